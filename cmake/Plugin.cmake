@@ -1,0 +1,21 @@
+# qs_add_plugin(<name> FOLDER <folder> SOURCES <files...> [LIBRARIES <libs...>])
+#
+# Builds plugins/<folder>/<name>.so in the program folder: no "lib" prefix,
+# its own copy of the core (linked statically, its symbols kept private by
+# --exclude-libs), no undefined symbol left, and only the extern "C" plug-in
+# functions exported (they carry default visibility in plugin_api.h).
+function(qs_add_plugin name)
+  cmake_parse_arguments(ARG "" "FOLDER;OUTPUT_DIR" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${QS_STAGE_DIR}/plugins/${ARG_FOLDER})
+  endif()
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} qs_core)
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR}
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

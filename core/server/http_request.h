@@ -1,0 +1,106 @@
+#pragma once
+// One HTTP request and its response state on a client connection.
+//
+// The main program hands this very object to the plug-ins, which read it and
+// answer through their own copy of the member functions: the member order and
+// types are part of the plug-in interface and must stay identical in every
+// library. Add member functions freely; never add, remove or reorder data
+// members without rebuilding every plug-in.
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/datetime.h"
+#include "base/errors.h"
+#include "base/ipaddress.h"
+#include "base/stream.h"
+#include "base/textmap.h"
+#include "util/url.h"
+
+namespace qs {
+
+// Owned per-request data of a handler (nothing in this system sets it).
+class handler_data_base {
+public:
+    virtual ~handler_data_base() = default;
+};
+
+enum request_state { state_read = 0, state_write = 1, state_wait = 2 };
+enum http_version { http_0_9 = 0, http_1_0 = 1, http_1_1 = 2, http_1_x = 3 };
+enum http_method { method_get = 0, method_head = 1 };
+
+extern const char* const server_banner;  // "Quillstream/1.0 (Win32)"
+
+class http_request {
+public:
+    http_request(instream* input, outstream* output, ipaddress client_address);
+    ~http_request();
+    http_request(const http_request&) = delete;
+    http_request& operator=(const http_request&) = delete;
+
+    // --- data members: shared layout, see above ---
+    datetime start_time;
+    int status;
+    int state;
+    instream* input;
+    outstream* output;
+    ipaddress client_address;
+    int version;
+    int method;
+    std::string method_text;
+    bool keep_alive;
+    datetime if_modified_since;
+    std::string request_line;
+    std::string uri;
+    std::string host;
+    std::string referer;
+    bool has_range;
+    int range_start;
+    int range_end;
+    textmap headers;
+    url_parts url;
+    std::vector<std::string> path_components;
+    handler_data_base* handler_data;
+    std::string location;
+    int header_size;
+    std::ifstream template_file;
+    std::string template_path;
+    std::string template_dir;
+    std::string pending_text;
+    // Internal redirects taken so far by this request, counted across modules
+    // (every module sees this object) so a redirect loop ends in an error.
+    int redirect_depth;
+
+    // --- responses ---
+    void reset_for_next_request();
+    void write_header_line(const char* name, const char* value);
+    void write_header_text(const char* name, const std::string& value);
+    void write_content_type(const char* type);
+    void write_content_length(int length);
+    void write_response_head(int code, const char* reason);
+    void close_header_block();
+    [[noreturn]] void finish_response();
+    [[noreturn]] void drop_connection();
+    void begin_html_page();
+    [[noreturn]] void send_error_page(bool close_connection, int code, const char* reason,
+                                      const std::string& message);
+    // The format takes exactly one %s, filled with the argument; it is always a
+    // literal of the program, never outside text.
+    [[noreturn]] void send_error_page_fmt(bool close_connection, int code, const char* reason,
+                                          const char* format, const std::string& argument);
+    [[noreturn]] void send_not_found();
+    [[noreturn]] void send_forbidden();
+    [[noreturn]] void send_index_forbidden();
+    [[noreturn]] void send_redirect(const std::string& new_location);
+    [[noreturn]] void send_not_modified();
+    [[noreturn]] void send_bad_request();
+    [[noreturn]] void send_method_not_allowed(const char* allowed);
+    [[noreturn]] void send_uri_too_long();
+    [[noreturn]] void send_overloaded();
+};
+
+void write_error_page_head(outstream& out, const std::string& title);
+void write_error_page_footer(outstream& out);
+
+}  // namespace qs

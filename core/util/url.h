@@ -1,0 +1,49 @@
+#pragma once
+#include <bitset>
+#include <string>
+#include <string_view>
+
+#include "base/textmap.h"
+
+namespace qs {
+
+// The parts of a cracked URL. Strings are decoded except host.
+struct url_parts {
+    std::string scheme;    // lower case, without "://"
+    std::string user;
+    std::string password;
+    bool has_password = false;
+    std::string host;      // as written
+    int port = 0;          // 0 when the URL names none
+    std::string path;
+    std::string params;    // after ';'
+    std::string query;     // after '?', '+' read as a blank
+    std::string fragment;  // after '#'
+};
+
+using char_set = std::bitset<256>;
+
+extern const char_set& url_scheme_chars;
+extern const char_set& url_unsafe_chars;
+extern const char_set& url_path_unsafe_chars;
+extern const char_set& url_param_unsafe_chars;
+extern const char_set& url_path_delimiters;
+
+bool has_url_scheme(std::string_view text);
+std::string url_encode_set(std::string_view text, const char_set& set);
+// The encoder for everything that goes into a link or a VLC command.
+std::string url_encode(std::string_view text);
+int default_port(std::string_view scheme);
+void clear_url_parts(url_parts& parts);
+void parse_url(std::string_view text, url_parts& parts);
+void parse_url_path(std::string_view text, url_parts& parts);
+void url_decode_range(const char* begin, const char* end, bool plus_as_blank, std::string& out);
+std::string build_url(const url_parts& parts);
+// Decodes %XX escapes in place; a decoded byte is never decoded again.
+void percent_decode(std::string& text);
+// Adds the name/value pairs of the URI's query to the map (textmap_put rule).
+// The caller chooses whether names compare with or without case.
+void parse_query_string(std::string_view uri, textmap& map);
+void parse_query_string(std::string_view uri, exact_textmap& map);
+
+}  // namespace qs

@@ -1,0 +1,17 @@
+# Shared by the run and test scripts.
+QS_USER=quillstream
+
+# The unprivileged account the server, VLC and the tests run as (VLC refuses root).
+ensure_service_user() {
+  if ! id -u "$QS_USER" >/dev/null 2>&1; then
+    useradd --system --create-home --home-dir "/var/lib/$QS_USER" --shell /usr/sbin/nologin "$QS_USER"
+  fi
+}
+
+# configure_and_build <source dir> <build dir> [cmake options...]
+configure_and_build() {
+  local src=$1 build=$2
+  shift 2
+  cmake -S "$src" -B "$build" "$@" >/dev/null
+  cmake --build "$build" -j "$(nproc)"
+}

@@ -1,0 +1,100 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/errors.h"
+#include "isolation_state.h"
+
+namespace {
+
+struct plugin_library {
+    void* handle = nullptr;
+    explicit plugin_library(const std::string& name) {
+        std::string path = std::string(QS_TEST_PLUGIN_DIR) + "/isolation/isolation_" + name + ".so";
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    ~plugin_library() {
+        if (handle) dlclose(handle);
+    }
+    template <class F>
+    F* function(const char* name) {
+        return reinterpret_cast<F*>(dlsym(handle, name));
+    }
+};
+
+TEST(PluginIsolation, EachModuleKeepsItsOwnGlobalsAndInlineStatics) {
+    plugin_library a("a"), b("b");
+    ASSERT_NE(a.handle, nullptr) << dlerror();
+    ASSERT_NE(b.handle, nullptr) << dlerror();
+    isolation_global = 100;
+    isolation_inline_counter() = 500;
+
+    auto a_global = a.function<int()>("bump_global");
+    auto b_global = b.function<int()>("bump_global");
+    auto a_inline = a.function<int()>("bump_inline_counter");
+    auto b_inline = b.function<int()>("bump_inline_counter");
+    ASSERT_TRUE(a_global && b_global && a_inline && b_inline);
+
+    EXPECT_EQ(a_global(), 1);
+    EXPECT_EQ(a_global(), 2);
+    EXPECT_EQ(b_global(), 1);
+    EXPECT_EQ(a_inline(), 1);
+    EXPECT_EQ(b_inline(), 1);
+    EXPECT_EQ(b_inline(), 2);
+    EXPECT_EQ(isolation_global, 100);
+    EXPECT_EQ(isolation_inline_counter(), 500);
+}
+
+TEST(PluginIsolation, OnlyThePluginFunctionsAreExported) {
+    plugin_library a("a");
+    ASSERT_NE(a.handle, nullptr) << dlerror();
+    EXPECT_NE(dlsym(a.handle, "bump_global"), nullptr);
+    EXPECT_EQ(dlsym(a.handle, "isolation_global"), nullptr);
+    EXPECT_EQ(dlsym(a.handle, "_ZN2qs14decimal_valueESt17basic_string_viewIcSt11char_traitsIcEE"), nullptr);
+}
+
+TEST(PluginIsolation, EhttpThrownInPluginIsCaughtByTheProgram) {
+    plugin_library a("a");
+    auto thrower = a.function<void(int)>("throw_ehttp");
+    ASSERT_TRUE(thrower);
+    int caught = -1;
+    try {
+        thrower(404);
+    } catch (const qs::ehttp& e) {
+        caught = e.status;
+    } catch (...) {
+        caught = -2;
+    }
+    EXPECT_EQ(caught, 404);
+}
+
+TEST(PluginIsolation, StreamErrorThrownInPluginIsCaughtByTheProgram) {
+    plugin_library b("b");
+    auto thrower = b.function<void()>("throw_estream");
+    ASSERT_TRUE(thrower);
+    std::string message;
+    try {
+        thrower();
+    } catch (const qs::estream& e) {
+        message = e.what();
+    } catch (...) {
+        message = "wrong type";
+    }
+    EXPECT_EQ(message, "closed by peer");
+}
+
+TEST(PluginIsolation, StringReplacedInPluginIsFreedByTheProgram) {
+    plugin_library a("a");
+    auto replace = a.function<void(shared_record*)>("replace_text");
+    ASSERT_TRUE(replace);
+    {
+        auto* record = new shared_record{std::string(100, 'o')};
+        replace(record);
+        EXPECT_EQ(record->text.rfind("replaced by plug-in a", 0), 0u);
+        record->text += " and grown by the program";  // reallocates in this module
+        delete record;                                 // frees what the plug-in allocated
+    }
+}
+
+}  // namespace
