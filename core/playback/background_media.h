@@ -1,0 +1,30 @@
+#pragma once
+// Background media: a picture (the skin's background, an album cover) shown
+// by VLC while the user moves through the menus, stopped five seconds after
+// it starts unless another play begins meanwhile. Also the two small entry
+// points of the play path.
+#include <string>
+
+namespace qs {
+
+// Shows the picture or media file at path ('/' separators) in VLC. True when it
+// plays or already did; false when other media was left playing (force false).
+// With wait, returns only after the stop-after-play thread has ended.
+bool play_background_media(const std::string& path, bool force, bool wait);
+
+// The current skin's background picture as background media; false when the
+// skin has none.
+bool put_skin_background(bool force, bool wait);
+
+// Plays one file from the given second through a one-entry smart playlist.
+void play_media_file(const std::string& path, int start_time);
+
+// Empties the folder browser's numbered links (its do_clear_num_keys export,
+// found in plugins/base/qs_folderview.so and kept once found).
+void clear_folder_num_keys();
+
+// Waits until every stop-after-play thread this module started has ended.
+// Called before this module's code goes away (plug-in unload, server stop).
+void wait_background_stop_threads();
+
+}  // namespace qs

@@ -1,0 +1,45 @@
+#pragma once
+// The playlist VLC is given: one extended M3U file in the private temporary
+// folder, rewritten by every build, whose option lines set up VLC's
+// transcoding to MPEG-2 video and MPEG audio item by item.
+#include <string>
+#include <vector>
+
+namespace qs {
+
+// One item to play: a file path and where playback starts, in seconds.
+struct playlist_entry {
+    std::string path;
+    int start_time = 0;
+
+    playlist_entry(std::string path_, int start_time_) : path(std::move(path_)), start_time(start_time_) {}
+};
+
+// The entries of a playlist, in play order.
+using playlist_entries = std::vector<playlist_entry>;
+
+// Writes the playlist file for the entries and returns its path. An empty
+// list writes a file holding only "#EXTM3U".
+std::string build_playlist(const playlist_entries& entries);
+
+// Path of the playlist file (the private temporary folder + "quillstream.m3u"),
+// without writing anything. The server removes this file at stop.
+std::string get_playlist_path();
+
+// The name under which a file is listed in the playlist (its #EXTINF name,
+// which VLC then reports as the playing media): the last path part, cut
+// before its last '.'.
+std::string playlist_display_name(const std::string& path);
+
+// Video option lines (each ended by LF): MPEG-2, scaled to 720x576 when the
+// picture is larger, at the given bit rate ("" reads as 4800).
+std::string make_video_transcode_options(int width, int height, const std::string& bitrate);
+
+// Audio option lines (each ended by LF), empty when AC3 passes through to the
+// optical output: MPEG audio, resampled to 44100 Hz unless the rate is 44100
+// or 48000, down-mixed to two channels when optical is "0" and the source has
+// more than two channels or is AC3.
+std::string make_audio_transcode_options(const std::string& codec, int sample_rate, int channels,
+                                         const std::string& bitrate, const std::string& optical);
+
+}  // namespace qs
