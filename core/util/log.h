@@ -1,0 +1,50 @@
+#pragma once
+// The program's text log: error and event lines (write_log) and HTTP access
+// lines (write_access_log) share one file. Each module that links the core has
+// its own log state; nothing is written until open_log.
+#include <cstdint>
+#include <string>
+
+#include "base/datetime.h"
+#include "base/ipaddress.h"
+
+namespace qs {
+
+// Levels of write_log: 0 "FATAL: ", 1 "Erreur: ", 2 and 3 without prefix.
+enum log_level { log_fatal = 0, log_error = 1, log_warning = 2, log_info = 3 };
+
+// The access line ends with the referer.
+constexpr bool access_log_with_referer = true;
+
+// Size of the message buffer of write_log: longer messages are cut to fit.
+constexpr int log_message_size = 2048;
+
+// Opens the log file; with append off the file starts empty. Throws estream
+// when the file cannot be opened.
+void open_log(const std::string& path, bool append);
+// Closes the file; both writers write nothing afterwards.
+void close_log();
+bool log_is_open();
+
+// Writes "dd/mm HH:MM:SS: <prefix><message>\r\n". The format is always a
+// literal of the program: outside text (request lines, names from the network
+// or from files) goes in as an argument of "%s", never as the format.
+void write_log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Writes one access line: address, local time with its UTC offset, the request
+// line in quotes, status, byte count ("-" when negative), referer in quotes
+// ("-" when empty), and a line feed.
+void write_access_log(const ipaddress& client, const std::string& request_line, int status,
+                      int64_t bytes, const std::string& referer);
+
+// The clock of the log lines: local wall-clock time and the offset of local
+// time from UTC in minutes. Tests install a fixed one; null restores the
+// system clock.
+struct log_time {
+    datetime local;
+    int utc_offset_minutes;
+};
+using log_clock = log_time (*)();
+void set_log_clock(log_clock clock);
+
+}  // namespace qs

@@ -1,0 +1,46 @@
+#pragma once
+// The settings file and the other XML files of the same shape: a root element
+// "Quillstream", sections as its children, keys as their children, the value
+// as a key's text. Every call works on the file itself (nothing is cached), so
+// a change made in one module is seen at once by every other.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <tinyxml.h>
+
+namespace qs {
+
+constexpr const char* settings_file = "Quillstream.xml";
+constexpr const char* settings_root = "Quillstream";
+
+// Value of section/key: the first text child of the first key element with
+// text, searched through every section of that name in document order; the
+// default when the file, the root, the section, the key or its text is missing,
+// or when the file is not well-formed.
+std::string read_setting(const std::string& file, const std::string& section,
+                         const std::string& key, const std::string& default_value);
+
+// Sets section/key to the value and saves the file: creates the file (mode
+// 0600), the section or the key as needed; a file that does not parse is
+// replaced by one holding only this key. The file is replaced atomically under
+// a lock on "<file>.lock", so concurrent writers, in any module, never lose
+// each other's keys. Failures are silent.
+void write_setting(const std::string& file, const std::string& section, const std::string& key,
+                   const std::string& value);
+
+// Deep copies of elements, owned by the list.
+using setting_element_list = std::vector<std::unique_ptr<TiXmlElement>>;
+
+// Appends a copy of every element named `element` in every section named
+// `section`, in document order. Adds nothing when the file does not load or
+// its root is not "Quillstream".
+void read_setting_elements(const std::string& file, const std::string& section,
+                           const std::string& element, setting_element_list& out);
+
+// Text of an element's first child when that child is a text node, else "".
+std::string element_text(const TiXmlElement& element);
+// Whether the element's first child is a text node.
+bool element_has_text(const TiXmlElement& element);
+
+}  // namespace qs

@@ -1,0 +1,68 @@
+#pragma once
+// Small text routines shared by the server, the pages and the plug-ins: HTML
+// escaping, HTTP dates, search and replace, content-tag attributes, path
+// slashes and segments, durations and disc labels. Byte-oriented; case
+// conversion touches ASCII letters only.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/datetime.h"
+#include "base/textmap.h"
+
+namespace qs {
+
+// Attributes of a content tag: names match in any case, values are exact, a
+// missing attribute reads as "" (textmap_get).
+using tag_attributes = textmap;
+
+// Last character, 0 for an empty text.
+char last_char(std::string_view text);
+// Removes the last character; an empty text stays empty.
+void drop_last_char(std::string& text);
+
+// Replaces '"', '&', '<', '>' and the UTF-8 no-break space (C2 A0) by their
+// entities; the copy ends at the first NUL.
+std::string html_escape(std::string_view text);
+
+// "Sun, 06 Nov 1994 08:49:37 GMT" of a UTC date-time; -1 means now.
+std::string format_http_date(datetime value);
+// Reads the RFC 1123 and RFC 850 forms (day before month); -1 when the text is
+// not such a date.
+datetime decode_http_date(std::string_view text);
+
+// Replaces every occurrence, left to right; the inserted text is never
+// searched again. An empty text to find changes nothing.
+void replace_all(std::string& text, std::string_view find, std::string_view replacement);
+// Removes the leading characters that occur in `characters`.
+void trim_leading(std::string& text, std::string_view characters);
+
+// Reads the name=value pairs after the first occurrence of the marker into
+// the map (values in double or single quotes, or up to a blank or tab; an
+// empty value removes the name).
+void parse_tag_attributes(std::string_view text, std::string_view marker, tag_attributes& map);
+// The same with the marker "<content".
+void parse_content_attributes(std::string_view tag, tag_attributes& map);
+
+// The program's version, major.minor.build ("0.8.0").
+std::string get_program_version();
+
+// Text after the first start marker up to the first end marker after it; ""
+// when either is missing.
+std::string text_between(std::string_view text, std::string_view start, std::string_view end);
+
+// Removes every trailing '/' and '\'.
+void strip_trailing_slashes(std::string& text);
+// Puts '/' in front of a non-empty text that does not begin with it.
+void ensure_leading_slash(std::string& text);
+// The path's segments: empty and "." segments skipped, ".." drops the last
+// one (never above the root).
+void split_url_path(std::string_view path, std::vector<std::string>& segments);
+
+// H:MM:SS; a negative count reads as 0.
+std::string format_duration(int seconds);
+// Display title of a disc's volume label: "STAR_WARS_2" gives "Star Wars 2";
+// a label without '_' or blank stays as it is.
+std::string prettify_label(std::string_view label);
+
+}  // namespace qs
