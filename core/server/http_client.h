@@ -1,0 +1,52 @@
+#pragma once
+// Outgoing HTTP GETs over libcurl. Each call has its own handle, so any thread
+// may call them at the same time. Time-outs are in seconds, for the whole
+// transfer. Nothing here logs or says why a request failed.
+#include <cstddef>
+#include <string>
+#include <thread>
+
+namespace qs {
+
+// At most this many redirects are followed by fetch_url.
+constexpr long fetch_max_redirects = 5;
+// fetch_url stops reading a body beyond this size (what came so far is kept).
+constexpr size_t fetch_body_limit = 16 * 1024 * 1024;
+
+// GET with redirects followed: the body received, whatever the outcome (an
+// error, a time-out or an HTTP error status give what arrived, often "").
+std::string fetch_url(const std::string& url, int timeout_seconds);
+// GET whose body is dropped, no redirect followed: true when the transfer
+// completed, whatever the HTTP status.
+bool touch_url(const std::string& url, int timeout_seconds);
+
+// libcurl write callbacks: append to the std::string given as user data (up to
+// fetch_body_limit), or drop the data.
+size_t append_body(char* data, size_t size, size_t count, void* target);
+size_t discard_body(char* data, size_t size, size_t count, void* user_data);
+
+// One touch_url on its own thread; start, then wait before reading `success`.
+class http_get_thread {
+public:
+    http_get_thread(std::string url, int timeout_seconds);
+    ~http_get_thread();
+    void start();
+    void wait();
+
+    bool success = false;
+    int timeout_seconds;
+    std::string reply;  // never filled: the body is dropped
+    std::string url;
+
+private:
+    std::thread thread_;
+};
+
+// The main program's port: QS_HTTP_PORT from the environment, else 8080.
+int local_http_port();
+// Calls the main program's /tools page with the command (arguments already
+// encoded by the caller), with a time-out of 5 seconds. A given reply buffer
+// is zeroed and stays so (the body is dropped). 1 when the page answered, else 0.
+int send_tools_command(const char* command, char* reply, size_t reply_size);
+
+}  // namespace qs

@@ -1,0 +1,41 @@
+#pragma once
+// Files under the document root, sent with their MIME type. The handler of
+// "/": it ends the response in every case (ehttp).
+#include <string>
+
+namespace qs {
+
+class http_request;
+
+// One file request. The play pages build a record that begins with the same
+// members: keep their order.
+struct file_target {
+    int type = -1;         // path_kind of the target
+    bool is_link = false;  // nothing reads it
+    bool is_exe = false;   // the path ends in ".exe" (any case)
+    std::string fs_path;   // under the document root; a folder ends in '/'
+    std::string url_path;  // walked so far; begins (and for a folder ends) with '/'
+    std::string file_name;
+    std::string extension;  // of file_name, with its dot
+    http_request* request = nullptr;
+
+    explicit file_target(http_request& r) : request(&r) {}
+    // Fills the record from the request's path components or ends the response.
+    void resolve_file_target();
+    [[noreturn]] void send_file();
+    [[noreturn]] void send_directory_index();
+};
+
+// The request handler of "/": GET and HEAD of files under the document root.
+[[noreturn]] void handle_file_request(http_request& request);
+
+// MIME type by extension (case-sensitive); "text/plain" without extension,
+// "application/octet-stream" for an unknown one.
+const char* mime_type_for(const std::string& path);
+
+// Whether a file name (without folder) is one of the program's own data files
+// that live in the program folder and are never served: the settings,
+// favourites and bookmarks files, the logs and the CD cache.
+bool is_private_file_name(const std::string& name);
+
+}  // namespace qs

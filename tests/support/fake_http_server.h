@@ -1,0 +1,150 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 for tests: it answers scripted replies
+// per path and records every request it got. Stands in for VLC's HTTP
+// interface, the CD database, lyrics, weather and TV-listings sites.
+//
+//   qs::test::fake_http_server server;            // any free port
+//   server.on("/requests/status.xml", fake_response(200, "<root/>"));
+//   ... point the code at server.url("/...") or server.port() ...
+//   auto seen = server.requests();                // method, target, headers
+//
+// Thread-safe: scripts may change and requests may be read while clients talk
+// to it. The destructor (or stop()) ends every connection and joins its threads.
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace qs::test {
+
+// Built with chained setters:
+//   fake_response(302).header("Location", "/b")
+//   fake_response(200, "<xml/>").after(3s)
+struct fake_response {
+    fake_response(int code = 200, std::string text = "") : status(code), body(std::move(text)) {}
+    fake_response& header(std::string name, std::string value) {
+        headers.emplace_back(std::move(name), std::move(value));
+        return *this;
+    }
+    fake_response& after(std::chrono::milliseconds wait) {
+        delay = wait;
+        return *this;
+    }
+    fake_response& then_after(std::chrono::milliseconds wait, std::string tail) {
+        late_delay = wait;
+        late_body = std::move(tail);
+        return *this;
+    }
+    static fake_response raw_bytes(std::string bytes) {
+        fake_response r;
+        r.raw = std::move(bytes);
+        return r;
+    }
+    static fake_response dropped() {
+        fake_response r;
+        r.drop = true;
+        return r;
+    }
+
+    int status = 200;
+    std::string reason;  // empty: the usual phrase of the status
+    // Sent in this order. Content-Length is added unless given here.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    // Wait this long before anything of the answer is sent.
+    std::chrono::milliseconds delay{0};
+    // After the head and body, wait late_delay and send late_body; the
+    // Content-Length covers both, so a client that gives up in between has
+    // received only body.
+    std::chrono::milliseconds late_delay{0};
+    std::string late_body;
+    // When not empty, these bytes are sent as they are in place of a built
+    // answer (after delay), and the connection is closed.
+    std::string raw;
+    // Close the connection without answering at all (after delay).
+    bool drop = false;
+};
+
+struct recorded_request {
+    std::string method;
+    std::string target;   // as sent: path with query
+    std::string version;  // "HTTP/1.1"
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    // Value of the first header of that name (any case), "" when absent.
+    std::string header(std::string_view name) const;
+    // The target without its query.
+    std::string path() const;
+    // The text after the first '?', "" when there is none.
+    std::string query() const;
+};
+
+// A TCP port on 127.0.0.1 that nothing listens on at the time of the call.
+int unused_tcp_port();
+
+class fake_http_server {
+public:
+    using handler = std::function<fake_response(const recorded_request&)>;
+
+    // Port 0 takes any free port; throws std::runtime_error when it cannot listen.
+    explicit fake_http_server(int port = 0);
+    ~fake_http_server();
+    fake_http_server(const fake_http_server&) = delete;
+    fake_http_server& operator=(const fake_http_server&) = delete;
+
+    int port() const { return port_; }
+    // "http://127.0.0.1:<port>" followed by the path.
+    std::string url(std::string_view path = "/") const;
+
+    // The answer for a target: an exact match of the whole target (with its
+    // query) wins, then a match of the path without query, then the handler,
+    // then the fallback (404 "Not Found" unless set).
+    void on(const std::string& target, fake_response response);
+    // Answers for successive requests to that target; the last one repeats.
+    void on_sequence(const std::string& target, std::vector<fake_response> responses);
+    void set_handler(handler h);
+    void set_fallback(fake_response response);
+    void clear_scripts();
+
+    std::vector<recorded_request> requests() const;
+    size_t request_count() const;
+    void clear_requests();
+    // Waits until at least count requests arrived; false when time ran out.
+    bool wait_for_requests(size_t count, std::chrono::milliseconds timeout) const;
+    // Number of TCP connections accepted so far.
+    int connection_count() const;
+
+    // Closes the listener and every connection; waits for all threads.
+    void stop();
+
+private:
+    void accept_loop();
+    void serve_connection(int fd);
+    fake_response answer_for(const recorded_request& request);
+    bool pause(std::chrono::milliseconds time);  // false when stopping
+
+    int listen_fd_ = -1;
+    int wake_pipe_[2] = {-1, -1};
+    int port_ = 0;
+    bool stopping_ = false;
+    std::thread acceptor_;
+    std::vector<std::thread> workers_;
+    std::vector<int> client_fds_;
+    std::map<std::string, std::vector<fake_response>> scripts_;
+    std::map<std::string, size_t> script_positions_;
+    handler handler_;
+    fake_response fallback_;
+    std::vector<recorded_request> requests_;
+    int connections_ = 0;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+};
+
+}  // namespace qs::test
