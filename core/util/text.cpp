@@ -1,21 +1,225 @@
-// Minimal bodies so callers link; the full helpers replace them shortly.
 #include "util/text.h"
 
+#include <cstdio>
+
+#include "base/decimal.h"
+
 namespace qs {
-char last_char(std::string_view text) { return text.empty() ? 0 : text.back(); }
-void drop_last_char(std::string& text) { if (!text.empty()) text.pop_back(); }
-std::string html_escape(std::string_view text) { return std::string(text); }
-std::string format_http_date(datetime) { return {}; }
-datetime decode_http_date(std::string_view) { return invalid_datetime; }
-void replace_all(std::string&, std::string_view, std::string_view) {}
-void trim_leading(std::string&, std::string_view) {}
-void parse_tag_attributes(std::string_view, std::string_view, tag_attributes&) {}
-void parse_content_attributes(std::string_view, tag_attributes&) {}
+
+char last_char(std::string_view text) { return text.empty() ? '\0' : text.back(); }
+
+void drop_last_char(std::string& text) {
+    if (!text.empty()) text.pop_back();
+}
+
+std::string html_escape(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        switch (c) {
+        case '\0': return out;
+        case '"': out += "&quot;"; break;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\xC2':
+            // UTF-8 no-break space; a lone 0xA0 byte belongs to another letter.
+            if (i + 1 < text.size() && text[i + 1] == '\xA0') {
+                out += "&nbsp;";
+                ++i;
+            } else {
+                out += c;
+            }
+            break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string format_http_date(datetime value) {
+    if (value < 0) value = now_utc();
+    int year, month, day, hours, minutes, seconds;
+    split_datetime(value, year, month, day, hours, minutes, seconds);
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%s, %02d %s %04d %02d:%02d:%02d GMT",
+                  day_abbreviations[day_of_week(value)], day, month_abbreviations[month - 1], year,
+                  hours, minutes, seconds);
+    return buffer;
+}
+
+namespace {
+
+bool is_date_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool is_date_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_date_separator(unsigned char c) {
+    return c >= 0x20 && !is_date_digit(c) && !is_date_letter(c);
+}
+
+// Reads date tokens from a text, one class of characters at a time.
+class date_reader {
+public:
+    explicit date_reader(std::string_view text) : text_(text) {}
+
+    template <class Pred>
+    std::string_view take(Pred pred) {
+        size_t start = pos_;
+        while (pos_ < text_.size() && pred(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+        return text_.substr(start, pos_ - start);
+    }
+    void skip_separators() { take(is_date_separator); }
+    void skip_one() {
+        if (pos_ < text_.size()) ++pos_;
+    }
+    // A run of digits as a number: -1 for an empty or absurdly long run.
+    int64_t number() {
+        std::string_view digits = take(is_date_digit);
+        if (digits.empty() || digits.size() > 9) return -1;
+        return decimal_value(digits);
+    }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+datetime decode_http_date(std::string_view text) {
+    date_reader in(text);
+    in.take(is_date_letter);
+    in.skip_separators();
+    int64_t day = in.number();
+    if (day < 0) return invalid_datetime;
+
+    in.skip_separators();
+    std::string_view name = in.take(is_date_letter).substr(0, 3);
+    int month = 0;
+    for (int m = 0; m < 12; ++m)
+        if (name == month_abbreviations[m]) month = m + 1;
+    if (month == 0) return invalid_datetime;
+
+    in.skip_separators();
+    int64_t year = in.number();
+    if (year < 0) return invalid_datetime;
+    if (year < 50) year += 2000;
+    else if (year < 100) year += 1900;
+
+    in.skip_separators();
+    int64_t clock[3];
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) in.skip_one();
+        int64_t value = in.number();
+        clock[i] = value < 0 ? 0 : value;
+    }
+    // A date that does not exist is no date at all, whatever the time says.
+    datetime date = make_date(int(year), month, int(day));
+    if (date == invalid_datetime) return invalid_datetime;
+    return date + make_time(int(clock[0]), int(clock[1]), int(clock[2]));
+}
+
+void replace_all(std::string& text, std::string_view find, std::string_view replacement) {
+    if (find.empty()) return;
+    size_t pos = text.find(find);
+    while (pos != std::string::npos) {
+        text.replace(pos, find.size(), replacement);
+        pos = text.find(find, pos + replacement.size());
+    }
+}
+
+void trim_leading(std::string& text, std::string_view characters) {
+    size_t start = text.find_first_not_of(characters);
+    text.erase(0, start == std::string::npos ? text.size() : start);
+}
+
+void parse_tag_attributes(std::string_view text, std::string_view marker, tag_attributes& map) {
+    size_t found = text.find(marker);
+    if (found == std::string_view::npos) return;
+    std::string rest(text.substr(found + marker.size()));
+    trim_leading(rest, " \t");
+    size_t equals;
+    while ((equals = rest.find('=')) != std::string::npos) {
+        std::string name = rest.substr(0, equals);
+        size_t start = equals + 1;
+        size_t end;
+        if (start < rest.size() && (rest[start] == '"' || rest[start] == '\'')) {
+            char quote = rest[start++];
+            end = rest.find(quote, start);
+        } else {
+            end = rest.find_first_of(" \t", start);
+        }
+        if (end == std::string::npos) end = rest.find('/', start);
+        if (end == std::string::npos) end = rest.find('>', start);
+        if (end == std::string::npos) return;
+        std::string value = rest.substr(start, end - start);
+        rest.erase(0, end + 1);
+        trim_leading(rest, " \t");
+        textmap_put(map, name, value);
+    }
+}
+
+void parse_content_attributes(std::string_view tag, tag_attributes& map) {
+    parse_tag_attributes(tag, "<content", map);
+}
+
 std::string get_program_version() { return QS_VERSION; }
-std::string text_between(std::string_view, std::string_view, std::string_view) { return {}; }
-void strip_trailing_slashes(std::string&) {}
-void ensure_leading_slash(std::string&) {}
-void split_url_path(std::string_view, std::vector<std::string>& segments) { segments.clear(); }
-std::string format_duration(int) { return {}; }
-std::string prettify_label(std::string_view label) { return std::string(label); }
+
+std::string text_between(std::string_view text, std::string_view start, std::string_view end) {
+    size_t begin = text.find(start);
+    if (begin == std::string_view::npos) return {};
+    begin += start.size();
+    size_t stop = text.find(end, begin);
+    if (stop == std::string_view::npos) return {};
+    return std::string(text.substr(begin, stop - begin));
+}
+
+void strip_trailing_slashes(std::string& text) {
+    while (!text.empty() && (text.back() == '/' || text.back() == '\\')) text.pop_back();
+}
+
+void ensure_leading_slash(std::string& text) {
+    if (!text.empty() && text.front() != '/') text.insert(text.begin(), '/');
+}
+
+void split_url_path(std::string_view path, std::vector<std::string>& segments) {
+    segments.clear();
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view segment = path.substr(0, slash);
+        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+        if (segment.empty() || segment == ".") continue;
+        if (segment == "..") {
+            if (!segments.empty()) segments.pop_back();
+            continue;
+        }
+        segments.emplace_back(segment);
+    }
+}
+
+std::string format_duration(int seconds) {
+    if (seconds < 0) seconds = 0;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d:%02d:%02d", seconds / 3600, seconds % 3600 / 60,
+                  seconds % 60);
+    return buffer;
+}
+
+std::string prettify_label(std::string_view label) {
+    if (label.find_first_of("_ ") == std::string_view::npos) return std::string(label);
+    std::string out = to_lower_ascii(label);
+    bool upper_next = true;
+    for (char& c : out) {
+        if (c == '_') c = ' ';
+        if (upper_next) {
+            c = ascii_upper(c);
+            upper_next = false;
+        } else if (c == ' ') {
+            upper_next = true;
+        }
+    }
+    return out;
+}
+
 }  // namespace qs

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "util/handlers.h"
+
+namespace qs {
+namespace {
+
+void first_page(http_request&) {}
+void second_page(http_request&) {}
+
+TEST(HandlerRegistry, NewestRegistrationComesFirstAndFreeEmptiesTheList) {
+    register_path_handler("/about", first_page);
+    register_path_handler("/", first_page);
+    register_path_handler("/about", second_page);
+    ASSERT_NE(path_handlers, nullptr);
+    EXPECT_EQ(path_handlers->name, "/about");
+    EXPECT_EQ(path_handlers->callback, second_page);
+    int count = 0;
+    for (handler_node* n = path_handlers; n != nullptr; n = n->next) ++count;
+    EXPECT_EQ(count, 3);
+
+    free_handler_list(path_handlers);
+    EXPECT_EQ(path_handlers, nullptr);
+    free_handler_list(path_handlers);  // an empty list stays empty
+    EXPECT_EQ(path_handlers, nullptr);
+}
+
+TEST(HandlerRegistry, MethodAndExtensionLookupsAreExactAndEmptyByDefault) {
+    EXPECT_EQ(lookup_method_handler("GET"), nullptr);
+    EXPECT_EQ(lookup_extension_handler(".mp3"), nullptr);
+    method_handlers = new handler_node{nullptr, first_page, "GET"};
+    EXPECT_EQ(lookup_method_handler("GET"), method_handlers);
+    EXPECT_EQ(lookup_method_handler("get"), nullptr);
+    free_handler_list(method_handlers);
+    EXPECT_EQ(lookup_method_handler("GET"), nullptr);
+}
+
+}  // namespace
+}  // namespace qs
