@@ -5,7 +5,7 @@ namespace qs {
 
 // The user's special folder of that name, without a trailing '/', from the XDG
 // user folders (~/.config/user-dirs.dirs): "My Video", "My Music",
-// "My Pictures", "Personal" (documents), "Desktop"; "AppData" is
+// "My Pictures", "Personal" (documents); "AppData" is
 // $XDG_CONFIG_HOME (~/.config). "" for any other name or a folder the user's
 // settings do not name.
 std::string get_shell_folder(const std::string& value_name);

@@ -1,0 +1,131 @@
+#include "platform/drives.h"
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace qs {
+
+namespace {
+
+// /proc/self/mounts writes blank, tab, line feed and backslash as \ooo.
+std::string decode_mount_field(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        bool octal = field[i] == '\\' && i + 3 < field.size() &&
+                     field.find_first_not_of("01234567", i + 1) >= i + 4;
+        if (octal) {
+            out += char(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+// udev names the links of /dev/disk/by-label with \xNN escapes.
+std::string decode_label(const std::string& name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name.compare(i, 2, "\\x") == 0 && i + 3 < name.size() &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(name[i + 3]))) {
+            out += char(std::stoi(name.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+std::string real_path(const std::string& path) {
+    char buffer[PATH_MAX];
+    return ::realpath(path.c_str(), buffer) ? std::string(buffer) : path;
+}
+
+// Device path -> volume label.
+std::map<std::string, std::string> read_labels() {
+    std::map<std::string, std::string> labels;
+    const std::string folder = "/dev/disk/by-label/";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return labels;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        labels[real_path(folder + name)] = decode_label(name);
+    }
+    ::closedir(dir);
+    return labels;
+}
+
+bool is_network_type(const std::string& type) {
+    static const char* const types[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs"};
+    return std::find(std::begin(types), std::end(types), type) != std::end(types);
+}
+
+}  // namespace
+
+std::vector<drive_info> list_drives() {
+    std::vector<drive_info> drives{{"/", "", "", ""}};
+    std::ifstream mounts("/proc/self/mounts");
+    std::string line;
+    std::map<std::string, std::string> labels;
+    bool labels_read = false;
+    while (std::getline(mounts, line)) {
+        std::istringstream fields(line);
+        std::string device, point, type;
+        if (!(fields >> device >> point >> type)) continue;
+        device = decode_mount_field(device);
+        point = decode_mount_field(point);
+        bool block = device.compare(0, 5, "/dev/") == 0 && type != "squashfs";
+        if (!block && !is_network_type(type)) continue;
+        if (point.empty() || point[0] != '/') continue;
+        if (!labels_read) {
+            labels = read_labels();
+            labels_read = true;
+        }
+        std::string root = point == "/" ? point : point + "/";
+        drive_info info{root, device, type, block ? labels[real_path(device)] : ""};
+        if (root == "/") {
+            drives[0] = info;
+            continue;
+        }
+        // A later mount on the same folder hides the earlier one.
+        auto same = std::find_if(drives.begin(), drives.end(),
+                                 [&](const drive_info& d) { return d.root == root; });
+        if (same != drives.end()) drives.erase(same);
+        drives.push_back(info);
+    }
+    return drives;
+}
+
+bool is_drive_root(const std::string& path) {
+    std::string root = path;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (root != "/") root += '/';
+    if (root == "/") return true;
+    for (const auto& drive : list_drives()) {
+        if (drive.root == root) return true;
+    }
+    return false;
+}
+
+std::string get_volume_label(const std::string& root) {
+    std::string wanted = root;
+    while (wanted.size() > 1 && wanted.back() == '/') wanted.pop_back();
+    if (wanted != "/") wanted += '/';
+    for (const auto& drive : list_drives()) {
+        if (drive.root == wanted) return drive.label;
+    }
+    return {};
+}
+
+}  // namespace qs

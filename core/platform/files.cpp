@@ -1,0 +1,138 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+#include "base/textmap.h"
+
+namespace qs {
+
+void add_dir_entry(dir_list& list, dir_entry entry) {
+    auto begin = std::lower_bound(list.begin(), list.end(), entry.name,
+                                  [](const dir_entry& e, const std::string& name) {
+                                      return compare_ignoring_case(e.name, name) < 0;
+                                  });
+    auto end = std::upper_bound(begin, list.end(), entry.name,
+                                [](const std::string& name, const dir_entry& e) {
+                                    return compare_ignoring_case(name, e.name) < 0;
+                                });
+    if (std::any_of(begin, end, [&](const dir_entry& e) { return e.name == entry.name; })) return;
+    list.insert(end, std::move(entry));
+}
+
+void list_directory(dir_list& list, const std::string& folder, bool want_folders,
+                    bool include_hidden) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (const dirent* found = ::readdir(dir)) {
+        std::string name = found->d_name;
+        if (name == ".") continue;
+        // The root's ".." is the root itself.
+        if (name == ".." && folder == "/") continue;
+        if (!include_hidden && name[0] == '.' && name != "..") continue;
+        int type = classify_path(folder + name);
+        // An entry that cannot be examined (a dangling link) is not listed.
+        if (type == path_missing) continue;
+        if ((type == path_folder) != want_folders) continue;
+        if (type == path_folder) name += '/';
+        add_dir_entry(list, dir_entry(std::move(name), type));
+    }
+    ::closedir(dir);
+}
+
+std::string get_file_extension(const std::string& path) {
+    for (size_t i = path.size(); i-- > 0;) {
+        if (path[i] == '/') return {};
+        if (path[i] == '.') return i + 1 == path.size() ? std::string() : path.substr(i);
+    }
+    return {};
+}
+
+std::string get_file_extension_lower(const std::string& path) {
+    return to_lower_ascii(get_file_extension(path));
+}
+
+bool is_playlist_file(const std::string& path) { return get_file_extension_lower(path) == ".m3u"; }
+
+bool is_exe_file(const std::string& path) {
+    return equal_ignoring_case(get_file_extension(path), ".exe");
+}
+
+int64_t query_file_size(const std::string& path) {
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return -1;
+    return int64_t(status.st_size);
+}
+
+datetime get_file_time(const std::string& path) {
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0) return invalid_datetime;
+    // Whole seconds, as HTTP dates carry them: a file is then "not modified
+    // since" the very Last-Modified it was sent with.
+    return from_unix_time(status.st_mtime);
+}
+
+namespace {
+
+// A folder this user alone can use: a real folder (not a link), owned by us,
+// closed to group and others.
+bool is_private_folder(const std::string& path) {
+    struct stat status;
+    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & 0077) == 0;
+}
+
+bool make_private_folder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (is_private_folder(path)) return true;
+    // Ours but opened up (a umask, a copy): close it again. Never for a link
+    // or someone else's folder.
+    struct stat status;
+    if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        status.st_uid == ::geteuid()) {
+        ::chmod(path.c_str(), 0700);
+    }
+    return is_private_folder(path);
+}
+
+}  // namespace
+
+std::string get_temp_dir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string root = base && *base == '/' ? base : "/tmp";
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    std::string folder = root + "/quillstream-" + std::to_string(::geteuid());
+    if (make_private_folder(folder)) return folder + "/";
+
+    // Someone else holds that name: use a fresh private folder for the rest of
+    // this process rather than a folder others can read or replace.
+    static std::mutex lock;
+    static std::string fallback;
+    std::lock_guard guard(lock);
+    if (fallback.empty() || !is_private_folder(fallback)) {
+        std::string pattern = folder + "-XXXXXX";
+        if (::mkdtemp(pattern.data())) fallback = pattern;
+    }
+    return fallback.empty() ? std::string() : fallback + "/";
+}
+
+std::string to_backslashes(const std::string& path) { return path; }
+
+std::string get_last_path_component(const std::string& path) {
+    size_t end = path.find_last_not_of("/\\");
+    if (end == std::string::npos) return {};
+    size_t slash = path.rfind('/', end);
+    return path.substr(slash == std::string::npos ? 0 : slash + 1,
+                       end - (slash == std::string::npos ? 0 : slash + 1) + 1);
+}
+
+void ensure_trailing_slash(std::string& text) {
+    if (text.empty() || (text.back() != '/' && text.back() != '\\')) text += '/';
+}
+
+}  // namespace qs

@@ -1,0 +1,98 @@
+#include "server/http_client.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "base/decimal.h"
+
+namespace qs {
+
+namespace {
+
+CURL* new_handle(const std::string& url, int timeout_seconds) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* curl = curl_easy_init();
+    if (!curl) return nullptr;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(timeout_seconds));
+    // Time-outs without SIGALRM: many threads make requests at once.
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Web pages only: a redirect must never reach file:// or another scheme.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    return curl;
+}
+
+}  // namespace
+
+size_t append_body(char* data, size_t size, size_t count, void* target) {
+    size_t bytes = size * count;
+    auto* text = static_cast<std::string*>(target);
+    if (!text) return bytes;
+    if (text->size() + bytes > fetch_body_limit) {
+        // Keep what fits, then end the transfer: a wrong count aborts it.
+        text->append(data, fetch_body_limit - text->size());
+        return 0;
+    }
+    text->append(data, bytes);
+    return bytes;
+}
+
+size_t discard_body(char*, size_t size, size_t count, void*) { return size * count; }
+
+std::string fetch_url(const std::string& url, int timeout_seconds) {
+    std::string body;
+    CURL* curl = new_handle(url, timeout_seconds);
+    if (!curl) return body;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, fetch_max_redirects);
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return body;
+}
+
+bool touch_url(const std::string& url, int timeout_seconds) {
+    CURL* curl = new_handle(url, timeout_seconds);
+    if (!curl) return false;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_body);
+    CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return result == CURLE_OK;
+}
+
+http_get_thread::http_get_thread(std::string target, int seconds)
+    : timeout_seconds(seconds), url(std::move(target)) {}
+
+http_get_thread::~http_get_thread() { wait(); }
+
+void http_get_thread::start() {
+    thread_ = std::thread([this] { success = touch_url(url, timeout_seconds); });
+}
+
+void http_get_thread::wait() {
+    if (thread_.joinable()) thread_.join();
+}
+
+int local_http_port() {
+    const char* text = std::getenv("QS_HTTP_PORT");
+    int port = text ? decimal_int(text) : -1;
+    return port > 0 && port < 65536 ? port : 8080;
+}
+
+int send_tools_command(const char* command, char* reply, size_t reply_size) {
+    if (reply) std::memset(reply, 0, reply_size);
+    http_get_thread request("http://127.0.0.1:" + std::to_string(local_http_port()) + "/tools/" +
+                                (command ? command : ""),
+                            5);
+    request.start();
+    request.wait();
+    return request.success ? 1 : 0;
+}
+
+}  // namespace qs

@@ -1,0 +1,93 @@
+// The outgoing HTTP helpers against a real local server.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "server/http_client.h"
+#include "support/fake_http_server.h"
+
+using namespace std::chrono_literals;
+using qs::test::fake_http_server;
+using qs::test::fake_response;
+
+TEST(FetchUrl, FollowsRedirectToTheTargetBody) {
+    fake_http_server server;
+    server.on("/old", fake_response(302, "moved").header("Location", "/new"));
+    server.on("/new", fake_response(200, "target page"));
+    EXPECT_EQ(qs::fetch_url(server.url("/old"), 5), "target page");
+    EXPECT_EQ(server.request_count(), 2u);
+}
+
+TEST(FetchUrl, StopsAfterBoundedRedirects) {
+    fake_http_server server;
+    server.on("/loop", fake_response(302, "again").header("Location", "/loop"));
+    qs::fetch_url(server.url("/loop"), 10);
+    EXPECT_EQ(server.request_count(), size_t(qs::fetch_max_redirects) + 1);
+}
+
+TEST(FetchUrl, NeverFollowsARedirectOutOfHttp) {
+    fake_http_server server;
+    server.on("/", fake_response(302).header("Location", "file:///etc/passwd"));
+    EXPECT_EQ(qs::fetch_url(server.url("/"), 5).find("root:"), std::string::npos);
+}
+
+TEST(FetchUrl, TimeOutGivesWhatArrivedSoFar) {
+    fake_http_server server;
+    server.on("/slow", fake_response(200, "").after(30s));
+    server.on("/half", fake_response(200, "first part").then_after(30s, " and the rest"));
+    EXPECT_EQ(qs::fetch_url(server.url("/slow"), 1), "");
+    EXPECT_EQ(qs::fetch_url(server.url("/half"), 1), "first part");
+}
+
+TEST(FetchUrl, ErrorsGiveTheBodyOrNothing) {
+    fake_http_server server;
+    server.on("/e", fake_response(500, "oops"));
+    EXPECT_EQ(qs::fetch_url(server.url("/e"), 5), "oops");
+    EXPECT_EQ(qs::fetch_url("http://127.0.0.1:" + std::to_string(qs::test::unused_tcp_port()) + "/", 5), "");
+    server.on("/cut", fake_response::dropped());
+    EXPECT_EQ(qs::fetch_url(server.url("/cut"), 5), "");
+}
+
+TEST(FetchUrl, BodyIsCappedAtTheLimit) {
+    fake_http_server server;
+    server.on("/big", fake_response(200, std::string(qs::fetch_body_limit + 100000, 'x')));
+    std::string body = qs::fetch_url(server.url("/big"), 30);
+    EXPECT_EQ(body.size(), qs::fetch_body_limit);
+}
+
+TEST(TouchUrl, SucceedsWhateverTheStatusWithoutFollowing) {
+    fake_http_server server;
+    server.on("/old", fake_response(302, "moved").header("Location", "/new"));
+    server.on("/gone", fake_response(404, "no"));
+    EXPECT_TRUE(qs::touch_url(server.url("/old"), 5));
+    EXPECT_TRUE(qs::touch_url(server.url("/gone"), 5));
+    auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].target, "/old");
+    EXPECT_EQ(seen[1].target, "/gone");
+}
+
+TEST(TouchUrl, FailsOnClosedPortAndTimeOut) {
+    EXPECT_FALSE(qs::touch_url("http://127.0.0.1:" + std::to_string(qs::test::unused_tcp_port()) + "/", 5));
+    fake_http_server server;
+    server.on("/slow", fake_response(200, "x").after(30s));
+    EXPECT_FALSE(qs::touch_url(server.url("/slow"), 1));
+}
+
+TEST(SendToolsCommand, CallsTheLocalToolsPageOnTheConfiguredPort) {
+    fake_http_server server;
+    ::setenv("QS_HTTP_PORT", std::to_string(server.port()).c_str(), 1);
+    char reply[16];
+    std::fill(std::begin(reply), std::end(reply), 'z');
+    EXPECT_EQ(qs::send_tools_command("run_playlist?%2Ftmp%2Fq.m3u", reply, sizeof reply), 1);
+    EXPECT_EQ(std::string(reply, sizeof reply), std::string(sizeof reply, '\0'));
+    EXPECT_EQ(qs::send_tools_command("set_page?play", nullptr, 0), 1);
+    auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].target, "/tools/run_playlist?%2Ftmp%2Fq.m3u");
+    EXPECT_EQ(seen[1].target, "/tools/set_page?play");
+
+    ::setenv("QS_HTTP_PORT", std::to_string(qs::test::unused_tcp_port()).c_str(), 1);
+    EXPECT_EQ(qs::send_tools_command("put_skin_background", nullptr, 0), 0);
+    ::unsetenv("QS_HTTP_PORT");
+}
