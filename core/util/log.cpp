@@ -1,11 +1,156 @@
-// Minimal bodies so callers link; the full log replaces them shortly.
 #include "util/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "base/errors.h"
+
 namespace qs {
-void open_log(const std::string&, bool) {}
-void close_log() {}
-bool log_is_open() { return false; }
-void write_log(int, const char*, ...) {}
-void write_access_log(const ipaddress&, const std::string&, int, int64_t, const std::string&) {}
-void set_log_clock(log_clock) {}
+
+namespace {
+
+// One open log file. Each line goes out in one write under the lock, so lines
+// of different threads never mix; the file is not buffered.
+class logfile {
+public:
+    explicit logfile(int fd) : fd_(fd) {}
+    ~logfile() { ::close(fd_); }
+    logfile(const logfile&) = delete;
+    logfile& operator=(const logfile&) = delete;
+
+    bool write_line(const std::string& line) {
+        std::lock_guard<std::mutex> hold(lock_);
+        const char* data = line.data();
+        size_t left = line.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd_, data, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            data += n;
+            left -= size_t(n);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+    std::mutex lock_;
+};
+
+std::mutex references_lock;
+std::shared_ptr<logfile> error_log;
+std::shared_ptr<logfile> access_log;
+
+log_time system_log_time() { return {now_local(), utc_offset_minutes()}; }
+std::atomic<log_clock> current_clock{nullptr};
+
+log_time log_now() {
+    log_clock clock = current_clock.load();
+    return clock != nullptr ? clock() : system_log_time();
+}
+
+std::shared_ptr<logfile> get(const std::shared_ptr<logfile>& which) {
+    std::lock_guard<std::mutex> hold(references_lock);
+    return which;
+}
+
+const char* level_prefix(int level) {
+    switch (level) {
+    case log_fatal: return "FATAL: ";
+    case log_error: return "Erreur: ";
+    default: return "";
+    }
+}
+
+}  // namespace
+
+void open_log(const std::string& path, bool append) {
+    int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (append ? 0 : O_TRUNC);
+    int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) throw estream("Could not open log file " + path + ": " + std::strerror(errno));
+    auto file = std::make_shared<logfile>(fd);
+    std::lock_guard<std::mutex> hold(references_lock);
+    error_log = file;
+    access_log = file;
+}
+
+void close_log() {
+    std::lock_guard<std::mutex> hold(references_lock);
+    error_log.reset();
+    access_log.reset();
+}
+
+bool log_is_open() {
+    std::lock_guard<std::mutex> hold(references_lock);
+    return error_log != nullptr;
+}
+
+void set_log_clock(log_clock clock) { current_clock.store(clock); }
+
+void write_log(int level, const char* format, ...) {
+    std::shared_ptr<logfile> file = get(error_log);
+    if (!file) return;
+    char message[log_message_size];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+
+    int year, month, day, hours, minutes, seconds;
+    if (!split_datetime(log_now().local, year, month, day, hours, minutes, seconds))
+        year = month = day = hours = minutes = seconds = 0;
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%02d/%02d %02d:%02d:%02d", day, month, hours, minutes, seconds);
+    std::string line;
+    line.reserve(std::strlen(message) + 32);
+    line.append(stamp).append(": ").append(level_prefix(level)).append(message).append("\r\n");
+    // A log that cannot be written has nowhere to report it.
+    file->write_line(line);
+}
+
+void write_access_log(const ipaddress& client, const std::string& request_line, int status,
+                      int64_t bytes, const std::string& referer) {
+    std::shared_ptr<logfile> file = get(access_log);
+    if (!file) return;
+    log_time now = log_now();
+    int year, month, day, hours, minutes, seconds;
+    if (!split_datetime(now.local, year, month, day, hours, minutes, seconds)) {
+        year = 1;
+        month = day = 1;
+        hours = minutes = seconds = 0;
+    }
+    int offset = now.utc_offset_minutes;
+    char sign = offset < 0 ? '-' : '+';
+    if (offset < 0) offset = -offset;
+
+    char head[160];
+    std::snprintf(head, sizeof head, "%s - - [%02d/%s/%04d:%02d:%02d:%02d %c%02d%02d] \"",
+                  client.text().c_str(), day, month_abbreviations[month - 1], year, hours, minutes,
+                  seconds, sign, offset / 60, offset % 60);
+    char tail[64];
+    std::snprintf(tail, sizeof tail, "\" %d %s", status,
+                  bytes < 0 ? "-" : std::to_string(bytes).c_str());
+    // Request line and referer come from the client: copied, never formatted.
+    std::string line = head;
+    line.append(request_line).append(tail);
+    if (access_log_with_referer)
+        line.append(" \"").append(referer.empty() ? std::string("-") : referer).append("\"");
+    line += '\n';
+    if (!file->write_line(line)) {
+        {
+            std::lock_guard<std::mutex> hold(references_lock);
+            if (access_log == file) access_log.reset();
+        }
+        write_log(log_error, "HTTP log disabled due to failed write attempt (daemonized?)");
+    }
+}
+
 }  // namespace qs

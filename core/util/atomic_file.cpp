@@ -1,0 +1,63 @@
+#include "util/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace qs {
+
+std::string lock_file_path(const std::string& path) { return path + ".lock"; }
+
+file_write_lock::file_write_lock(const std::string& path) {
+    std::string lock_path = lock_file_path(path);
+    int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // A lock file made by another user may still be locked through a read-only descriptor.
+    if (fd < 0) fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return;
+        }
+    }
+    fd_ = fd;
+}
+
+file_write_lock::~file_write_lock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
+}
+
+bool replace_file(const std::string& path, mode_t mode, const std::function<bool(std::FILE*)>& write) {
+    std::string name = path + ".tmp.XXXXXX";
+    std::vector<char> temp(name.begin(), name.end());
+    temp.push_back('\0');
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, mode) == 0;
+    std::FILE* file = ok ? ::fdopen(fd, "w") : nullptr;
+    if (file == nullptr) {
+        ::close(fd);
+        ::unlink(temp.data());
+        return false;
+    }
+    ok = write(file);
+    ok = std::fflush(file) == 0 && ok && !std::ferror(file);
+    ok = ok && ::fsync(::fileno(file)) == 0;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && ::rename(temp.data(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.data());
+    return ok;
+}
+
+bool replace_file(const std::string& path, mode_t mode, std::string_view content) {
+    return replace_file(path, mode, [content](std::FILE* file) {
+        return std::fwrite(content.data(), 1, content.size(), file) == content.size();
+    });
+}
+
+}  // namespace qs

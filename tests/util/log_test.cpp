@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/errors.h"
+#include "support/temp_folder.h"
+#include "util/log.h"
+
+namespace qs {
+namespace {
+
+int fixed_offset = 60;
+log_time fixed_clock() {
+    return {make_date(2026, 12, 11) + make_time(14, 5, 9), fixed_offset};
+}
+
+class LogFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixed_offset = 60;
+        set_log_clock(fixed_clock);
+        path = dir.path("Quillstream.log");
+    }
+    void TearDown() override {
+        close_log();
+        set_log_clock(nullptr);
+    }
+    std::string content() const { return test::temp_folder::read(path); }
+
+    test::temp_folder dir;
+    std::string path;
+};
+
+ipaddress address(unsigned char a, unsigned char b, unsigned char c, unsigned char d) {
+    ipaddress ip;
+    ip.bytes[0] = a;
+    ip.bytes[1] = b;
+    ip.bytes[2] = c;
+    ip.bytes[3] = d;
+    return ip;
+}
+
+TEST_F(LogFile, ErrorLinesCarryTimeLevelPrefixAndCrLf) {
+    open_log(path, false);
+    write_log(log_fatal, "stop %d", 3);
+    write_log(log_error, "%s", "boom");
+    write_log(log_warning, "Serveur %s", "démarré");
+    write_log(log_info, "GET %s", "/");
+    EXPECT_EQ(content(),
+              "11/12 14:05:09: FATAL: stop 3\r\n"
+              "11/12 14:05:09: Erreur: boom\r\n"
+              "11/12 14:05:09: Serveur démarré\r\n"
+              "11/12 14:05:09: GET /\r\n");
+}
+
+TEST_F(LogFile, OutsideTextPassedAsArgumentIsNeverInterpreted) {
+    open_log(path, false);
+    const std::string request = "GET /%s%n%x%%41 HTTP/1.1";
+    write_log(log_info, "%s", request.c_str());
+    write_access_log(address(10, 0, 0, 7), request, 404, 0, "http://x/%s%n");
+    EXPECT_EQ(content(),
+              "11/12 14:05:09: GET /%s%n%x%%41 HTTP/1.1\r\n"
+              "10.0.0.7 - - [11/Dec/2026:14:05:09 +0100] \"GET /%s%n%x%%41 HTTP/1.1\" 404 0 "
+              "\"http://x/%s%n\"\n");
+}
+
+TEST_F(LogFile, LongMessageIsCutToTheBuffer) {
+    open_log(path, false);
+    write_log(log_warning, "%s", std::string(3000, 'x').c_str());
+    std::string expected = "11/12 14:05:09: " + std::string(log_message_size - 1, 'x') + "\r\n";
+    EXPECT_EQ(content(), expected);
+}
+
+TEST_F(LogFile, AccessLineFormatWithOffsetByteCountAndReferer) {
+    open_log(path, false);
+    write_access_log(address(192, 168, 1, 20), "GET /a.mp3 HTTP/1.1", 200, 123456789012LL, "");
+    write_access_log(address(127, 0, 0, 1), "GET / HTTP/1.0", 500, -1, "http://box/list");
+    fixed_offset = -210;
+    write_access_log(address(127, 0, 0, 1), "GET / HTTP/1.0", 200, 0, "");
+    EXPECT_EQ(content(),
+              "192.168.1.20 - - [11/Dec/2026:14:05:09 +0100] \"GET /a.mp3 HTTP/1.1\" 200 "
+              "123456789012 \"-\"\n"
+              "127.0.0.1 - - [11/Dec/2026:14:05:09 +0100] \"GET / HTTP/1.0\" 500 - "
+              "\"http://box/list\"\n"
+              "127.0.0.1 - - [11/Dec/2026:14:05:09 -0330] \"GET / HTTP/1.0\" 200 0 \"-\"\n");
+}
+
+TEST_F(LogFile, NothingIsWrittenWhileClosedAndAppendKeepsTheFile) {
+    write_log(log_error, "before");
+    write_access_log(address(1, 2, 3, 4), "GET /", 200, 1, "");
+    EXPECT_FALSE(log_is_open());
+    EXPECT_EQ(content(), "");
+
+    open_log(path, false);
+    EXPECT_TRUE(log_is_open());
+    write_log(log_info, "one");
+    close_log();
+    write_log(log_info, "after close");
+    write_access_log(address(1, 2, 3, 4), "GET /", 200, 1, "");
+    EXPECT_EQ(content(), "11/12 14:05:09: one\r\n");
+
+    open_log(path, true);
+    write_log(log_info, "two");
+    close_log();
+    EXPECT_EQ(content(), "11/12 14:05:09: one\r\n11/12 14:05:09: two\r\n");
+
+    open_log(path, false);  // a new run starts empty
+    close_log();
+    EXPECT_EQ(content(), "");
+}
+
+TEST_F(LogFile, LinesOfConcurrentThreadsNeverMix) {
+    open_log(path, false);
+    const int threads = 8, lines = 200;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back([t] {
+            std::string body(300, char('p' + t));  // letters absent from the line format
+            for (int i = 0; i < lines; ++i) {
+                if (i % 2) write_log(log_info, "%s", body.c_str());
+                else write_access_log(ipaddress(), body, 200, i, "");
+            }
+        });
+    for (std::thread& w : writers) w.join();
+    close_log();
+
+    std::string text = content();
+    int count = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        std::string line = text.substr(start, end - start);
+        size_t run = line.find_first_of("pqrstuvw");
+        ASSERT_NE(run, std::string::npos) << line;
+        EXPECT_EQ(line.substr(run, 300), std::string(300, line[run])) << line;
+        ++count;
+        start = end + 1;
+    }
+    EXPECT_EQ(count, threads * lines);
+}
+
+TEST_F(LogFile, FailedWritesAreSwallowedAndAnUnopenableLogThrows) {
+    EXPECT_THROW(open_log(dir.path("missing/folder/x.log"), false), estream);
+    EXPECT_FALSE(log_is_open());
+    open_log("/dev/full", true);
+    EXPECT_NO_THROW(write_access_log(ipaddress(), "GET /", 200, 1, ""));
+    EXPECT_NO_THROW(write_log(log_error, "still fine"));
+    EXPECT_TRUE(log_is_open());
+}
+
+}  // namespace
+}  // namespace qs
