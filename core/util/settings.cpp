@@ -64,6 +64,49 @@ void set_value(TiXmlElement& root, const std::string& section, const std::string
 
 }  // namespace
 
+const setting_default setting_defaults[] = {
+    {"Settings", "StartVLCOnStart", "0"},
+    {"Settings", "CloseVLCOnQuit", "1"},
+    {"Settings", "ReuseVLC", "1"},
+    {"Settings", "OpticalOutput", "0"},
+    {"Settings", "ConfirmShutdown", "1"},
+    {"VLC", "Path", "/usr/bin/vlc"},
+    {"VLC", "Options", ""},
+    {"VLC", "Visible", "1"},
+    {"VLC", "WindowName", "VLC media player"},
+    {"VLC", "SmartPlaylists", "1"},
+    {"VLC", "VideoBitrate", "4800"},
+    {"VLC", "AudioBitrate", "256"},
+    {"VLC", "ImageBitrate", "4800"},
+    {"VLC", "ImageWidth", "720"},
+    {"VLC", "ImageHeight", "576"},
+    {"VLC", "VideoFlags", ""},
+    {"VLC", "AudioFlags", ""},
+    {"VLC", "ImageFlags", ""},
+    {"VLC", "Loop", "1"},
+    {"Images", "Deinterlace", "1"},
+    {"Images", "SlideshowDelay", "3"},
+    {"Appearance", "Skin", "default"},
+    {"Appearance", "Background", "1"},
+    {"Appearance", "RefreshStatus", "0"},
+    {"Playlists", "AutoVideoMode", "1"},
+    {"Playlists", "AutoAudioMode", "1"},
+    {"Playlists", "AutoImageMode", "1"},
+    {"AudioMode", "ShowAlbumCover", "1"},
+    {"DVD", "Language", "Français"},
+    {"DVD", "Subtitles", "Aucun"},
+    {"DVD", "VTS", "1"},
+    {"FreeDB", "Log", "0"},
+    {"FreeDB", "LocalCache", "1"},
+};
+const int setting_default_count = int(sizeof setting_defaults / sizeof setting_defaults[0]);
+
+std::string default_setting(const std::string& section, const std::string& key) {
+    for (const setting_default& d : setting_defaults)
+        if (section == d.section && key == d.key) return d.value;
+    return {};
+}
+
 bool element_has_text(const TiXmlElement& element) {
     const TiXmlNode* first = element.FirstChild();
     return first != nullptr && first->ToText() != nullptr;

@@ -14,6 +14,19 @@ namespace qs {
 constexpr const char* settings_file = "Quillstream.xml";
 constexpr const char* settings_root = "Quillstream";
 
+// The keys of the settings file that have a default, with that default.
+// Keys read as element lists (Extensions, Security/AuthIP, AudioMode/CoverMask)
+// have none.
+struct setting_default {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+extern const setting_default setting_defaults[];
+extern const int setting_default_count;
+// The default of section/key from that table; "" for any other key.
+std::string default_setting(const std::string& section, const std::string& key);
+
 // Value of section/key: the first text child of the first key element with
 // text, searched through every section of that name in document order; the
 // default when the file, the root, the section, the key or its text is missing,

@@ -225,6 +225,15 @@ TEST_F(SettingsFile, ConcurrentWritersNeverLoseKeysAndReadersNeverSeeHalfAFile) 
     EXPECT_EQ(folder_entries(), (std::set<std::string>{"Quillstream.xml", "Quillstream.xml.lock"}));
 }
 
+TEST(SettingDefaults, TableAnswersKnownKeysExactly) {
+    EXPECT_EQ(default_setting("Settings", "CloseVLCOnQuit"), "1");
+    EXPECT_EQ(default_setting("DVD", "Language"), "Français");
+    EXPECT_EQ(default_setting("Appearance", "Skin"), "default");
+    EXPECT_EQ(default_setting("appearance", "skin"), "");
+    EXPECT_EQ(default_setting("Security", "AuthIP"), "");
+    EXPECT_EQ(setting_default_count, 33);
+}
+
 TEST(AtomicFile, ReplaceLeavesTheOldFileWhenWritingFails) {
     test::temp_folder dir;
     std::string path = dir.write("f.xml", "old");
