@@ -1,0 +1,104 @@
+// Smart playlist over a folder of 200 small media files, against running
+// ffprobe once per file on the same files. Run by hand:
+//   build/<type>/bench/playlist_bench [folder for the media]
+// Prints both times and the ratio.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "playback/playlist.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+namespace {
+
+bool run(const std::vector<std::string>& args) {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Four small sources, copied to 200 files of the video and audio kinds.
+std::vector<std::string> make_media(const std::string& dir) {
+    const std::vector<std::vector<std::string>> sources = {
+        {"-f", "lavfi", "-i", "testsrc2=size=640x480:rate=25:duration=1", "-f", "lavfi", "-i",
+         "sine=sample_rate=48000:duration=1", "-ac", "2", "-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob", "src.mpg"},
+        {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=1", "-f", "lavfi", "-i",
+         "sine=sample_rate=48000:duration=1", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac", "src.mkv"},
+        {"-f", "lavfi", "-i", "sine=sample_rate=22050:duration=1", "-ac", "1", "-c:a", "libmp3lame", "src.mp3"},
+        {"-f", "lavfi", "-i", "sine=sample_rate=44100:duration=1", "-ac", "2", "-c:a", "pcm_s16le", "src.wav"},
+    };
+    std::vector<std::string> names;
+    for (auto args : sources) {
+        const std::string name = args.back();
+        args.back() = dir + "/" + name;
+        args.insert(args.begin(), {"ffmpeg", "-nostdin", "-v", "error", "-y"});
+        if (!run(args)) {
+            std::fprintf(stderr, "ffmpeg failed for %s\n", name.c_str());
+            std::exit(1);
+        }
+        names.push_back(name);
+    }
+    std::vector<std::string> files;
+    for (int i = 0; i < 200; ++i) {
+        const std::string& src = names[size_t(i) % names.size()];
+        char name[64];
+        std::snprintf(name, sizeof name, "/file%03d%s", i, src.substr(src.rfind('.')).c_str());
+        fs::copy_file(dir + "/" + src, dir + name, fs::copy_options::overwrite_existing);
+        files.push_back(dir + name);
+    }
+    return files;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string dir = argc > 1 ? argv[1] : (fs::temp_directory_path() / "qs-playlist-bench").string();
+    fs::create_directories(dir);
+    const std::vector<std::string> files = make_media(dir);
+    // The program folder: no settings file, so smart playlists are on.
+    const std::string program = dir + "/program";
+    fs::create_directories(program);
+    if (chdir(program.c_str()) != 0) return 1;
+
+    qs::playlist_entries entries;
+    for (const auto& f : files) entries.emplace_back(f, 0);
+
+    qs::build_playlist(entries);  // warm the file cache for both sides
+    const auto t0 = steady_clock::now();
+    const std::string playlist = qs::build_playlist(entries);
+    const auto t1 = steady_clock::now();
+    for (const auto& f : files) run({"ffprobe", "-v", "error", "-show_streams", "-show_format", f});
+    const auto t2 = steady_clock::now();
+
+    const double build_ms = duration<double, std::milli>(t1 - t0).count();
+    const double probe_ms = duration<double, std::milli>(t2 - t1).count();
+    std::printf("files: %zu (%s)\n", files.size(), dir.c_str());
+    std::printf("build_playlist, smart playlists on: %.1f ms (%s)\n", build_ms, playlist.c_str());
+    std::printf("ffprobe once per file:             %.1f ms\n", probe_ms);
+    std::printf("ratio: %.1fx (goal: at least 20x)\n", probe_ms / build_ms);
+    return 0;
+}

@@ -1,0 +1,231 @@
+#include "playback/playlist.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "playback/media_kinds.h"
+#include "playback/media_probe.h"
+#include "platform/files.h"
+#include "util/log.h"
+#include "util/settings.h"
+#include "util/text.h"
+
+namespace qs {
+namespace {
+
+constexpr const char* opt = "#EXTVLCOPT:";
+
+// Settings of one build, read once at its start.
+struct build_settings {
+    bool smart;
+    std::string optical, video_bitrate, audio_bitrate, image_bitrate, image_width, image_height;
+    bool deinterlace;
+    std::string video_flags, audio_flags, image_flags;
+};
+
+// CR LF pairs become LF, and a non-empty text ends with LF, so that every line
+// of the flag text becomes one playlist line.
+std::string normalise_flags(std::string flags) {
+    replace_all(flags, "\r\n", "\n");
+    if (!flags.empty() && flags.back() != '\n') flags += '\n';
+    return flags;
+}
+
+build_settings read_build_settings() {
+    auto vlc = [](const char* key, const char* def) { return read_setting(settings_file, "VLC", key, def); };
+    build_settings s;
+    s.smart = vlc("SmartPlaylists", "1") == "1";
+    s.optical = read_setting(settings_file, "Settings", "OpticalOutput", "0");
+    s.video_bitrate = vlc("VideoBitrate", "4800");
+    s.audio_bitrate = vlc("AudioBitrate", "256");
+    s.image_bitrate = vlc("ImageBitrate", "4800");
+    s.image_width = vlc("ImageWidth", "720");
+    s.image_height = vlc("ImageHeight", "576");
+    s.deinterlace = read_setting(settings_file, "Images", "Deinterlace", "1") == "1";
+    s.video_flags = normalise_flags(vlc("VideoFlags", ""));
+    s.audio_flags = normalise_flags(vlc("AudioFlags", ""));
+    s.image_flags = normalise_flags(vlc("ImageFlags", ""));
+    return s;
+}
+
+void line(std::string& out, const std::string& text) {
+    out += text;
+    out += '\n';
+}
+
+void option(std::string& out, const std::string& text) { line(out, opt + text); }
+
+// Audio options chosen from the probe; empty when there is no audio stream.
+std::string probed_audio_options(const media_probe& probe, const build_settings& s) {
+    if (!probe.has_audio) return "";
+    return make_audio_transcode_options(probe.get_audio_codec(), probe.sample_rate, probe.channels,
+                                        s.audio_bitrate, s.optical);
+}
+
+void fixed_audio_options(std::string& out, const build_settings& s) {
+    option(out, "sout-transcode-ab=" + s.audio_bitrate);
+    option(out, "sout-transcode-acodec=mpga");
+    option(out, "sout-transcode-samplerate=44100");
+    option(out, "sout-transcode-channels=2");
+}
+
+void video_block(std::string& out, const std::string& written, const media_probe* probe,
+                 const build_settings& s) {
+    if (probe && probe->recognised) {
+        const std::string video =
+            probe->has_video ? make_video_transcode_options(probe->width, probe->height, s.video_bitrate) : "";
+        const std::string audio = probed_audio_options(*probe, s);
+        if (!video.empty() || !audio.empty()) out += opt + std::string("sout=#transcode:std\n") + video + audio + s.video_flags;
+    } else {
+        option(out, "sout=#transcode:std");
+        option(out, "sout-transcode-vcodec=mp2v");
+        option(out, "sout-transcode-vb=" + s.video_bitrate);
+        option(out, "sout-transcode-width=720");
+        option(out, "sout-transcode-height=576");
+        fixed_audio_options(out, s);
+        out += s.video_flags;
+    }
+    const size_t dot = written.rfind('.');
+    if (dot != std::string::npos) {
+        const std::string subtitles = written.substr(0, dot) + ".srt";
+        if (classify_path(subtitles) == 0) {
+            option(out, "sub-file=" + subtitles);
+            option(out, "sout-transcode-soverlay");
+        }
+    }
+}
+
+void audio_block(std::string& out, const media_probe* probe, const build_settings& s) {
+    if (probe && probe->recognised) {
+        const std::string audio = probed_audio_options(*probe, s);
+        if (!audio.empty()) out += opt + std::string("sout=#transcode:std\n") + audio + s.audio_flags;
+    } else {
+        option(out, "sout=#transcode:std");
+        fixed_audio_options(out, s);
+        out += s.audio_flags;
+    }
+}
+
+void picture_block(std::string& out, const std::string& written, const build_settings& s) {
+    option(out, "sout=#transcode:std");
+    option(out, "sout-transcode-width=" + s.image_width);
+    option(out, "sout-transcode-height=" + s.image_height);
+    option(out, "sout-transcode-vb=" + s.image_bitrate);
+    option(out, "sout-transcode-vcodec=mp2v");
+    if (s.deinterlace) {
+        option(out, "sout-transcode-vfilter=deinterlace");
+        option(out, "sout-deinterlace-mode=blend");
+    }
+    option(out, "fake-file=" + written);
+    out += s.image_flags;
+    line(out, "fake:");
+}
+
+void log_probe(const media_probe* probe, media_kind kind, const std::string& written) {
+    const char* w = written.c_str();
+    if (!probe || !probe->recognised) {
+        write_log(log_info, "File [%s] not recognized, basic playlist", w);
+        return;
+    }
+    write_log(log_info, "File [%s] recognized, smart playlist", w);
+    if (kind == media_video) {
+        if (probe->has_video) write_log(log_info, "Video track found in : [%s]", w);
+        else write_log(log_info, "No video stream in [%s]", w);
+    }
+    if (probe->has_audio) write_log(log_info, "Audio track found in : [%s]", w);
+    else write_log(log_info, "No audio stream in [%s]", w);
+}
+
+// The file is text written as the system's text mode would: each LF goes out
+// as CR LF, flag and option texts included.
+void write_text_file(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;  // not reported: VLC then gets a missing or stale file
+    std::string crlf;
+    crlf.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    std::fwrite(crlf.data(), 1, crlf.size(), f);
+    std::fclose(f);
+}
+
+}  // namespace
+
+std::string get_playlist_path() { return get_temp_dir() + "quillstream.m3u"; }
+
+std::string playlist_display_name(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name.erase(dot);
+    return name;
+}
+
+std::string make_video_transcode_options(int width, int height, const std::string& bitrate) {
+    std::string options = std::string(opt) + "sout-transcode-vcodec=mp2v\n";
+    if (width > 720 || height > 576) {
+        write_log(log_info, "VideoWidth: [%d]", width);
+        write_log(log_info, "VideoHeight: [%d]", height);
+        options += std::string(opt) + "sout-transcode-width=720\n";
+        options += std::string(opt) + "sout-transcode-height=576\n";
+    }
+    options += std::string(opt) + "sout-transcode-vb=" + (bitrate.empty() ? "4800" : bitrate) + "\n";
+    return options;
+}
+
+std::string make_audio_transcode_options(const std::string& codec, int sample_rate, int channels,
+                                         const std::string& bitrate, const std::string& optical) {
+    if (optical == "1" && codec == "ac3") return "";  // AC3 goes to the optical output unchanged
+    std::string options = std::string(opt) + "sout-transcode-acodec=mpga\n";
+    if (sample_rate != 44100 && sample_rate != 48000) {
+        write_log(log_info, "AudioSamplerate: [%d]", sample_rate);
+        options += std::string(opt) + "sout-transcode-samplerate=44100\n";
+    }
+    options += std::string(opt) + "sout-transcode-ab=" + (bitrate.empty() ? "256" : bitrate) + "\n";
+    if (optical == "0" && (channels > 2 || codec == "ac3")) {
+        write_log(log_info, "NbChannel: [%d], Optical: [%s]", channels, "false");
+        options += std::string(opt) + "sout-transcode-channels=2\n";
+    }
+    return options;
+}
+
+std::string build_playlist(const playlist_entries& entries) {
+    write_log(log_info, "Début de construction de playlist");
+    const std::string path = get_playlist_path();
+    std::string out = "#EXTM3U\n";
+    const build_settings s = read_build_settings();
+
+    for (const playlist_entry& entry : entries) {
+        // Paths already use '/'; the written path is the entry path.
+        const std::string& written = entry.path;
+        write_log(log_info, "Ajout de [%s]", written.c_str());
+        // A line break in a name would let the file add playlist lines of its own.
+        if (written.find_first_of("\r\n") != std::string::npos) continue;
+        const media_kind kind = get_media_kind(entry.path);
+        if (kind == media_none) continue;
+
+        std::unique_ptr<media_probe> probe;
+        if (kind == media_video || kind == media_audio) {
+            if (s.smart) probe = std::make_unique<media_probe>(entry.path);
+            log_probe(probe.get(), kind, written);
+        }
+
+        line(out, "#EXTINF:0," + playlist_display_name(written));
+        if (kind == media_image) {
+            picture_block(out, written, s);
+            continue;
+        }
+        if (kind == media_video) video_block(out, written, probe.get(), s);
+        else audio_block(out, probe.get(), s);
+        if (entry.start_time != 0) option(out, "start-time=" + std::to_string(entry.start_time));
+        line(out, written);
+    }
+
+    write_log(log_info, "Fin de construction de la playlist");
+    write_text_file(path, out);
+    return path;
+}
+
+}  // namespace qs

@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "media_fixture.h"
+#include "platform/files.h"
+#include "playback/playlist.h"
+#include "program_folder.h"
+#include "support/temp_folder.h"
+#include "util/log.h"
+
+namespace qs {
+namespace {
+
+using lines = std::vector<std::string>;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The playlist text: "#EXTM3U" and the given lines, each ended by CR LF.
+std::string m3u(const lines& body) {
+    std::string text = "#EXTM3U\r\n";
+    for (const auto& l : body) text += l + "\r\n";
+    return text;
+}
+
+lines operator+(lines a, const lines& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string build_one(const std::string& path, int start_time = 0) {
+    const std::string file = build_playlist({playlist_entry(path, start_time)});
+    EXPECT_EQ(file, get_playlist_path());
+    return read_file(file);
+}
+
+const std::string sout = "#EXTVLCOPT:sout=#transcode:std";
+const std::string mp2v = "#EXTVLCOPT:sout-transcode-vcodec=mp2v";
+const std::string size720 = "#EXTVLCOPT:sout-transcode-width=720";
+const std::string size576 = "#EXTVLCOPT:sout-transcode-height=576";
+const std::string vb = "#EXTVLCOPT:sout-transcode-vb=4800";
+const std::string mpga = "#EXTVLCOPT:sout-transcode-acodec=mpga";
+const std::string ab = "#EXTVLCOPT:sout-transcode-ab=256";
+const std::string rate = "#EXTVLCOPT:sout-transcode-samplerate=44100";
+const std::string stereo = "#EXTVLCOPT:sout-transcode-channels=2";
+
+const lines fixed_video = {sout, mp2v, vb, size720, size576, ab, mpga, rate, stereo};
+const lines fixed_audio = {sout, ab, mpga, rate, stereo};
+
+TEST(Playlist, EmptyListWritesOnlyTheHeaderInThePrivateTempFolder) {
+    test::set_settings({});
+    const std::string file = build_playlist({});
+    EXPECT_EQ(file, get_temp_dir() + "quillstream.m3u");
+    EXPECT_EQ(read_file(file), "#EXTM3U\r\n");
+}
+
+// Every probed case, with the optical output off and on, smart playlists on;
+// with smart playlists off every video and audio file gets the fixed set.
+TEST(Playlist, OptionLinesFollowTheProbeAndTheOpticalOutput) {
+    struct row {
+        const char* file;
+        const char* optical;
+        lines options;  // with smart playlists on
+        bool video;
+    };
+    const row rows[] = {
+        // 1280x720 H.264, 5.1 AAC 48 kHz: scaled down; down-mixed unless optical.
+        {"h264_aac51.mkv", "0", {sout, mp2v, size720, size576, vb, mpga, ab, stereo}, true},
+        {"h264_aac51.mkv", "1", {sout, mp2v, size720, size576, vb, mpga, ab}, true},
+        // 1280x720 with 48 kHz stereo MP3: no resampling, no channel line.
+        {"hd_mp3.avi", "0", {sout, mp2v, size720, size576, vb, mpga, ab}, true},
+        {"hd_mp3.avi", "1", {sout, mp2v, size720, size576, vb, mpga, ab}, true},
+        // Exactly 720x576 is not too large.
+        {"mpeg2.mpg", "0", {sout, mp2v, vb, mpga, ab}, true},
+        {"mpeg2.mpg", "1", {sout, mp2v, vb, mpga, ab}, true},
+        // AC3 5.1 only: passes through with optical on, else two channels.
+        {"vga_ac3.avi", "0", {sout, mp2v, vb, mpga, ab, stereo}, true},
+        {"vga_ac3.avi", "1", {sout, mp2v, vb}, true},
+        {"vga_ac3.avi", "yes", {sout, mp2v, vb, mpga, ab}, true},
+        {"silent.mkv", "0", {sout, mp2v, vb}, true},
+        // Not a film at all: the fixed set.
+        {"text.avi", "0", fixed_video, true},
+        {"text.avi", "1", fixed_video, true},
+        // 22050 Hz mono: resampled, stays mono.
+        {"mono22.mp3", "0", {sout, mpga, rate, ab}, false},
+        {"mono22.mp3", "1", {sout, mpga, rate, ab}, false},
+        // AC3 audio file: nothing at all with optical on.
+        {"ac3_51.mka", "0", {sout, mpga, ab, stereo}, false},
+        {"ac3_51.mka", "1", {}, false},
+        {"pcm.wav", "1", {sout, mpga, ab}, false},
+    };
+    for (const row& r : rows) {
+        const std::string path = test::media(r.file);
+        const std::string name = playlist_display_name(path);
+        for (const char* smart : {"1", "0"}) {
+            test::set_settings({{"Settings/OpticalOutput", r.optical}, {"VLC/SmartPlaylists", smart}});
+            const lines options = std::string(smart) == "1" ? r.options : r.video ? fixed_video : fixed_audio;
+            EXPECT_EQ(build_one(path), m3u(lines{"#EXTINF:0," + name} + options + lines{path}))
+                << r.file << " optical " << r.optical << " smart " << smart;
+        }
+    }
+}
+
+TEST(Playlist, FixedSetUsesConfiguredBitRatesAndOnlyExactOneMeansSmart) {
+    test::set_settings({{"VLC/SmartPlaylists", "yes"}, {"VLC/VideoBitrate", "2000"}, {"VLC/AudioBitrate", "192"}});
+    const std::string path = "/srv/Films/Movie.avi";
+    EXPECT_EQ(build_one(path), m3u({"#EXTINF:0,Movie", sout, mp2v, "#EXTVLCOPT:sout-transcode-vb=2000", size720,
+                                    size576, "#EXTVLCOPT:sout-transcode-ab=192", mpga, rate, stereo, path}));
+}
+
+TEST(Playlist, SubtitlesComeAfterOptionsAndStartTimeJustBeforeThePath) {
+    test::set_settings({{"VLC/SmartPlaylists", "0"}});
+    test::temp_folder dir;
+    const std::string film = dir.write("Films/Movie.avi", "x");
+    const std::string subtitles = dir.write("Films/Movie.srt", "1\n");
+    EXPECT_EQ(build_one(film, 90),
+              m3u(lines{"#EXTINF:0,Movie"} + fixed_video +
+                  lines{"#EXTVLCOPT:sub-file=" + subtitles, "#EXTVLCOPT:sout-transcode-soverlay",
+                        "#EXTVLCOPT:start-time=90", film}));
+    // Audio files get a start time but never subtitles.
+    const std::string song = dir.write("Films/Movie.mp3", "x");
+    EXPECT_EQ(build_one(song, 12),
+              m3u(lines{"#EXTINF:0,Movie"} + fixed_audio + lines{"#EXTVLCOPT:start-time=12", song}));
+    // A subtitle folder of that name is not a subtitle file.
+    std::filesystem::remove(subtitles);
+    dir.make_dir("Films/Movie.srt");
+    EXPECT_EQ(build_one(film), m3u(lines{"#EXTINF:0,Movie"} + fixed_video + lines{film}));
+}
+
+TEST(Playlist, PictureIsReadThroughTheFakeInputWithoutProbeOrStartTime) {
+    const std::string picture = test::media("picture.png");
+    const lines head = {"#EXTINF:0,picture", sout, "#EXTVLCOPT:sout-transcode-width=720",
+                        "#EXTVLCOPT:sout-transcode-height=576", "#EXTVLCOPT:sout-transcode-vb=4800", mp2v};
+    test::set_settings({});
+    EXPECT_EQ(build_one(picture, 30),
+              m3u(head + lines{"#EXTVLCOPT:sout-transcode-vfilter=deinterlace", "#EXTVLCOPT:sout-deinterlace-mode=blend",
+                               "#EXTVLCOPT:fake-file=" + picture, "fake:"}));
+    test::set_settings({{"Images/Deinterlace", "0"}, {"VLC/ImageFlags", "#EXTVLCOPT:a=1"}});
+    EXPECT_EQ(build_one(picture), m3u(head + lines{"#EXTVLCOPT:fake-file=" + picture, "#EXTVLCOPT:a=1", "fake:"}));
+    test::set_settings({{"VLC/ImageWidth", "1920"}, {"VLC/ImageHeight", "1080"}, {"VLC/ImageBitrate", "9000"},
+                        {"Images/Deinterlace", "true"}});
+    EXPECT_EQ(build_one(picture),
+              m3u({"#EXTINF:0,picture", sout, "#EXTVLCOPT:sout-transcode-width=1920",
+                   "#EXTVLCOPT:sout-transcode-height=1080", "#EXTVLCOPT:sout-transcode-vb=9000", mp2v,
+                   "#EXTVLCOPT:fake-file=" + picture, "fake:"}));
+}
+
+TEST(Playlist, FlagLinesEndWithCrLfAndFollowTheOptionsOfEveryEntry) {
+    // CR LF inside the value (as character references: XML parsers fold raw CR LF), no final line end.
+    test::set_settings({{"VLC/VideoFlags", "#EXTVLCOPT:one=1&#13;&#10;#EXTVLCOPT:two=2"},
+                        {"VLC/AudioFlags", "#EXTVLCOPT:audio=1\n"}});
+    const std::string film = test::media("mpeg2.mpg");
+    const std::string song = test::media("mono22.mp3");
+    const std::string file = build_playlist({playlist_entry(film, 0), playlist_entry(song, 0), playlist_entry(film, 0)});
+    const lines film_block = {"#EXTINF:0,mpeg2", sout, mp2v, vb, mpga, ab, "#EXTVLCOPT:one=1", "#EXTVLCOPT:two=2", film};
+    EXPECT_EQ(read_file(file), m3u(film_block + lines{"#EXTINF:0,mono22", sout, mpga, rate, ab,
+                                                      "#EXTVLCOPT:audio=1", song} + film_block));
+}
+
+TEST(Playlist, FlagsAreLeftOutWhenAProbedFileNeedsNoOption) {
+    test::set_settings({{"Settings/OpticalOutput", "1"}, {"VLC/AudioFlags", "#EXTVLCOPT:audio=1"}});
+    const std::string song = test::media("ac3_51.mka");
+    EXPECT_EQ(build_one(song), m3u({"#EXTINF:0,ac3_51", song}));
+}
+
+TEST(Playlist, EntriesOfNoMediaKindWriteNothing) {
+    test::set_settings({});
+    EXPECT_EQ(build_playlist({playlist_entry("/srv/notes.txt", 0), playlist_entry("/srv/Films/Movie", 0)}),
+              get_playlist_path());
+    EXPECT_EQ(read_file(get_playlist_path()), "#EXTM3U\r\n");
+}
+
+TEST(Playlist, DisplayNameIsTheLastPartCutBeforeItsLastDot) {
+    struct row { const char* path; const char* name; };
+    const row rows[] = {
+        {"/srv/Films/Movie.avi", "Movie"}, {"/srv/Films/a.b.avi", "a.b"}, {"Movie.avi", "Movie"},
+        {"/srv/Films.d/readme", "readme"}, {"/srv/Films/", ""}, {"/srv/Été/Café.mkv", "Café"},
+    };
+    for (const row& r : rows) EXPECT_EQ(playlist_display_name(r.path), r.name) << r.path;
+}
+
+TEST(Playlist, AccentedPathsAreWrittenAsUtf8) {
+    test::set_settings({{"VLC/SmartPlaylists", "0"}});
+    test::temp_folder dir;
+    const std::string film = dir.write("Vidéos d'été/Café à Noël.avi", "x");
+    const std::string subtitles = dir.write("Vidéos d'été/Café à Noël.srt", "x");
+    EXPECT_EQ(build_one(film), m3u(lines{"#EXTINF:0,Café à Noël"} + fixed_video +
+                                   lines{"#EXTVLCOPT:sub-file=" + subtitles, "#EXTVLCOPT:sout-transcode-soverlay", film}));
+}
+
+TEST(Playlist, PathsWithLineBreaksAreNotWritten) {
+    // A line break would let a file name add option lines of its own.
+    test::set_settings({{"VLC/SmartPlaylists", "0"}});
+    const std::string path = "/srv/x\n#EXTVLCOPT:sout=#std{access=file,dst=/tmp/owned}\n/srv/y.avi";
+    EXPECT_EQ(build_one(path), "#EXTM3U\r\n");
+    EXPECT_EQ(build_one("/srv/a\rb.avi"), "#EXTM3U\r\n");
+}
+
+TEST(Playlist, TranscodeOptionRules) {
+    EXPECT_EQ(make_video_transcode_options(721, 576, ""), mp2v + "\n" + size720 + "\n" + size576 + "\n" + vb + "\n");
+    EXPECT_EQ(make_video_transcode_options(720, 577, "100"),
+              mp2v + "\n" + size720 + "\n" + size576 + "\n#EXTVLCOPT:sout-transcode-vb=100\n");
+    EXPECT_EQ(make_video_transcode_options(720, 576, "4800"), mp2v + "\n" + vb + "\n");
+    EXPECT_EQ(make_video_transcode_options(-1, -1, "4800"), mp2v + "\n" + vb + "\n");
+
+    EXPECT_EQ(make_audio_transcode_options("ac3", 48000, 6, "256", "1"), "");
+    EXPECT_EQ(make_audio_transcode_options("ac3", 48000, 2, "", "0"), mpga + "\n" + ab + "\n" + stereo + "\n");
+    EXPECT_EQ(make_audio_transcode_options("aac", 44100, 6, "256", "0"), mpga + "\n" + ab + "\n" + stereo + "\n");
+    EXPECT_EQ(make_audio_transcode_options("aac", 44100, 6, "256", ""), mpga + "\n" + ab + "\n");
+    EXPECT_EQ(make_audio_transcode_options("AC3", 32000, 2, "256", "1"), mpga + "\n" + rate + "\n" + ab + "\n");
+    EXPECT_EQ(make_audio_transcode_options("mp3", 48000, 1, "256", "0"), mpga + "\n" + ab + "\n");
+}
+
+std::vector<std::string> log_messages(const std::string& path) {
+    std::vector<std::string> messages;
+    std::istringstream in(read_file(path));
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        messages.push_back(l.substr(l.find(": ") + 2));  // after "dd/mm HH:MM:SS: "
+    }
+    return messages;
+}
+
+TEST(Playlist, EveryStepIsLogged) {
+    test::set_settings({{"Settings/OpticalOutput", "0"}});
+    test::temp_folder dir;
+    const std::string log = dir.path("Quillstream.log");
+    open_log(log, false);
+    const std::string hd = test::media("h264_aac51.mkv"), text = test::media("text.avi");
+    const std::string song = test::media("mono22.mp3"), silent = test::media("silent.mkv");
+    const std::string picture = test::media("picture.png");
+    build_playlist({playlist_entry(hd, 0), playlist_entry(text, 0), playlist_entry("/srv/notes.txt", 0),
+                    playlist_entry(song, 0), playlist_entry(silent, 0), playlist_entry(picture, 0)});
+    test::set_settings({{"VLC/SmartPlaylists", "0"}});
+    build_playlist({playlist_entry(song, 0)});
+    close_log();
+    EXPECT_EQ(log_messages(log), (std::vector<std::string>{
+        "Début de construction de playlist",
+        "Ajout de [" + hd + "]",
+        "File [" + hd + "] recognized, smart playlist",
+        "Video track found in : [" + hd + "]",
+        "Audio track found in : [" + hd + "]",
+        "VideoWidth: [1280]",
+        "VideoHeight: [720]",
+        "NbChannel: [6], Optical: [false]",
+        "Ajout de [" + text + "]",
+        "File [" + text + "] not recognized, basic playlist",
+        "Ajout de [/srv/notes.txt]",
+        "Ajout de [" + song + "]",
+        "File [" + song + "] recognized, smart playlist",
+        "Audio track found in : [" + song + "]",
+        "AudioSamplerate: [22050]",
+        "Ajout de [" + silent + "]",
+        "File [" + silent + "] recognized, smart playlist",
+        "Video track found in : [" + silent + "]",
+        "No audio stream in [" + silent + "]",
+        "Ajout de [" + picture + "]",
+        "Fin de construction de la playlist",
+        "Début de construction de playlist",
+        "Ajout de [" + song + "]",
+        "File [" + song + "] not recognized, basic playlist",
+        "Fin de construction de la playlist",
+    }));
+}
+
+}  // namespace
+}  // namespace qs
