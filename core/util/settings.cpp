@@ -16,6 +16,9 @@ void keep_white_space() {
     static std::once_flag once;
     std::call_once(once, [] { TiXmlBase::SetCondenseWhiteSpace(false); });
 }
+// Set at load too, so that code reading other files with TinyXML sees the
+// same rule whether or not a setting was read first.
+const bool white_space_kept = (keep_white_space(), true);
 
 bool load(TiXmlDocument& document, const std::string& file) {
     keep_white_space();

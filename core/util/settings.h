@@ -3,6 +3,11 @@
 // "Quillstream", sections as its children, keys as their children, the value
 // as a key's text. Every call works on the file itself (nothing is cached), so
 // a change made in one module is seen at once by every other.
+//
+// Values are kept byte for byte: this module turns TinyXML's white-space
+// condensing off, a switch shared by the whole process, so every reader of
+// these files with TinyXML sees " 1" as " 1". Files written by the system go
+// through atomic_file.h (temporary file, rename, flock on "<file>.lock").
 #include <memory>
 #include <string>
 #include <vector>
