@@ -2,4 +2,74 @@
 // The export contract of a plug-in library: the functions it exports are
 // plain C functions under their exact lower-case names. Everything else in a
 // plug-in (its copy of the core included) stays hidden.
+//
+// A plug-in is plugins/<folder>/<name>.so. The host binds the exports below by
+// name; a missing optional export has the effect given with it. Texts are
+// zero-terminated UTF-8. A text a plug-in returns stays owned by the library
+// and must stay valid while it is loaded, except the results of handle_content
+// and handle_url: those are new heap buffers made with copy_to_new_buffer,
+// which the host copies at once and hands back to the same library's
+// free_memory.
+//
+//   int get_sdk_version()                       required; the library stays only when it answers 1
+//   const char* get_handler_path()              "/" + one segment: the plug-in's key and path;
+//                                               without it the key is the library path
+//   void handle_request(qs::http_request*)      a request whose first segment is the key; ends
+//                                               the response by throwing ehttp (returning: 404)
+//   char* handle_url(const char* uri)           used when handle_request is missing: a page
+//                                               template the host renders; null answers 404
+//   char* handle_content(const char* tag,       a content tag whose type the plug-in lists; tag
+//                        const char* page_uri)  is the whole element; null renders as nothing
+//   const char* get_handled_extension(int i)    ".ext" handled, i = 0, 1, ... until null
+//   const char* get_handled_filename(int i)     file or folder names handled, the same way
+//   const char* get_handled_content(int i)      content-tag types rendered, the same way
+//   void on_unload_plugin()                     just before the library is freed
+//   void end_plugin_threads()                   after on_unload_plugin, before the library is
+//                                               freed: returns once every thread the library's
+//                                               copy of the core started has ended
+//   const char* get_file_icon(const char* name) folder browser icon of a handled file
+//   void free_memory(char* buffer)              releases a handle_content / handle_url result
+//                                               (called for every handle_content result, null
+//                                               included, and every non-null handle_url result)
+//   const char* get_menu_title()                tray menu title
+//   void show_config()                          the plug-in's tray menu item
+//   const char* get_description_text(int i)     title of the i-th entry offered on /extras
+//   const char* get_plugin_url(int i)           its link (default: the key)
+//   const char* get_icon_url(int i)             its picture (default: the skin's images/extras.gif)
+//   const char* get_config_url(int i)           its settings link (default: none)
+//   void do_not_list_in_extras()                never called; its presence keeps the plug-in
+//                                               off /extras and the plug-in picker
+//
+// A plug-in's copy of the core may start threads (background media stops,
+// VLC start): define QS_PLUGIN_END_THREADS_EXPORT in one source file of the
+// plug-in so that the library is never unmapped under one of them.
 #define QS_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace qs {
+
+class http_request;
+
+// Waits until every thread this module's copy of the core started has ended.
+void end_module_threads();
+
+// Function types of the exports, named after them.
+namespace plugin_api {
+using get_sdk_version_fn = int();
+using get_handler_path_fn = const char*();
+using handle_request_fn = void(http_request*);
+using handle_url_fn = char*(const char* uri);
+using handle_content_fn = char*(const char* tag, const char* page_uri);
+using get_handled_item_fn = const char*(int index);
+using on_unload_plugin_fn = void();
+using end_plugin_threads_fn = void();
+using get_file_icon_fn = const char*(const char* file_name);
+using free_memory_fn = void(char* buffer);
+using get_menu_title_fn = const char*();
+using show_config_fn = void();
+using get_indexed_text_fn = const char*(int index);
+}  // namespace plugin_api
+
+}  // namespace qs
+
+#define QS_PLUGIN_END_THREADS_EXPORT \
+    QS_PLUGIN_EXPORT void end_plugin_threads() { qs::end_module_threads(); }

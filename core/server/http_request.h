@@ -98,6 +98,28 @@ public:
     [[noreturn]] void send_method_not_allowed(const char* allowed);
     [[noreturn]] void send_uri_too_long();
     [[noreturn]] void send_overloaded();
+
+    // --- page engine (pages/): returning to the box's page, templates ---
+    // Shows the playback, status or listing page by the page mode and the
+    // Referer; never returns normally.
+    [[noreturn]] void return_to_page();
+    // Each writes to `output`; the caller has begun the response. Includes
+    // resolve against the rendered file's own folder.
+    void render_template_file(const std::string& path);
+    // Opens the page template (closing an open one); with stop_at_content,
+    // renders up to its first content tag and returns that tag's text.
+    std::string begin_template_page(const std::string& path, bool stop_at_content);
+    // Renders the page template up to and including its next content tag and
+    // returns the tag's text ("" at the end of the file).
+    std::string render_to_content_tag();
+    // Renders the rest of the page template without content tags; closes it.
+    void finish_template_page();
+    void process_template_line(const std::string& line, const std::string& folder);
+    // Writes the text before the line's first content tag and the tag's
+    // rendering (reading further lines of `input` while the tag is open); the
+    // text after it goes to pending_text. False when the line has no tag.
+    bool expand_content_tag(const std::string& line, std::istream& input,
+                            std::string* tag_text = nullptr);
 };
 
 void write_error_page_head(outstream& out, const std::string& title);

@@ -1,0 +1,28 @@
+#pragma once
+// Where every parsed request enters the page engine (http_request::
+// dispatch_request, which also serves internal redirects), and the page mode:
+// the page the box comes back to after a command.
+#include <atomic>
+
+namespace qs {
+
+class http_request;
+
+// Any value other than page_play and page_status behaves as page_list.
+enum page_mode { page_list = 0, page_play = 1, page_status = 2 };
+
+// One per module, shared by all clients; the last writer wins.
+extern std::atomic<int> current_page_mode;
+
+// Internal redirects one request may take, counted in its redirect_depth
+// across every module that dispatches it: a redirect loop ends in an error
+// page instead of exhausting the stack.
+constexpr int max_internal_redirects = 16;
+
+void set_page_mode(int mode);
+
+// Brings the box to the page of that mode: the playback template, or an
+// internal redirect to "/status" or "/list". Never returns normally.
+[[noreturn]] void show_page(http_request& request, int mode);
+
+}  // namespace qs

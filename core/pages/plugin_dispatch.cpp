@@ -1,0 +1,208 @@
+#include "pages/plugin_dispatch.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <shared_mutex>
+
+#include "base/errors.h"
+#include "base/textmap.h"
+#include "pages/plugin_host.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "server/http_request.h"
+
+namespace qs {
+
+namespace {
+
+// Runs plug-in code while the caller holds the library. An exception thrown
+// there may carry type information of the library; it is replaced by this
+// module's own copy before the caller lets the library go.
+template <class Call>
+auto call_into_plugin(Call&& call) -> decltype(call()) {
+    try {
+        return call();
+    } catch (const ehttp& e) {
+        throw ehttp{e.status};
+    } catch (const estream& e) {
+        throw estream(e.what());
+    }
+}
+
+handler_node* find_node_unlocked(const std::string& path) {
+    for (handler_node* node = path_handlers; node != nullptr; node = node->next)
+        if (node->name == path) return node;
+    if (the_plugin_host.plugins.count(path)) return &the_plugin_host;
+    return nullptr;
+}
+
+bool holds(const std::vector<std::string>& list, const std::string& item) {
+    for (const std::string& x : list)
+        if (x == item) return true;
+    return false;
+}
+
+// A template file of its own for each handle_url page: two requests to one
+// plug-in never share it, and it goes away whatever happens.
+class temporary_template {
+public:
+    temporary_template(const std::string& key, const char* text) {
+        std::string pattern = get_full_path("plugins/" + key) + "/temp-XXXXXX.tpl";
+        int fd = mkstemps(pattern.data(), 4);
+        if (fd < 0) throw estream("cannot write " + pattern);
+        path_ = pattern;
+        size_t size = std::strlen(text), done = 0;
+        while (done < size) {
+            ssize_t n = ::write(fd, text + done, size - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        ::close(fd);
+        if (done < size) throw estream("cannot write " + path_);
+    }
+    ~temporary_template() {
+        if (!path_.empty()) std::remove(path_.c_str());
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+void handle_plugin_request(http_request& request) { the_plugin_host.dispatch_plugin_request(request); }
+
+handler_node* lookup_path_handler(const std::string& path) {
+    std::shared_lock lock(the_plugin_host.table_lock);
+    return find_node_unlocked(path);
+}
+
+request_handler find_deepest_handler(const std::vector<std::string>& path_components) {
+    std::shared_lock lock(the_plugin_host.table_lock);
+    std::string candidate = "/";
+    handler_node* node = find_node_unlocked(candidate);
+    for (const std::string& segment : path_components) {
+        candidate += segment;
+        if (handler_node* deeper = find_node_unlocked(candidate)) node = deeper;
+        candidate += "/";
+    }
+    return node ? node->callback : nullptr;
+}
+
+char* copy_to_new_buffer(const std::string& text) {
+    char* buffer = new char[text.size() + 1]();
+    std::strncpy(buffer, text.c_str(), text.size());
+    return buffer;
+}
+
+void release_buffer(char* buffer) { delete[] buffer; }
+
+bool plugin_host::has_plugin(const std::string& key) const {
+    std::shared_lock lock(table_lock);
+    return plugins.count(key) != 0;
+}
+
+void plugin_host::dispatch_plugin_request(http_request& request) {
+    // The key comes from the raw URI: "/list?path=c:/" and "/list/x" give "/list".
+    std::string key = request.uri.substr(0, request.uri.find('?'));
+    size_t slash = key.find('/', 1);
+    if (slash != std::string::npos) key.resize(slash);
+
+    plugin_entry entry;  // a copy: holds the library until this call ends
+    bool found = false;
+    {
+        std::shared_lock lock(table_lock);
+        auto it = plugins.find(key);
+        if (it != plugins.end()) {
+            entry = it->second;
+            found = true;
+        }
+    }
+    if (!found) request.send_not_found();
+    if (entry.handle_request) {
+        call_into_plugin([&] { entry.handle_request(&request); });
+        return;
+    }
+    if (!entry.handle_url) request.send_not_found();
+
+    char* text = call_into_plugin([&] { return entry.handle_url(request.uri.c_str()); });
+    if (!text) request.send_not_found();
+    std::unique_ptr<temporary_template> page;
+    try {
+        page = std::make_unique<temporary_template>(key, text);
+    } catch (...) {
+        if (entry.free_memory) entry.free_memory(text);
+        throw;
+    }
+    if (entry.free_memory) entry.free_memory(text);
+    request.begin_html_page();
+    request.render_template_file(page->path());
+    page.reset();
+    request.finish_response();
+}
+
+std::string plugin_host::get_plugin_content(const std::string& type, const std::string& tag_text,
+                                            const std::string& page_uri) {
+    std::string wanted = to_lower_ascii(type);
+    plugin_entry entry;
+    {
+        std::shared_lock lock(table_lock);
+        for (const auto& [key, candidate] : plugins) {
+            if (holds(candidate.content_types, wanted)) {
+                entry = candidate;
+                break;
+            }
+        }
+    }
+    if (!entry.handle_content) return "";
+    return call_into_plugin([&] {
+        char* text = entry.handle_content(tag_text.c_str(), page_uri.c_str());
+        std::string result = text ? text : "";
+        if (entry.free_memory) entry.free_memory(text);
+        return result;
+    });
+}
+
+bool plugin_host::find_plugin_for_file(const std::string& path, bool names_only,
+                                       plugin_entry& found) const {
+    std::string name = to_lower_ascii(get_last_path_component(path));
+    std::shared_lock lock(table_lock);
+    for (const auto& [key, entry] : plugins) {
+        if (holds(entry.filenames, name)) {
+            found = entry;
+            return true;
+        }
+    }
+    if (names_only) return false;
+    std::string extension = get_file_extension_lower(path);
+    for (const auto& [key, entry] : plugins) {
+        if (holds(entry.extensions, extension)) {
+            found = entry;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool plugin_host::is_extension_handled(const std::string& extension) const {
+    std::shared_lock lock(table_lock);
+    for (const auto& [key, entry] : plugins)
+        if (holds(entry.extensions, extension)) return true;
+    return false;
+}
+
+bool plugin_host::is_file_handled(const std::string& path) const {
+    std::string name = get_last_path_component(path);
+    {
+        std::shared_lock lock(table_lock);
+        for (const auto& [key, entry] : plugins)
+            if (holds(entry.filenames, name)) return true;
+    }
+    return is_extension_handled(get_file_extension_lower(path));
+}
+
+}  // namespace qs

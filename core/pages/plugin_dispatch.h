@@ -1,0 +1,32 @@
+#pragma once
+// Routing work to the plug-ins of this module's table: requests by their
+// first path segment, content tags by their type.
+#include <string>
+#include <vector>
+
+#include "util/handlers.h"
+
+namespace qs {
+
+class http_request;
+
+// The callback of the_plugin_host's handler node.
+void handle_plugin_request(http_request& request);
+
+// The node of path_handlers named exactly `path` (the latest registration),
+// else the_plugin_host when a plug-in has that key, else null. A node may be
+// freed by the next unload_plugins: use it at once.
+handler_node* lookup_path_handler(const std::string& path);
+
+// The callback of the deepest of "/", "/a", "/a/b"... (for the segments a, b,
+// ...) that lookup_path_handler finds, or null; searched in one step so that
+// an unload meanwhile cannot free what it returns.
+request_handler find_deepest_handler(const std::vector<std::string>& path_components);
+
+// A new zero-terminated heap copy of the text (up to its first zero byte),
+// what every handle_content returns; the plug-in's free_memory releases it
+// with release_buffer.
+char* copy_to_new_buffer(const std::string& text);
+void release_buffer(char* buffer);
+
+}  // namespace qs

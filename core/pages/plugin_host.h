@@ -1,0 +1,92 @@
+#pragma once
+// The plug-in table of this module and the operations that fill and empty it.
+//
+// Every module (the program and each plug-in library) has its own table. Other
+// threads may serve requests while the table is rebuilt: they take a copy of
+// the entry they call (snapshot, find_plugin_for_file, the dispatch code),
+// and that copy keeps its library loaded until it is destroyed. A library
+// whose entry was removed is freed (on_unload_plugin, end_plugin_threads,
+// then dlclose) when the last such copy goes, on whichever thread that is.
+#include <map>
+#include <memory>
+#include <shared_mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plugin_api.h"
+#include "util/handlers.h"
+
+namespace qs {
+
+class plugin_library;
+
+struct plugin_entry {
+    void* module = nullptr;  // dlopen handle
+    std::string name;        // folder the library was found in
+    std::vector<std::string> extensions;     // lower case, with their leading "."
+    std::vector<std::string> filenames;      // lower case
+    std::vector<std::string> content_types;  // lower case
+    bool listed = true;
+    plugin_api::handle_request_fn* handle_request = nullptr;
+    plugin_api::on_unload_plugin_fn* on_unload_plugin = nullptr;
+    plugin_api::handle_url_fn* handle_url = nullptr;
+    plugin_api::handle_content_fn* handle_content = nullptr;
+    plugin_api::free_memory_fn* free_memory = nullptr;
+    plugin_api::get_file_icon_fn* get_file_icon = nullptr;
+    plugin_api::get_indexed_text_fn* get_description_text = nullptr;
+    plugin_api::get_indexed_text_fn* get_plugin_url = nullptr;
+    plugin_api::get_indexed_text_fn* get_icon_url = nullptr;
+    plugin_api::get_indexed_text_fn* get_config_url = nullptr;
+    plugin_api::get_menu_title_fn* get_menu_title = nullptr;
+    plugin_api::show_config_fn* show_config = nullptr;
+    // Keeps `module` loaded while this copy of the entry exists.
+    std::shared_ptr<plugin_library> library;
+};
+
+// Keys compare byte-wise: "/Zeta" comes before "/alpha".
+using plugin_table = std::map<std::string, plugin_entry>;
+
+// Begins with a handler_node (no next node, callback handle_plugin_request,
+// empty name) so the path lookup can hand it out like a registered page.
+struct plugin_host : handler_node {
+    plugin_host();
+    // Erases the entries without calling a plug-in or freeing a library.
+    ~plugin_host();
+    plugin_host(const plugin_host&) = delete;
+    plugin_host& operator=(const plugin_host&) = delete;
+
+    // Guards `plugins`, `superseded` and this module's handler registries.
+    mutable std::shared_mutex table_lock;
+    plugin_table plugins;
+    // Libraries whose key a later library took; freed by the next unload.
+    std::vector<std::shared_ptr<plugin_library>> superseded;
+
+    // Copies of the entries in key order; each keeps its library loaded.
+    std::vector<std::pair<std::string, plugin_entry>> snapshot() const;
+
+    // In plugin_dispatch.cpp:
+    bool has_plugin(const std::string& key) const;
+    // Sends the request to the plug-in of its raw URI's first segment.
+    void dispatch_plugin_request(http_request& request);
+    // The rendered text of one content tag ("" when no plug-in lists the type).
+    std::string get_plugin_content(const std::string& type, const std::string& tag_text,
+                                   const std::string& page_uri);
+    // The first plug-in handling the file by name, else (unless names_only) by
+    // extension; its entry is copied into `found`.
+    bool find_plugin_for_file(const std::string& path, bool names_only, plugin_entry& found) const;
+    bool is_extension_handled(const std::string& extension) const;
+    bool is_file_handled(const std::string& path) const;
+};
+
+extern plugin_host the_plugin_host;
+
+// Scans plugins/<folder>/<name>.so, fills the table, registers the built-in
+// pages whose path no plug-in key takes.
+void load_plugins();
+// Empties the handler registries and the table and frees the libraries (each
+// once no call into it is in flight).
+void unload_plugins();
+void reload_plugins();
+
+}  // namespace qs
