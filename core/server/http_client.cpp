@@ -27,6 +27,18 @@ CURL* new_handle(const std::string& url, int timeout_seconds) {
     return curl;
 }
 
+void set_credentials(CURL* curl, const std::string& credentials) {
+    if (credentials.empty()) return;
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+    curl_easy_setopt(curl, CURLOPT_USERPWD, credentials.c_str());
+}
+
+void fill_answer(CURL* curl, CURLcode result, http_answer* answer) {
+    if (!answer) return;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer->status);
+    answer->closed_unanswered = result == CURLE_GOT_NOTHING;
+}
+
 }  // namespace
 
 size_t append_body(char* data, size_t size, size_t count, void* target) {
@@ -45,23 +57,39 @@ size_t append_body(char* data, size_t size, size_t count, void* target) {
 size_t discard_body(char*, size_t size, size_t count, void*) { return size * count; }
 
 std::string fetch_url(const std::string& url, int timeout_seconds) {
+    return fetch_url(url, timeout_seconds, std::string(), nullptr);
+}
+
+bool touch_url(const std::string& url, int timeout_seconds) {
+    return touch_url(url, timeout_seconds, std::string(), nullptr);
+}
+
+std::string fetch_url(const std::string& url, int timeout_seconds, const std::string& credentials,
+                      http_answer* answer) {
     std::string body;
+    if (answer) *answer = http_answer();
     CURL* curl = new_handle(url, timeout_seconds);
     if (!curl) return body;
+    set_credentials(curl, credentials);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, fetch_max_redirects);
-    curl_easy_perform(curl);
+    CURLcode result = curl_easy_perform(curl);
+    fill_answer(curl, result, answer);
     curl_easy_cleanup(curl);
     return body;
 }
 
-bool touch_url(const std::string& url, int timeout_seconds) {
+bool touch_url(const std::string& url, int timeout_seconds, const std::string& credentials,
+               http_answer* answer) {
+    if (answer) *answer = http_answer();
     CURL* curl = new_handle(url, timeout_seconds);
     if (!curl) return false;
+    set_credentials(curl, credentials);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_body);
     CURLcode result = curl_easy_perform(curl);
+    fill_answer(curl, result, answer);
     curl_easy_cleanup(curl);
     return result == CURLE_OK;
 }

@@ -20,6 +20,19 @@ std::string fetch_url(const std::string& url, int timeout_seconds);
 // completed, whatever the HTTP status.
 bool touch_url(const std::string& url, int timeout_seconds);
 
+// What came back from a peer, for callers that must tell answers apart.
+struct http_answer {
+    long status = 0;                 // HTTP status, 0 when no answer came
+    bool closed_unanswered = false;  // the peer closed the connection without answering
+};
+
+// The same for a peer that wants Basic credentials ("user:password", as
+// VLC's interface wants ":<secret>"), filling *answer when given.
+std::string fetch_url(const std::string& url, int timeout_seconds, const std::string& credentials,
+                      http_answer* answer);
+bool touch_url(const std::string& url, int timeout_seconds, const std::string& credentials,
+               http_answer* answer);
+
 // libcurl write callbacks: append to the std::string given as user data (up to
 // fetch_body_limit), or drop the data.
 size_t append_body(char* data, size_t size, size_t count, void* target);
