@@ -1,0 +1,94 @@
+#include "playback/slideshow.h"
+
+#include <chrono>
+#include <limits>
+#include <memory>
+
+#include "playback/vlc_commands.h"
+
+namespace qs {
+
+std::atomic<bool> background_stop_pending{false};
+
+namespace {
+
+constexpr std::chrono::milliseconds relax_step{100};
+
+// current_slideshow is only touched under this lock, held while a timer is
+// being stopped, so two stops never delete the same timer.
+std::mutex slideshow_lock;
+std::unique_ptr<slideshow_timer> current_slideshow;
+
+int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void end_timer(std::unique_ptr<slideshow_timer>& timer) {
+    if (!timer) return;
+    timer->signal();
+    timer->wait();
+    timer.reset();
+}
+
+}  // namespace
+
+slideshow_timer::slideshow_timer(int64_t interval_seconds) : interval(interval_seconds) {}
+
+slideshow_timer::~slideshow_timer() {
+    signal();
+    wait();
+}
+
+void slideshow_timer::start() {
+    if (!thread_.joinable()) thread_ = std::thread([this] { execute(); });
+}
+
+void slideshow_timer::signal() {
+    std::lock_guard guard(lock_);
+    signalled_ = true;
+    wake_.notify_all();
+}
+
+void slideshow_timer::wait() {
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void slideshow_timer::execute() {
+    // Beyond this the product would overflow: such a timer never fires.
+    const int64_t period_ms = interval > std::numeric_limits<int64_t>::max() / 1000
+                                  ? std::numeric_limits<int64_t>::max()
+                                  : interval * 1000;
+    int64_t t0 = now_ms();
+    std::unique_lock guard(lock_);
+    while (!signalled_) {
+        if (now_ms() - t0 > period_ms) {
+            guard.unlock();
+            run_vlc_command_http("next");
+            guard.lock();
+            t0 = now_ms();
+            if (signalled_) break;
+        }
+        wake_.wait_for(guard, relax_step, [this] { return signalled_; });
+    }
+}
+
+void start_slideshow(int64_t interval) {
+    std::lock_guard guard(slideshow_lock);
+    end_timer(current_slideshow);
+    current_slideshow = std::make_unique<slideshow_timer>(interval);
+    current_slideshow->start();
+}
+
+void stop_slideshow() {
+    std::lock_guard guard(slideshow_lock);
+    end_timer(current_slideshow);
+}
+
+bool slideshow_running() {
+    std::lock_guard guard(slideshow_lock);
+    return current_slideshow != nullptr;
+}
+
+}  // namespace qs

@@ -1,0 +1,51 @@
+#pragma once
+// The slideshow timer: while a playlist of pictures plays, a thread sends VLC
+// "next" at a fixed interval. At most one timer is current per module.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace qs {
+
+class slideshow_timer {
+public:
+    // Seconds between two "next" commands (0 or less: at every 100 ms step).
+    explicit slideshow_timer(int64_t interval);
+    ~slideshow_timer();  // signals and joins a started timer
+    slideshow_timer(const slideshow_timer&) = delete;
+    slideshow_timer& operator=(const slideshow_timer&) = delete;
+
+    void start();
+    // Asks the thread to end; its wait ends at once.
+    void signal();
+    // Waits for the thread to end.
+    void wait();
+
+    const int64_t interval;
+
+private:
+    void execute();
+
+    std::thread thread_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool signalled_ = false;
+};
+
+// Creates a timer, makes it current_slideshow and starts it; a timer that was
+// current is stopped first.
+void start_slideshow(int64_t interval);
+// Stops and deletes current_slideshow, if any, and waits for its thread to
+// end. Safe when several threads call it at once: each returns once no timer
+// runs.
+void stop_slideshow();
+// Whether a timer is current.
+bool slideshow_running();
+
+// Set when background media starts; every play_mrl clears it. The thread that
+// stops background media only stops VLC while it is still set.
+extern std::atomic<bool> background_stop_pending;
+
+}  // namespace qs

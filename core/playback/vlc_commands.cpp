@@ -1,0 +1,122 @@
+#include "playback/vlc_commands.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "base/errors.h"
+#include "playback/slideshow.h"
+#include "playback/vlc_process.h"
+#include "server/http_client.h"
+#include "util/log.h"
+
+namespace qs {
+
+namespace {
+
+constexpr int command_timeout_seconds = 5;
+constexpr int rc_timeout_ms = 5000;
+
+class socket_guard {
+public:
+    explicit socket_guard(int fd) : fd_(fd) {}
+    ~socket_guard() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+void rc_failure(const char* what) {
+    throw estream(std::string("VLC RC: ") + what + ": " + std::strerror(errno));
+}
+
+bool wait_writable(int fd) {
+    pollfd p{fd, POLLOUT, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, rc_timeout_ms);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) errno = ETIMEDOUT;
+    return r > 0;
+}
+
+}  // namespace
+
+std::string fetch_vlc_page(const std::string& page, int timeout_seconds, long* status) {
+    http_answer answer;
+    std::string body = fetch_url(vlc_page_url(page), timeout_seconds, ":" + vlc_http_password(), &answer);
+    if (status) *status = answer.status;
+    // A refused password is no answer: the 401 page is not VLC's page.
+    return answer.status == 401 ? std::string() : body;
+}
+
+bool run_vlc_command_http(const std::string& requested) {
+    bool shutdown = requested == "close" || requested == "shutdown";
+    std::string command = shutdown ? "shutdown" : requested;
+    std::string url = vlc_page_url("control.html?control=" + command);
+    if (shutdown) stop_slideshow();
+    write_log(log_info, "Commande VLC émise via HTTP: [%s]", command.c_str());
+    http_answer answer;
+    bool ok = touch_url(url, command_timeout_seconds, ":" + vlc_http_password(), &answer);
+    // VLC refused our password: the command was not run.
+    if (answer.status == 401) ok = false;
+    // VLC quits before its answer goes out: a connection closed unanswered
+    // is VLC obeying.
+    if (shutdown && answer.closed_unanswered) ok = true;
+    // Ended by force even when it obeyed: it may hang on its way out.
+    if (shutdown) stop_vlc();
+    if (!ok)
+        write_log(log_error, "La commande VLC n'a pu être émise. La liaison HTTP est peut-être rompue.");
+    return ok;
+}
+
+bool run_vlc_command_rc(const std::string& command) {
+    write_log(log_info, "Commande VLC émise via RC: [%s]", command.c_str());
+    socket_guard fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd.get() < 0) rc_failure("socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(vlc_rc_port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (errno != EINPROGRESS) rc_failure("connect");
+        if (!wait_writable(fd.get())) rc_failure("connect");
+        int error = 0;
+        socklen_t size = sizeof error;
+        ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &size);
+        if (error != 0) {
+            errno = error;
+            rc_failure("connect");
+        }
+    }
+    std::string line = command + "\r\n";
+    size_t sent = 0;
+    while (sent < line.size()) {
+        ssize_t n = ::send(fd.get(), line.data() + sent, line.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (!wait_writable(fd.get())) rc_failure("send");
+        } else {
+            rc_failure("send");
+        }
+    }
+    // Close only after VLC has taken the line: closing with its greeting
+    // unread would reset the connection, and VLC could lose the command.
+    ::shutdown(fd.get(), SHUT_WR);
+    char drain[512];
+    pollfd p{fd.get(), POLLIN, 0};
+    while (::poll(&p, 1, rc_timeout_ms) > 0 && ::recv(fd.get(), drain, sizeof drain, 0) > 0) {
+    }
+    return true;
+}
+
+}  // namespace qs

@@ -1,0 +1,27 @@
+#pragma once
+// VLC's state read from our pages of its HTTP interface, and playing an MRL.
+#include <string>
+
+namespace qs {
+
+// The whole page (status.html, position.html, playlist.html), "" when VLC
+// does not answer within 3 s or refuses our password.
+std::string fetch_vlc_status();
+std::string fetch_vlc_position();
+std::string fetch_vlc_playlist();
+
+// Reads status.html once: false (outputs untouched) when it gave no text;
+// else true, with each value that is missing read as "".
+bool read_vlc_status(std::string& media, std::string& uri, std::string& state, std::string& length,
+                     std::string& time);
+
+// Makes VLC play the MRL (a playlist file, a media file or a VLC address):
+// the playlist is emptied, the MRL added and its first item played; VLC is
+// (re)started when this module has none that answers.
+void play_mrl(const std::string& mrl);
+
+// Adds the MRL to VLC's playlist (backslashes doubled, then URL-encoded) and
+// plays the first item that the position page names.
+void send_mrl_to_vlc(const std::string& mrl);
+
+}  // namespace qs

@@ -1,0 +1,164 @@
+// A real VLC on free ports, steered through our page set.
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "base/decimal.h"
+#include "platform/child_process.h"
+#include "playback/playlist.h"
+#include "playback/vlc_commands.h"
+#include "playback/vlc_status.h"
+#include "util/text.h"
+#include "util/url.h"
+#include "vlc_fixture.h"
+
+namespace qs::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* vlc_program = "/usr/bin/vlc";
+
+class real_vlc : public vlc_fixture {
+protected:
+    void SetUp() override {
+        vlc_fixture::SetUp();
+        if (::geteuid() == 0)
+            GTEST_SKIP() << "VLC refuses to run as root: run this test as an unprivileged user "
+                            "(scripts/test.sh runs every test as user quillstream)";
+        if (!fs::exists(vlc_program)) GTEST_SKIP() << "no VLC at " << vlc_program;
+        setenv("QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
+        setenv("QS_VLC_RC_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
+        fs::copy(fs::path(QS_SOURCE_DIR) / "http_vlc", folder.path("http_vlc"));
+        set("VLC", "Path", vlc_program);
+        set("VLC", "Visible", "0");
+        set("VLC", "Options", "--no-video --aout dummy");
+        clip_one = make_clip("media/clip one.avi", "testsrc");
+        clip_two = make_clip("media/clip_two.avi", "testsrc2");
+    }
+
+    void TearDown() override {
+        if (vlc_started) run_vlc_command_http("shutdown");
+        vlc_fixture::TearDown();
+    }
+
+    // A 10-second video with sound, made with ffmpeg.
+    std::string make_clip(const std::string& name, const std::string& source) {
+        std::string path = folder.path(name);
+        fs::create_directories(fs::path(path).parent_path());
+        pid_t pid = spawn_process("/usr/bin/ffmpeg",
+                                  {"-loglevel", "error", "-y", "-f", "lavfi", "-i", source + "=size=160x120:rate=25",
+                                   "-f", "lavfi", "-i", "sine=frequency=440", "-t", "10", "-c:v", "mpeg4", "-c:a",
+                                   "mp2", path});
+        EXPECT_EQ(wait_process(pid), 0) << "ffmpeg could not make " << name;
+        return path;
+    }
+
+    static std::string tag(const std::string& page, const std::string& name) {
+        return text_between(page, "<" + name + ">", "</" + name + ">");
+    }
+
+    // Polls status.html until the check holds; the last page read.
+    template <class Check>
+    std::string wait_status(Check check, std::chrono::seconds limit = 15s) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        std::string page;
+        do {
+            page = fetch_vlc_status();
+            if (check(page)) return page;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        ADD_FAILURE() << "VLC never reached the expected state; last status page:\n" << page;
+        return page;
+    }
+
+    std::string clip_one, clip_two;
+};
+
+TEST_F(real_vlc, StartsPlaysReportsStepsPausesStopsAndShutsDown) {
+    start_vlc("");
+    wait_vlc_start_threads();
+    int64_t pid = vlc_process;
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_for_vlc(20s, pid)) << "VLC's HTTP interface never answered";
+
+    EXPECT_TRUE(run_vlc_command_http("empty"));
+    EXPECT_TRUE(run_vlc_command_http("add&mrl=" + url_encode(clip_one)));
+    EXPECT_TRUE(run_vlc_command_http("add&mrl=" + url_encode(clip_two)));
+    std::string position = fetch_vlc_position();
+    std::string first = tag(position, "first"), last = tag(position, "last");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(last.empty());
+    EXPECT_NE(first, last);
+    EXPECT_EQ(fetch_vlc_playlist(), "<id>" + first + "</id><media>clip one.avi</media><uri>" + clip_one +
+                                        "</uri>\n<id>" + last + "</id><media>clip_two.avi</media><uri>" + clip_two +
+                                        "</uri>\n");
+
+    EXPECT_TRUE(run_vlc_command_http("play&item=" + first));
+    std::string page = wait_status([](const std::string& p) {
+        return tag(p, "media") == "clip one.avi" && decimal_value(tag(p, "time")) >= 1;
+    });
+    std::string media, uri, state, length, time;
+    ASSERT_TRUE(read_vlc_status(media, uri, state, length, time));
+    EXPECT_EQ(uri, clip_one);  // a plain path, not a file:// URI
+    EXPECT_EQ(state, "Lecture");
+    EXPECT_EQ(length, "10");
+    EXPECT_GE(decimal_value(time), 1);
+    EXPECT_LE(decimal_value(time), 10);
+    EXPECT_EQ(tag(fetch_vlc_position(), "current"), first);
+
+    EXPECT_TRUE(run_vlc_command_http("next"));
+    wait_status([](const std::string& p) { return tag(p, "media") == "clip_two.avi"; });
+    EXPECT_EQ(tag(fetch_vlc_position(), "current"), last);
+
+    EXPECT_TRUE(run_vlc_command_rc("pause"));
+    wait_status([](const std::string& p) { return tag(p, "Lecture en cours") == "Pause"; });
+
+    EXPECT_TRUE(run_vlc_command_http("stop"));
+    page = wait_status([](const std::string& p) { return tag(p, "Lecture en cours") == "Arrêt"; });
+    EXPECT_EQ(tag(page, "media"), "");
+    EXPECT_EQ(tag(page, "length"), "");
+    EXPECT_EQ(tag(page, "time"), "");
+
+    EXPECT_TRUE(run_vlc_command_http("shutdown"));
+    EXPECT_FALSE(vlc_started);
+    EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);
+}
+
+TEST_F(real_vlc, OwnPlaylistIsTranscodedButAUsersSoutLineIsNot) {
+    std::string own_stream = folder.path("own.ts"), user_stream = folder.path("user.ts");
+    set("VLC", "Options", "--no-video --aout dummy --sout-standard-access=file --sout-standard-mux=ts "
+                          "--sout-standard-dst=" + own_stream);
+    // Our playlist file, as the playlist builder writes it.
+    std::string own = get_playlist_path();
+    {
+        std::string text = "#EXTM3U\r\n#EXTINF:0,clip one\r\n#EXTVLCOPT:sout=#transcode:std\r\n";
+        for (const char* option : {"vcodec=mp2v", "vb=4800", "width=720", "height=576", "ab=256", "acodec=mpga",
+                                   "samplerate=44100", "channels=2"})
+            text += std::string("#EXTVLCOPT:sout-transcode-") + option + "\r\n";
+        text += clip_one + "\r\n";
+        std::ofstream(own, std::ios::binary) << text;
+    }
+    // VLC is not running: play_mrl starts it empty, then hands it the playlist.
+    play_mrl(own);
+    wait_vlc_start_threads();
+    ASSERT_TRUE(vlc_started);
+    auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!(fs::exists(own_stream) && fs::file_size(own_stream) > 0) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(fs::exists(own_stream) && fs::file_size(own_stream) > 0) << "our transcode chain did not run";
+    EXPECT_NE(fetch_vlc_playlist().find("<media>clip one</media><uri>" + clip_one + "</uri>\n"), std::string::npos);
+
+    std::string mine = folder.write("user/mine.m3u", "#EXTM3U\n#EXTINF:0,Mine\n"
+                                                     "#EXTVLCOPT:sout=#std{access=file,mux=ts,dst=" + user_stream +
+                                                     "}\n" + clip_two + "\n");
+    play_mrl(mine);
+    wait_status([](const std::string& p) { return tag(p, "media") == "Mine" && decimal_value(tag(p, "time")) >= 1; });
+    EXPECT_FALSE(fs::exists(user_stream)) << "a sout option of a user's playlist was obeyed";
+}
+
+}  // namespace
+}  // namespace qs::test

@@ -1,0 +1,148 @@
+#include <csignal>
+#include <fstream>
+
+#include "platform/child_process.h"
+#include "playback/playlist.h"
+#include "util/log.h"
+#include "vlc_fixture.h"
+
+namespace qs::test {
+namespace {
+
+using namespace std::chrono_literals;
+using vlc_process_start = vlc_fixture;
+
+TEST(split_command_words, SplitsLikeAShellWithoutExpanding) {
+    struct {
+        const char* text;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"", {}},
+        {"  --fullscreen  ", {"--fullscreen"}},
+        {"--a 1\t--b", {"--a", "1", "--b"}},
+        {"--dst \"/tmp/a b\"", {"--dst", "/tmp/a b"}},
+        {"'--x=$HOME' \"$HOME\"", {"--x=$HOME", "$HOME"}},
+        {"a\\ b \"q\\\"x\\\\y\\n\"", {"a b", "q\"x\\y\\n"}},
+        {"--s=#std{dst='a;b'}", {"--s=#std{dst=a;b}"}},
+        {"'' x", {"", "x"}},
+        {"\"open", {"open"}},
+        {"`id` $(id) ;rm", {"`id`", "$(id)", ";rm"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(split_command_words(c.text), c.words) << c.text;
+}
+
+TEST_F(vlc_process_start, ArgumentsBindBothInterfacesToLoopbackWithOurPassword) {
+    setenv("QS_VLC_HTTP_PORT", "18181", 1);
+    setenv("QS_VLC_RC_PORT", "18182", 1);
+    EXPECT_EQ(vlc_arguments("--fullscreen --x \"a b\"", false, "pw", "/opt/q/http_vlc"),
+              (std::vector<std::string>{"-I", "dummy", "--extraintf", "http:rc", "--http-host", "127.0.0.1",
+                                        "--http-port", "18181", "--http-password", "pw", "--http-src",
+                                        "/opt/q/http_vlc", "--rc-host", "127.0.0.1:18182", "--fullscreen",
+                                        "--x", "a b"}));
+    // Visible: VLC's own interface, no dummy.
+    auto visible = vlc_arguments("", true, "pw", "/opt/q/http_vlc");
+    EXPECT_EQ(visible.front(), "--extraintf");
+    EXPECT_EQ(visible.size(), 12u);
+}
+
+TEST_F(vlc_process_start, PortsComeFromTheEnvironmentOnly) {
+    unsetenv("QS_VLC_HTTP_PORT");
+    unsetenv("QS_VLC_RC_PORT");
+    EXPECT_EQ(vlc_http_port(), 8081);
+    EXPECT_EQ(vlc_rc_port(), 8082);
+    setenv("QS_VLC_HTTP_PORT", "abc", 1);
+    setenv("QS_VLC_RC_PORT", "70000", 1);
+    EXPECT_EQ(vlc_http_port(), 8081);
+    EXPECT_EQ(vlc_rc_port(), 8082);
+}
+
+TEST_F(vlc_process_start, StartsTheConfiguredProgramWithAnArgumentVector) {
+    set("VLC", "Path", fake_vlc_program());
+    set("VLC", "Options", "--sout-standard-dst \"/tmp/a b\" '--x=$HOME'");
+    set("VLC", "Visible", "0");
+    std::string log = folder.path("test.log");
+    open_log(log, false);
+    start_vlc("");
+    std::string args = wait_for_file("args.txt");
+    wait_vlc_start_threads();
+    close_log();
+
+    std::string expected = "-I\ndummy\n--extraintf\nhttp:rc\n--http-host\n127.0.0.1\n--http-port\n" +
+                           std::to_string(vlc.port()) + "\n--http-password\nsecret\n--http-src\n" +
+                           folder.path("http_vlc") + "\n--rc-host\n127.0.0.1:" + std::to_string(vlc_rc_port()) +
+                           "\n--sout-standard-dst\n/tmp/a b\n--x=$HOME\n";
+    EXPECT_EQ(args, expected);
+    // The control page learns our playlist's path from VLC's environment.
+    EXPECT_EQ(wait_for_file("playlist_variable.txt"), get_playlist_path());
+    EXPECT_TRUE(vlc_started);
+    EXPECT_GT(vlc_process, 0);
+    // No MRL: nothing is sent to VLC.
+    EXPECT_EQ(vlc.request_count(), 0u);
+
+    std::string text = temp_folder::read(log);
+    EXPECT_NE(text.find("Démarrage de VLC: " + folder.path("fake-vlc") + " -I dummy"), std::string::npos) << text;
+    EXPECT_EQ(text.find("secret"), std::string::npos) << "the password must never be logged";
+}
+
+TEST_F(vlc_process_start, MissingProgramCountsAsStartedWithoutProcess) {
+    set("VLC", "Path", folder.path("no-such-vlc"));
+    start_vlc("/m/film.avi");
+    wait_vlc_start_threads();
+    EXPECT_TRUE(vlc_started);
+    EXPECT_EQ(vlc_process, 0);
+    EXPECT_EQ(vlc.request_count(), 0u);
+}
+
+TEST_F(vlc_process_start, StopEndsOnlyTheProcessItStarted) {
+    pid_t other = spawn_process("/bin/sleep", {"60"});
+    vlc_started = true;
+    stop_vlc();  // started nothing: ends nothing, by name or otherwise
+    EXPECT_FALSE(vlc_started);
+    EXPECT_FALSE(process_ended(other));
+    EXPECT_TRUE(terminate_process(other, 1s));
+}
+
+TEST_F(vlc_process_start, PasswordIsMadeOnceWhenEmpty) {
+    set("VLC", "HttpPassword", "");
+    ensure_vlc_http_password();
+    std::string made = vlc_http_password();
+    EXPECT_EQ(made.size(), 32u);
+    EXPECT_EQ(made.find_first_not_of("0123456789abcdef"), std::string::npos);
+    ensure_vlc_http_password();
+    EXPECT_EQ(vlc_http_password(), made);
+}
+
+TEST(child_process, TerminateKillsAChildThatIgnoresTerm) {
+    pid_t pid = spawn_process("/bin/sh", {"-c", "trap '' TERM; exec sleep 60"});
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(200ms);  // let it reach sleep, TERM ignored
+    EXPECT_TRUE(terminate_process(pid, 300ms));
+    EXPECT_NE(::kill(pid, 0), 0);
+}
+
+TEST(child_process, NeverSignalsAProcessThatIsNotOurs) {
+    EXPECT_FALSE(terminate_process(1, 10ms));
+    EXPECT_FALSE(terminate_process(0, 10ms));
+}
+
+TEST(child_process, ChildGetsOurEnvironmentWithTheAddedVariables) {
+    setenv("QS_TEST_KEPT", "kept", 1);
+    setenv("QS_TEST_REPLACED", "old", 1);
+    pid_t pid = spawn_process("/bin/sh", {"-c", "test \"$QS_TEST_KEPT/$QS_TEST_REPLACED\" = 'kept/a;b $(x)'"},
+                              {"QS_TEST_REPLACED=a;b $(x)"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(wait_process(pid), 0);
+    unsetenv("QS_TEST_KEPT");
+    unsetenv("QS_TEST_REPLACED");
+}
+
+TEST(child_process, ArgumentsReachTheProgramAsWordsUninterpreted) {
+    pid_t pid = spawn_process("/usr/bin/test", {"a;b $(x) *", "=", "a;b $(x) *"});
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(wait_process(pid), 0);
+    temp_folder dir;
+    EXPECT_EQ(spawn_process(dir.path("missing"), {}), 0);
+}
+
+}  // namespace
+}  // namespace qs::test

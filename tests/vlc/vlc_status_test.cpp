@@ -1,0 +1,156 @@
+#include "platform/child_process.h"
+#include "playback/vlc_commands.h"
+#include "playback/vlc_status.h"
+#include "vlc_fixture.h"
+
+namespace qs::test {
+namespace {
+
+using namespace std::chrono_literals;
+using vlc_status = vlc_fixture;
+
+struct status_case {
+    const char* name;
+    fake_response page;
+    bool result;
+    const char* media;
+    const char* uri;
+    const char* state;
+    const char* length;
+    const char* time;
+};
+
+TEST_F(vlc_status, ReadsEachValueBetweenItsMarkers) {
+    const status_case cases[] = {
+        {"full page",
+         fake_response(200, "<status>\n<media>Film</media>\n<uri>/films/Film.avi</uri>\n"
+                            "<Lecture en cours>Lecture</Lecture en cours>\n<length>5400</length>\n"
+                            "<time>61</time>\n</status>\n"),
+         true, "Film", "/films/Film.avi", "Lecture", "5400", "61"},
+        {"only media", fake_response(200, "<media>film</media>"), true, "film", "", "", "", ""},
+        {"markers are exact", fake_response(200, "<Media>film</Media>"), true, "", "", "", "", ""},
+        {"empty page", fake_response(200, ""), false, "old", "old", "old", "old", "old"},
+        {"password refused", fake_response(401, "<media>x</media>"), false, "old", "old", "old", "old", "old"},
+        {"no answer", fake_response::dropped(), false, "old", "old", "old", "old", "old"},
+    };
+    for (const auto& c : cases) {
+        vlc.on("/status.html", c.page);
+        std::string media = "old", uri = "old", state = "old", length = "old", time = "old";
+        EXPECT_EQ(read_vlc_status(media, uri, state, length, time), c.result) << c.name;
+        EXPECT_EQ(media, c.media) << c.name;
+        EXPECT_EQ(uri, c.uri) << c.name;
+        EXPECT_EQ(state, c.state) << c.name;
+        EXPECT_EQ(length, c.length) << c.name;
+        EXPECT_EQ(time, c.time) << c.name;
+    }
+}
+
+TEST_F(vlc_status, PagesAreFetchedWithOurPassword) {
+    vlc.on("/position.html", fake_response(200, "<first>3</first>"));
+    vlc.on("/playlist.html", fake_response(200, "<id>3</id>\n"));
+    EXPECT_EQ(fetch_vlc_position(), "<first>3</first>");
+    EXPECT_EQ(fetch_vlc_playlist(), "<id>3</id>\n");
+    for (const auto& r : vlc.requests()) EXPECT_EQ(r.header("Authorization"), "Basic OnNlY3JldA==");
+}
+
+TEST_F(vlc_status, PlayEmptiesAddsThenPlaysTheFirstItem) {
+    vlc_started = true;
+    vlc.on("/position.html", fake_response(200, "<first>17</first><current></current><last>18</last>"));
+    play_mrl("C:\\Temp\\quillstream.m3u");
+    EXPECT_EQ(targets(), (std::vector<std::string>{
+                             "/control.html?control=empty",
+                             "/control.html?control=add&mrl=C%3A%5C%5CTemp%5C%5Cquillstream.m3u",
+                             "/position.html",
+                             "/control.html?control=play&item=17",
+                         }));
+}
+
+TEST_F(vlc_status, UnreadablePositionPlaysWithoutItem) {
+    vlc_started = true;
+    vlc.on("/position.html", fake_response::dropped());
+    play_mrl("/tmp/a b.m3u");
+    auto seen = targets();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[1], "/control.html?control=add&mrl=/tmp/a%20b.m3u");
+    EXPECT_EQ(seen[3], "/control.html?control=play&item=");
+}
+
+TEST_F(vlc_status, VlcThatRefusesUsIsRestartedThenGivenTheMrl) {
+    set("VLC", "Path", fake_vlc_program());
+    pid_t old = spawn_process("/bin/sleep", {"60"});
+    vlc_process = old;
+    vlc_started = true;
+    background_stop_pending = true;
+    // The running VLC has another password; the new one has ours.
+    vlc.on_sequence("/control.html?control=empty", {fake_response(401), fake_response(200)});
+    vlc.on("/status.html", fake_response(200, "<status></status>"));
+    vlc.on("/position.html", fake_response(200, "<first>4</first>"));
+
+    play_mrl("/tmp/quillstream.m3u");
+    EXPECT_FALSE(background_stop_pending);
+    wait_vlc_start_threads();
+
+    EXPECT_NE(::kill(old, 0), 0);  // the old process was ended
+    EXPECT_TRUE(vlc_started);
+    EXPECT_GT(vlc_process, 0);
+    EXPECT_NE(vlc_process, old);
+    EXPECT_FALSE(wait_for_file("args.txt").empty());
+    auto seen = targets();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], "/control.html?control=empty");
+    EXPECT_EQ(seen[1], "/control.html?control=shutdown");
+    // Once the new VLC answers: empty, add, play.
+    std::vector<std::string> tail(seen.end() - 4, seen.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"/control.html?control=empty",
+                                              "/control.html?control=add&mrl=/tmp/quillstream.m3u",
+                                              "/position.html", "/control.html?control=play&item=4"}));
+}
+
+TEST_F(vlc_status, ModuleWithoutVlcUsesOneThatAnswersWithOurPassword) {
+    set("VLC", "Path", fake_vlc_program());
+    vlc.on("/status.html", fake_response(200, "<status></status>"));
+    vlc.on("/position.html", fake_response(200, "<first>1</first>"));
+    play_mrl("/m/film.avi");
+    wait_vlc_start_threads();
+    EXPECT_EQ(vlc_process, 0);  // nothing started
+    auto seen = targets();
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0], "/status.html");
+    EXPECT_EQ(seen[1], "/control.html?control=empty");
+    EXPECT_EQ(seen[4], "/control.html?control=play&item=1");
+}
+
+TEST_F(vlc_status, ModuleWithoutVlcStartsOneWhenNoneAnswersWithOurPassword) {
+    set("VLC", "Path", fake_vlc_program(false));
+    vlc.on("/status.html", fake_response(401));
+    background_stop_pending = true;
+    play_mrl("/m/film.avi");
+    EXPECT_FALSE(background_stop_pending);  // cleared on the early return too
+    wait_vlc_start_threads();
+    EXPECT_TRUE(vlc_started);
+    EXPECT_FALSE(wait_for_file("args.txt").empty());
+    // The new process ended without answering: no command was sent to it.
+    for (const auto& t : targets()) EXPECT_EQ(t.find("/control.html"), std::string::npos) << t;
+}
+
+TEST_F(vlc_status, NoReuseEndsVlcAndStartsAnother) {
+    set("Settings", "ReuseVLC", "0");
+    set("VLC", "Path", fake_vlc_program());
+    pid_t old = spawn_process("/bin/sleep", {"60"});
+    vlc_process = old;
+    vlc_started = true;
+    vlc.on("/status.html", fake_response(200, "<status></status>"));
+    vlc.on("/position.html", fake_response(200, "<first>2</first>"));
+    play_mrl("/m/film.avi");
+    wait_vlc_start_threads();
+    EXPECT_NE(::kill(old, 0), 0);
+    EXPECT_GT(vlc_process, 0);
+    EXPECT_NE(vlc_process, old);
+    auto seen = targets();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0], "/control.html?control=shutdown");
+    EXPECT_EQ(seen.back(), "/control.html?control=play&item=2");
+}
+
+}  // namespace
+}  // namespace qs::test
