@@ -7,6 +7,7 @@
 // library. Add member functions freely; never add, remove or reorder data
 // members without rebuilding every plug-in.
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,6 +121,29 @@ public:
     // text after it goes to pending_text. False when the line has no tag.
     bool expand_content_tag(const std::string& line, std::istream& input,
                             std::string* tag_text = nullptr);
+
+    // --- parsing of the request line and headers ---
+    // Each returns with the fields filled or ends the response (400, 405,
+    // 414, or the connection dropped without an answer).
+    void read_token(std::string& out, const char_set& set);
+    void read_uri_token(std::string& out);
+    void read_request_method();
+    void parse_uri_and_version();
+    void read_header(std::string& name, std::string& value);
+    void read_request_headers();
+    // Cracks `uri` (with `host` unless it is absolute) into `url` and
+    // `path_components`; pages call it again after rewriting `uri`.
+    void parse_request_uri();
+
+    // --- request cycle ---
+    // Serves exactly one request on the request's streams. `before_dispatch`,
+    // when set, runs once the request is parsed and accepted, just before it
+    // is handed to the page engine.
+    void serve_request(const std::function<void()>& before_dispatch = nullptr);
+
+    // --- page engine ---
+    // Hands a parsed request to its page or plug-in; never returns normally.
+    [[noreturn]] void dispatch_request();
 };
 
 void write_error_page_head(outstream& out, const std::string& title);

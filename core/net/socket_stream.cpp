@@ -1,0 +1,231 @@
+#include "net/socket_stream.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace qs {
+
+namespace {
+
+// Gathered output is sent once it reaches this size; larger writes go straight out.
+constexpr size_t output_buffer_size = 8192;
+// A peer that takes no byte for this long is gone.
+constexpr int write_timeout_ms = 60000;
+// How long a closing connection waits for the peer to close its side.
+constexpr int linger_ms = 5000;
+
+[[noreturn]] void throw_errno(const char* what) {
+    throw estream(std::string(what) + ": " + std::strerror(errno));
+}
+
+int remaining_ms(socket_stream::clock::time_point until) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - socket_stream::clock::now());
+    return left.count() <= 0 ? 0 : int(std::min<int64_t>(left.count(), 1 << 30));
+}
+
+}  // namespace
+
+socket_stream::socket_stream(int fd) : fd_(fd) {
+    int flags = fcntl(fd_, F_GETFL);
+    if (flags >= 0) fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+    fcntl(fd_, F_SETFD, FD_CLOEXEC);
+    int on = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    out_.reserve(output_buffer_size);
+}
+
+socket_stream::~socket_stream() { release_fd(); }
+
+void socket_stream::release_fd() {
+    std::lock_guard<std::mutex> lock(fd_lock_);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    open_ = false;
+}
+
+void socket_stream::shutdown_from_outside(int how) {
+    std::lock_guard<std::mutex> lock(fd_lock_);
+    if (fd_ >= 0) ::shutdown(fd_, how);
+}
+
+bool socket_stream::wait_ready(short events, int timeout_ms) {
+    auto until = clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (true) {
+        pollfd p{fd_, events, 0};
+        int n = ::poll(&p, 1, remaining_ms(until));
+        if (n > 0) return true;
+        if (n == 0) return false;
+        if (errno != EINTR) throw_errno("poll");
+    }
+}
+
+bool socket_stream::fill() {
+    if (in_pos_ < in_end_) return true;
+    if (eof_ || !open_) return false;
+    while (true) {
+        ssize_t n = ::recv(fd_, in_, sizeof in_, 0);
+        if (n > 0) {
+            in_pos_ = 0;
+            in_end_ = size_t(n);
+            return true;
+        }
+        if (n == 0) {
+            eof_ = true;
+            return false;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) throw_errno("recv");
+        int wait = timeout_ms_;
+        if (deadline_ != clock::time_point::max()) wait = std::min(wait, remaining_ms(deadline_));
+        if (wait <= 0 || !wait_ready(POLLIN, wait)) throw estream("Timed out waiting for the client");
+    }
+}
+
+int socket_stream::get() {
+    if (!fill()) return -1;
+    return static_cast<unsigned char>(in_[in_pos_++]);
+}
+
+int socket_stream::peek() {
+    if (!fill()) return -1;
+    return static_cast<unsigned char>(in_[in_pos_]);
+}
+
+size_t socket_stream::read(char* buffer, size_t size) {
+    if (size == 0 || !fill()) return 0;
+    size_t n = std::min(size, in_end_ - in_pos_);
+    std::memcpy(buffer, in_ + in_pos_, n);
+    in_pos_ += n;
+    return n;
+}
+
+bool socket_stream::wait_for_data(int timeout_ms) {
+    if (in_pos_ < in_end_ || eof_ || !open_) return true;
+    return wait_ready(POLLIN, timeout_ms);
+}
+
+void socket_stream::send_all(const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
+        if (n > 0) {
+            data += n;
+            size -= size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throw_errno("send");
+        if (!wait_ready(POLLOUT, write_timeout_ms)) throw estream("Timed out sending to the client");
+    }
+}
+
+void socket_stream::do_write(const char* data, size_t size) {
+    if (!open_) throw estream("Connection closed");
+    if (out_.size() + size <= output_buffer_size) {
+        out_.append(data, size);
+        return;
+    }
+    flush();
+    if (size >= output_buffer_size)
+        send_all(data, size);
+    else
+        out_.append(data, size);
+}
+
+void socket_stream::flush() {
+    if (out_.empty() || !open_) return;
+    // Cleared first: after a failed send the rest is not tried again.
+    std::string pending;
+    pending.swap(out_);
+    out_.reserve(output_buffer_size);
+    send_all(pending.data(), pending.size());
+}
+
+void socket_stream::close() {
+    if (!open_) return;
+    flush();
+    ::shutdown(fd_, SHUT_WR);
+    auto until = clock::now() + std::chrono::milliseconds(linger_ms);
+    char scratch[2048];
+    while (true) {
+        ssize_t n = ::recv(fd_, scratch, sizeof scratch, 0);
+        if (n > 0) continue;
+        if (n == 0) break;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) break;
+        int wait = remaining_ms(until);
+        if (wait <= 0) break;
+        try {
+            if (!wait_ready(POLLIN, wait)) break;
+        } catch (const estream&) {
+            break;
+        }
+    }
+    release_fd();
+}
+
+void socket_stream::abort() { release_fd(); }
+
+ipaddress socket_stream::peer_address() const {
+    ipaddress address;
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET)
+        std::memcpy(address.bytes, &peer.sin_addr.s_addr, 4);
+    return address;
+}
+
+tcp_listener::~tcp_listener() { close(); }
+
+void tcp_listener::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void tcp_listener::open() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) throw_errno("Couldn't create socket");
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    address.sin_port = htons(uint16_t(port_));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        throw_errno(("Couldn't bind address 0.0.0.0:" + std::to_string(port_)).c_str());
+    }
+    fd_ = fd;
+}
+
+bool tcp_listener::poll(int timeout_ms) {
+    if (fd_ < 0) open();
+    pollfd p{fd_, POLLIN, 0};
+    int n = ::poll(&p, 1, timeout_ms);
+    if (n < 0 && errno != EINTR) throw_errno("poll");
+    return n > 0;
+}
+
+int tcp_listener::accept_connection(int timeout_ms) {
+    if (!poll(timeout_ms)) return -1;
+    int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd >= 0) return fd;
+    // The client gave up before we took it, or nothing was there after all.
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED ||
+        errno == EPROTO)
+        return -1;
+    throw_errno("Couldn't accept a connection");
+}
+
+}  // namespace qs

@@ -1,0 +1,99 @@
+#pragma once
+// One TCP connection as the request object's input and output: reads come
+// through a small buffer and wait at most a time-out, writes are gathered and
+// sent with MSG_NOSIGNAL, so a header and a small body leave in one segment.
+#include <chrono>
+#include <mutex>
+#include <string>
+
+#include "base/ipaddress.h"
+#include "base/stream.h"
+
+namespace qs {
+
+class socket_stream : public instream, public outstream {
+public:
+    using clock = std::chrono::steady_clock;
+
+    // Takes over a connected socket: non-blocking, TCP_NODELAY, close-on-exec.
+    explicit socket_stream(int fd);
+    ~socket_stream() override;
+    socket_stream(const socket_stream&) = delete;
+    socket_stream& operator=(const socket_stream&) = delete;
+
+    // Longest wait of one read or write for the peer (milliseconds).
+    void set_timeout(int ms) { timeout_ms_ = ms; }
+    // Reads fail once this moment has passed, whatever the time-out says.
+    void set_read_deadline(clock::time_point deadline) { deadline_ = deadline; }
+    void clear_read_deadline() { deadline_ = clock::time_point::max(); }
+
+    int get() override;
+    int peek() override;
+    size_t read(char* buffer, size_t size) override;
+    bool wait_for_data(int timeout_ms) override;
+    // True when the peer has closed its side and every byte has been read.
+    bool at_end() { return peek() < 0; }
+
+    void flush() override;
+    bool is_open() const { return open_; }
+
+    // Sends what is left, closes the sending side and reads until the peer
+    // closes too (bounded), so an answer is not lost to a reset caused by
+    // input we never read. Throws estream when the final send fails.
+    void close();
+    // The same without flushing or throwing; used after a failure.
+    void abort();
+
+    // From any thread: ends the reading side (how = SHUT_RD) or both; blocked
+    // reads and writes of the owning thread return at once.
+    void shutdown_from_outside(int how);
+
+    ipaddress peer_address() const;
+
+protected:
+    void do_write(const char* data, size_t size) override;
+
+private:
+    // Waits until the socket is ready for `events`; false on time-out.
+    bool wait_ready(short events, int timeout_ms);
+    bool fill();
+    void send_all(const char* data, size_t size);
+    void release_fd();
+
+    int fd_;
+    bool open_ = true;
+    bool eof_ = false;
+    int timeout_ms_ = 15000;
+    clock::time_point deadline_ = clock::time_point::max();
+    char in_[2048];
+    size_t in_pos_ = 0;
+    size_t in_end_ = 0;
+    std::string out_;
+    std::mutex fd_lock_;  // fd_ against shutdown_from_outside
+};
+
+// Listening TCP socket on every local IPv4 address.
+class tcp_listener {
+public:
+    tcp_listener() = default;
+    ~tcp_listener();
+    tcp_listener(const tcp_listener&) = delete;
+    tcp_listener& operator=(const tcp_listener&) = delete;
+
+    // Remembers the port; the socket is bound by the first poll.
+    void bind_all(int port) { port_ = port; }
+    // Binds and listens when not done yet, then waits at most timeout_ms for a
+    // connection. Throws estream when binding, listening or accepting fails.
+    bool poll(int timeout_ms);
+    // A waiting connection's socket, or -1 when none waits.
+    int accept_connection(int timeout_ms);
+    void close();
+
+private:
+    void open();
+
+    int port_ = 0;
+    int fd_ = -1;
+};
+
+}  // namespace qs

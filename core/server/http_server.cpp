@@ -1,0 +1,118 @@
+#include "server/http_server.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/decimal.h"
+#include "base/errors.h"
+#include "net/socket_stream.h"
+#include "pages/plugin_host.h"
+#include "platform/host_name.h"
+#include "platform/paths.h"
+#include "playback/playlist.h"
+#include "playback/vlc_commands.h"
+#include "playback/vlc_process.h"
+#include "server/connection_thread.h"
+#include "util/log.h"
+#include "util/settings.h"
+
+namespace qs {
+
+int server_port = 8080;
+int client_limit = 30;
+std::string content_root = ".";
+std::string host_name;
+std::atomic<bool> quit_requested{false};
+datetime server_start_time = invalid_datetime;
+
+namespace {
+
+// Accept wait: how long a quit request or a window event may wait.
+constexpr int accept_wait_ms = 100;
+// At stop, how long live connections are given to end.
+constexpr int stop_wait_ms = 5000;
+
+// Tests and side-by-side runs move the port through the environment; a
+// value that is not a port number reads as -1 and fails the start-up check.
+int port_from_environment(int port) {
+    const char* value = std::getenv("QS_HTTP_PORT");
+    if (!value) return port;
+    int64_t number = decimal_value(value);
+    return number >= 1 && number <= 65535 ? int(number) : -1;
+}
+
+}  // namespace
+
+bool http_server::keep_running() { return !quit_requested; }
+
+void request_quit() { quit_requested = true; }
+
+void http_server::fatal_exit(const std::string& message) {
+    write_log(log_fatal, "%s", message.c_str());
+    std::fflush(nullptr);
+    // Client threads may still run: end without running static destructors.
+    std::_Exit(2);
+}
+
+void http_server::run_server() {
+    server_port = port_from_environment(server_port);
+    host_name = get_host_name();
+    try {
+        open_log("Quillstream.log", false);
+    } catch (const estream& error) {
+        std::fprintf(stderr, "Quillstream: cannot open Quillstream.log: %s\n", error.what());
+        std::_Exit(2);
+    }
+    check_server_config();
+    ensure_vlc_http_password();
+    load_plugins();
+    if (read_setting(settings_file, "Settings", "StartVLCOnStart", "0") == "1") start_vlc("");
+    serve_clients();
+    unload_plugins();
+    close_log();
+    std::string playlist = build_playlist({});
+    if (!playlist.empty()) std::remove(playlist.c_str());
+    if (read_setting(settings_file, "Settings", "CloseVLCOnQuit", "1") == "1") run_vlc_command_http("close");
+}
+
+void http_server::check_server_config() {
+    content_root = get_full_path(content_root);
+    if (content_root.size() >= 4 && content_root.back() == '/') content_root.pop_back();
+    if (content_root.empty() || classify_path(content_root) != path_folder)
+        fatal_exit("Document root directory not found");
+    if (server_port < 1) fatal_exit("Invalid port number");
+    if (client_limit < 1) fatal_exit("Invalid maximum number of clients");
+}
+
+void http_server::serve_clients() {
+    tcp_listener listener;
+    connection_threads.reserve(2 * client_limit);
+    try {
+        listener.bind_all(server_port);
+        write_log(log_warning, "Démarré sur le port port=%d, répertoire=%s", server_port,
+                  content_root.c_str());
+        // Binding happens here, so a busy port fails after the start-up line.
+        listener.poll(0);
+        server_start_time = now_utc();
+        while (keep_running()) {
+            int fd = listener.accept_connection(accept_wait_ms);
+            if (fd < 0) continue;
+            if (live_client_count >= 2 * client_limit) {
+                ::close(fd);
+                write_log(log_warning, "critical number of clients reached (%d * 2), aborting connection",
+                          client_limit);
+                continue;
+            }
+            (new connection_thread(new socket_stream(fd)))->start();
+        }
+    } catch (const estream& error) {
+        fatal_exit(std::string("Server socket error: ") + error.what());
+    }
+    listener.close();
+    // Nothing may still run in plug-in code or write to the log once they go.
+    stop_connections(stop_wait_ms);
+}
+
+}  // namespace qs
