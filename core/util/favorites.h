@@ -1,0 +1,34 @@
+#pragma once
+// The user's favourites: titled links to folders, files and pages of this
+// server, kept in "Favorites.xml" in the program folder:
+//   <Quillstream><Favorites><Favorite Title=".." Path=".." Image=".."/>...
+// Every reader loads the file anew; every writer replaces it whole.
+#include <string>
+#include <vector>
+
+namespace qs {
+
+constexpr const char* favorites_file = "Favorites.xml";
+
+struct favorite_entry {
+    std::string title;
+    // A folder or file path ('\' or '/' as stored), or "url:" + a link of
+    // this server.
+    std::string path;
+    std::string image;  // picture shown beside the title; may be empty
+};
+
+using favorite_list = std::vector<favorite_entry>;
+
+// Appends the favourites of the file, in file order (every Favorites section
+// counts). A Favorite without Path, or with an empty one, is left out; one
+// without Title takes its path as title. A missing, unreadable or foreign
+// file adds nothing.
+void load_favorites(favorite_list& list, const std::string& file = favorites_file);
+
+// Replaces the file with the list (one Favorites section), atomically and
+// under the file's write lock, so a reader never sees half a file. Failures
+// are silent: the old file then stays as it was.
+void save_favorites(const favorite_list& list, const std::string& file = favorites_file);
+
+}  // namespace qs

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "support/temp_folder.h"
+#include "util/favorites.h"
+
+namespace qs {
+namespace {
+
+class FavoritesFile : public ::testing::Test {
+protected:
+    favorite_list load() const {
+        favorite_list list;
+        load_favorites(list, file);
+        return list;
+    }
+    test::temp_folder dir;
+    std::string file = dir.path("Favorites.xml");
+};
+
+TEST_F(FavoritesFile, EntriesWithoutPathAreDroppedAndMissingTitleTakesPath) {
+    dir.write("Favorites.xml",
+              "<Quillstream><Favorites>"
+              "<Favorite Title=\"Films\" Path=\"/media/Films/\" Image=\"/img/f.gif\"/>"
+              "<Favorite Title=\"Sans chemin\"/>"
+              "<Favorite Title=\"Vide\" Path=\"\"/>"
+              "<Favorite Path=\"url:/bookmark?action=list\"/>"
+              "<Other Path=\"/x\"/>text<!-- comment -->"
+              "</Favorites></Quillstream>");
+    favorite_list list = load();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].title, "Films");
+    EXPECT_EQ(list[0].path, "/media/Films/");
+    EXPECT_EQ(list[0].image, "/img/f.gif");
+    EXPECT_EQ(list[1].title, "url:/bookmark?action=list");
+    EXPECT_EQ(list[1].image, "");
+}
+
+TEST_F(FavoritesFile, SectionsReadAsOneListAndSaveWritesOneSection) {
+    dir.write("Favorites.xml",
+              "<Quillstream><Favorites><Favorite Title=\"A\" Path=\"/a\"/></Favorites>"
+              "<Favorites><Favorite Title=\"B\" Path=\"/b\"/></Favorites></Quillstream>");
+    favorite_list list = load();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].title, "B");
+    save_favorites(list, file);
+    EXPECT_EQ(test::temp_folder::read(file),
+              "<Quillstream>\n    <Favorites>\n"
+              "        <Favorite Title=\"A\" Path=\"/a\" Image=\"\" />\n"
+              "        <Favorite Title=\"B\" Path=\"/b\" Image=\"\" />\n"
+              "    </Favorites>\n</Quillstream>\n");
+}
+
+TEST_F(FavoritesFile, SpecialCharactersAndUtf8ReadBackUnchanged) {
+    favorite_list list = {{"Tom & Jerry <\"1\"> 'é' à", "/médias/a&b/", "/i?a=1&b=\"2\""}};
+    save_favorites(list, file);
+    favorite_list back = load();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].title, list[0].title);
+    EXPECT_EQ(back[0].path, list[0].path);
+    EXPECT_EQ(back[0].image, list[0].image);
+}
+
+TEST_F(FavoritesFile, MissingBrokenOrForeignFilesReadAsEmpty) {
+    EXPECT_TRUE(load().empty());
+    dir.write("Favorites.xml", "<Quillstream><Favorites><Favorite Path=");
+    EXPECT_TRUE(load().empty());
+    dir.write("Favorites.xml", "<Other><Favorites><Favorite Path=\"/a\"/></Favorites></Other>");
+    EXPECT_TRUE(load().empty());
+    // The next save replaces a foreign file with one of the usual form.
+    save_favorites({{"A", "/a", ""}}, file);
+    EXPECT_EQ(load().size(), 1u);
+}
+
+TEST_F(FavoritesFile, EmptyListWritesEmptySection) {
+    save_favorites({}, file);
+    EXPECT_EQ(test::temp_folder::read(file), "<Quillstream>\n    <Favorites />\n</Quillstream>\n");
+    EXPECT_TRUE(load().empty());
+}
+
+// Readers running while writers replace the file never see half a file: each
+// read gives one of the written lists whole.
+TEST_F(FavoritesFile, ConcurrentSavesNeverShowHalfAFile) {
+    favorite_list small = {{"A", "/a", ""}};
+    favorite_list big;
+    for (int i = 0; i < 300; ++i) big.push_back({"Titre " + std::to_string(i), "/p/" + std::to_string(i), ""});
+    save_favorites(small, file);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < 40; ++i) save_favorites(w == 0 ? small : big, file);
+        });
+    int bad = 0;
+    std::thread reader([&] {
+        while (!stop) {
+            size_t n = load().size();
+            if (n != 1 && n != 300) ++bad;
+        }
+    });
+    for (auto& t : writers) t.join();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(bad, 0);
+}
+
+}  // namespace
+}  // namespace qs
