@@ -31,6 +31,12 @@ std::mutex start_threads_lock;
 std::condition_variable start_threads_done;
 int start_threads = 0;
 
+// A plug-in's copy of this code goes away when its library is freed, and the
+// program's at exit: no start thread may still run it then.
+struct start_threads_guard {
+    ~start_threads_guard() { wait_vlc_start_threads(); }
+} start_threads_guard_instance;
+
 int port_from_environment(const char* name, int fallback) {
     const char* text = std::getenv(name);
     if (!text) return fallback;

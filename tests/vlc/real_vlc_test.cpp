@@ -110,6 +110,14 @@ TEST_F(real_vlc, StartsPlaysReportsStepsPausesStopsAndShutsDown) {
     EXPECT_LE(decimal_value(time), 10);
     EXPECT_EQ(tag(fetch_vlc_position(), "current"), first);
 
+    EXPECT_TRUE(run_vlc_command_http("seek&seek_value=6sec"));
+    wait_status([](const std::string& p) { return decimal_value(tag(p, "time")) >= 6; });
+    // Words outside the page's list are refused, never run.
+    EXPECT_EQ(fetch_vlc_page("control.html?control=" + url_encode("vlc.misc.quit()"), 3),
+              "<control>unknown</control>\n");
+    EXPECT_EQ(fetch_vlc_page("control.html?control=seek&seek_value=" + url_encode("1;os.exit()"), 3),
+              "<control>failed</control>\n");
+
     EXPECT_TRUE(run_vlc_command_http("next"));
     wait_status([](const std::string& p) { return tag(p, "media") == "clip_two.avi"; });
     EXPECT_EQ(tag(fetch_vlc_position(), "current"), last);
