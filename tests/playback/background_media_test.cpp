@@ -1,0 +1,156 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "playback/background_media.h"
+#include "playback/playlist.h"
+#include "playback/vlc_process.h"
+#include "program_folder.h"
+#include "support/fake_http_server.h"
+
+namespace qs {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A stand-in for VLC's HTTP interface: status and position pages as set,
+// control commands recorded.
+class BackgroundMedia : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("QS_VLC_HTTP_PORT", std::to_string(vlc.port()).c_str(), 1);
+        vlc_started = true;  // a VLC of this module runs: commands go to it
+        test::set_settings({});
+        set_playing("");
+        vlc.on("/position.html", test::fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
+        vlc.set_fallback(test::fake_response(200, "<control>ok</control>"));
+    }
+    void TearDown() override { wait_background_stop_threads(); }
+
+    void set_playing(const std::string& media) {
+        vlc.on("/status.html", test::fake_response(200, "<media>" + media + "</media>"));
+    }
+
+    // The control commands VLC got, in order ("empty", "add&mrl=...", ...).
+    std::vector<std::string> commands() const {
+        std::vector<std::string> out;
+        for (const auto& r : vlc.requests())
+            if (r.path() == "/control.html") out.push_back(r.query().substr(std::string("control=").size()));
+        return out;
+    }
+
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    test::fake_http_server vlc;
+};
+
+TEST_F(BackgroundMedia, SameNameAlreadyPlayingSendsNothing) {
+    set_playing("background");
+    EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(BackgroundMedia, OtherMediaIsLeftPlayingWithoutForce) {
+    set_playing("Film");
+    EXPECT_FALSE(play_background_media("skins/default/background.jpg", false, false));
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(BackgroundMedia, ForcedPictureReplacesTheFilmAndIsStoppedAfterItPlayed) {
+    set_playing("Film");
+    fs::create_directories("covers");
+    std::ofstream("covers/cover.jpg") << "x";
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(play_background_media("covers/cover.jpg", true, true));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 5s);  // waited for the stop
+    const std::vector<std::string> sent = commands();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0], "empty");
+    EXPECT_EQ(sent[1].rfind("add&mrl=", 0), 0u);
+    EXPECT_EQ(sent[2], "play&item=4");
+    EXPECT_EQ(sent[3], "stop");
+    // The picture went in as an absolute path.
+    const std::string playlist = read(get_playlist_path());
+    EXPECT_NE(playlist.find("#EXTINF:0,cover\r\n"), std::string::npos) << playlist;
+    EXPECT_NE(playlist.find("#EXTVLCOPT:fake-file=" + fs::current_path().string() + "/covers/cover.jpg\r\n"),
+              std::string::npos)
+        << playlist;
+}
+
+TEST_F(BackgroundMedia, AnotherBackgroundIsReplacedWithoutForce) {
+    set_playing("background2");
+    EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
+    EXPECT_EQ(commands().at(0), "empty");
+}
+
+TEST_F(BackgroundMedia, PlayWithinFiveSecondsKeepsTheStopFromBeingSent) {
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);  // did not wait for the thread
+    ASSERT_TRUE(vlc.wait_for_requests(5, 3s));
+    play_media_file("/srv/Films/Movie.avi", 0);  // a page plays something else
+    wait_background_stop_threads();
+    for (const std::string& c : commands()) EXPECT_NE(c, "stop");
+}
+
+TEST_F(BackgroundMedia, PictureThatNeverStartsIsNotStopped) {
+    vlc.on("/position.html", test::fake_response(200, "<first>4</first><current>5</current>"));
+    EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, true));
+    for (const std::string& c : commands()) EXPECT_NE(c, "stop");
+}
+
+TEST_F(BackgroundMedia, SkinWithoutBackgroundPictureShowsNothing) {
+    fs::create_directories("skins/default");
+    std::ofstream("skins/default/backgroundjpg") << "x";
+    EXPECT_FALSE(put_skin_background(true, false));
+    std::ofstream("skins/default/My_Background.GIF") << "x";
+    test::set_settings({{"Appearance/Background", "0"}});
+    EXPECT_FALSE(put_skin_background(true, false));
+    EXPECT_TRUE(commands().empty());
+    test::set_settings({});
+    set_playing("My_Background");
+    EXPECT_TRUE(put_skin_background(false, false));  // already shown
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(BackgroundMedia, MediaFileStartsAtTheGivenSecond) {
+    play_media_file("/srv/Films/Movie.avi", 95);
+    EXPECT_EQ(commands().at(0), "empty");
+    EXPECT_NE(read(get_playlist_path()).find("#EXTVLCOPT:start-time=95\r\n/srv/Films/Movie.avi\r\n"), std::string::npos);
+}
+
+// The folder browser's export, found at plugins/base/qs_folderview.so.
+TEST(ClearFolderNumKeys, MissingLibraryOrExportIsLookedForAgainAndKeptOnceFound) {
+    const fs::path base = "plugins/base";
+    fs::create_directories(base);
+    clear_folder_num_keys();  // nothing there yet: nothing happens
+
+    const fs::path target = base / "qs_folderview.so";
+    fs::copy_file(QS_PLAYBACK_TEST_PLUGINS "/playback_no_export.so", target);
+    clear_folder_num_keys();  // no export: nothing happens
+    fs::remove(target);
+
+    fs::copy_file(QS_PLAYBACK_TEST_PLUGINS "/playback_fake_folderview.so", target);
+    clear_folder_num_keys();
+    void* library = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto calls = reinterpret_cast<int (*)()>(dlsym(library, "fake_clear_calls"));
+    ASSERT_NE(calls, nullptr);
+    EXPECT_EQ(calls(), 1);
+
+    fs::remove(target);  // the cached export goes on working
+    clear_folder_num_keys();
+    EXPECT_EQ(calls(), 2);
+    dlclose(library);
+}
+
+}  // namespace
+}  // namespace qs
