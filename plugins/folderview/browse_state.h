@@ -1,0 +1,44 @@
+#pragma once
+// The one browsing position of the whole server: every page holding the
+// folder tags, from any box, moves the same folder, page and numbered links.
+//
+// One lock guards it. Each tag and each /list decision takes the lock for its
+// own read-change-write only; nobody holds it across the re-dispatch of a
+// request, which may come back into this library (a numbered link to a folder
+// page, /play clearing the numbered links).
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qs::folderview {
+
+struct browse_position {
+    std::string requested_path;  // folder named by the latest SetPath, decoded
+    std::string current_path;    // folder of the latest listing, as SetPath named it
+    int current_page = 0;        // page to show, from 0
+    int last_page = 0;           // last page of the latest listing
+    // Links of the latest numbered page or favourites table: digit k opens
+    // entry k.
+    std::vector<std::string> num_keys;
+};
+
+extern std::mutex position_lock;
+extern browse_position position;
+
+// Ready links ("url:/skin/home.tpl") carry this marker.
+constexpr std::string_view url_marker = "url:";
+constexpr const char* default_home_url = "url:/skin/home.tpl";
+
+// The text after "url:" when the text begins with it, else "".
+inline std::string ready_link(std::string_view text) {
+    return text.substr(0, url_marker.size()) == url_marker ? std::string(text.substr(url_marker.size()))
+                                                           : std::string();
+}
+
+// A drive root or nothing: "up" from here leads to the home page.
+bool is_top_folder(const std::string& path);
+
+// The new URI of a /list request (see folder_request.cpp); "" answers 404.
+std::string list_request_target(const std::string& uri, const std::string& referer);
+
+}  // namespace qs::folderview

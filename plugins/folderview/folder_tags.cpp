@@ -1,0 +1,390 @@
+#include "folder_tags.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/decimal.h"
+#include "browse_state.h"
+#include "pages/plugin_host.h"
+#include "platform/drives.h"
+#include "playback/media_kinds.h"
+#include "util/favorites.h"
+#include "util/skin.h"
+#include "util/url.h"
+
+namespace qs::folderview {
+
+namespace {
+
+bool is_folder_name(const std::string& name) { return !name.empty() && name.back() == '/'; }
+
+// Position of the byte that starts the count-th UTF-8 character (size when
+// the text has fewer).
+size_t utf8_offset(const std::string& text, int count) {
+    size_t pos = 0;
+    for (int n = 0; n < count && pos < text.size(); ++n) {
+        ++pos;
+        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
+    }
+    return pos;
+}
+
+int utf8_length(const std::string& text) {
+    int n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+std::string with_icon(std::string text, const std::string& icon) {
+    replace_all(text, "$Icon", icon);
+    return text;
+}
+
+std::string skin_icon(std::string icon) {
+    replace_all(icon, "$skin", "/" + get_skin_dir());
+    return icon;
+}
+
+// The parent of a folder path: trailing slashes stripped, cut after the last
+// '/' that remains (the text stays whole when none remains).
+std::string parent_folder(std::string path) {
+    strip_trailing_slashes(path);
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos) path.erase(slash + 1);
+    return path;
+}
+
+}  // namespace
+
+bool is_top_folder(const std::string& path) { return path.empty() || is_drive_root(path); }
+
+std::string shorten_name(const std::string& name, int max_size) {
+    if (utf8_length(name) <= max_size) return name;
+    size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    int keep = max_size - utf8_length(ext) - 3;
+    if (keep < 0) keep = 0;
+    return name.substr(0, utf8_offset(name, keep)) + "..." + ext;
+}
+
+std::string folder_tag_renderer::attribute(std::string_view name) const {
+    return textmap_get(attributes, name);
+}
+
+std::string folder_tag_renderer::home_link() const { return ready_link(home_url); }
+
+void folder_tag_renderer::render_folder_tag() {
+    attributes.clear();
+    parse_content_attributes(tag_text, attributes);
+    std::string type = attribute("Type");
+    std::lock_guard lock(position_lock);
+    if (type == "SetPath") {
+        render_set_path();
+    } else if (type == "DirList") {
+        render_dir_list();
+    } else if (type == "Location") {
+        output = html_escape(to_backslashes(position.requested_path));
+    } else if (type == "PageCount") {
+        output = attribute("PagesPrefix") + std::to_string(position.current_page + 1);
+        if (attribute("PageTotal") == "1")
+            output += attribute("PagesSeparator") + std::to_string(position.last_page + 1);
+        output += attribute("PagesSuffix");
+    } else if (type == "Favorites") {
+        render_favorites();
+    }
+}
+
+// The template hands Path over already decoded ("$HTTP_path" values are),
+// so it is not decoded again: a folder named "100%25" stays that name.
+void folder_tag_renderer::render_set_path() {
+    std::string path = attribute("Path");
+    if (path.empty()) {
+        position.requested_path = position.current_path;
+    } else if (path == "up") {
+        position.current_page = 0;
+        position.requested_path = position.current_path;
+        if (is_top_folder(position.requested_path)) {
+            output = "<meta name=refresh content=\"0;url=" + home_link() + "\">\n";
+        } else {
+            position.requested_path = parent_folder(position.requested_path);
+        }
+    } else if (path == "prev" || path == "next" || path == "goto") {
+        position.requested_path = position.current_path;
+        if (path == "prev")
+            --position.current_page;
+        else if (path == "next")
+            ++position.current_page;
+        else
+            position.current_page = decimal_int(attribute("Page"));
+    } else {
+        position.requested_path = path;
+        position.current_page = 0;
+    }
+}
+
+void folder_tag_renderer::render_dir_list() {
+    std::string home = attribute("HomeUrl");
+    if (!home.empty()) home_url = std::string(url_marker) + home;
+    if (position.requested_path.empty()) {
+        output =
+            "<tr><td align=center>&nbsp;<br>&nbsp;<br>&nbsp;<br>Chemin invalide. Redirection vers la "
+            "page d'accueil en cours.<br>&nbsp;<br>&nbsp;<br>&nbsp;<br></td></tr>"
+            "<meta name=refresh content=\"2;url=" + home_link() + "\">\n";
+        return;
+    }
+    const std::string& requested = position.requested_path;
+    if (position.current_path.compare(0, requested.size(), requested) == 0)
+        focus_name = position.current_path.substr(requested.size());
+    position.current_path = requested;
+    position.num_keys.clear();
+    if (classify_path(requested) != path_folder) return;
+    ensure_trailing_slash(position.requested_path);
+    render_dir_listing();
+}
+
+void folder_tag_renderer::render_dir_listing() {
+    const std::string& folder = position.requested_path;
+    dir_list all;
+    list_directory(all, folder, true, false);
+    size_t folder_count = all.size();
+    if (attribute("Files") != "0") {
+        dir_list files;
+        list_directory(files, folder, false, false);
+        all.insert(all.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+    }
+    // "../" first, then the other folders, then the files.
+    for (size_t i = 0; i < folder_count; ++i) {
+        if (all[i].name == "../") {
+            std::rotate(all.begin(), all.begin() + i, all.begin() + i + 1);
+            break;
+        }
+    }
+
+    dir_list listing;
+    listing.reserve(all.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        const std::string& name = all[i].name;
+        if (i < folder_count || is_media_file(name) || is_playlist_file(name) ||
+            the_plugin_host.is_file_handled(name))
+            listing.push_back(std::move(all[i]));
+    }
+    bool drive_root = is_drive_root(folder);
+    if (drive_root && !listing.empty() && listing.front().name == "../") listing.erase(listing.begin());
+
+    int image_count = 0;
+    for (const auto& entry : listing)
+        if (!is_folder_name(entry.name) && is_image_file(entry.name)) ++image_count;
+
+    position.last_page = 0;
+    int index = attribute("NumIndexes") == "1" ? 0 : -1;
+    // A missing PageSize shows the whole folder on one page, like "0".
+    int page_size = decimal_int(attribute("PageSize"));
+    bool up_on_each_page = false;
+    if (page_size <= 0)
+        page_size = 1000000;
+    else
+        up_on_each_page = attribute("UpOnEachPage") == "1";
+
+    dir_list paged;
+    paged.reserve(listing.size() + listing.size() / (page_size > 0 ? page_size : 1) + 1);
+    int pos = 0;
+    for (auto& entry : listing) {
+        if (entry.name == focus_name && position.current_page == 0)
+            position.current_page = position.last_page;
+        if (pos == 0 && (up_on_each_page || drive_root) && entry.name != "../") {
+            paged.emplace_back(drive_root ? home_url : std::string("../"), path_folder);
+            pos = 1;
+        }
+        paged.push_back(std::move(entry));
+        if (++pos == page_size) {
+            ++position.last_page;
+            pos = 0;
+        }
+    }
+    if (pos == 0 && position.last_page > 0) --position.last_page;
+
+    if (position.current_page < 0) position.current_page = position.last_page;
+    if (position.current_page > position.last_page) position.current_page = 0;
+    size_t count = size_t(page_size);
+    size_t start = size_t(position.current_page) * count;
+
+    std::string prefix_text = attribute("ItemPrefix");
+    std::string suffix_text = attribute("ItemSuffix");
+    if (attribute("Slideshow") == "1" && image_count >= 2) {
+        std::string icon = skin_icon(attribute("SlideshowIcon"));
+        std::string prefix = with_icon(prefix_text, icon);
+        std::string suffix = with_icon(suffix_text, icon);
+        replace_all(prefix, "$Index", "");
+        replace_all(suffix, "$Index", "");
+        output += prefix + "<a href=\"/slideshow?" + url_encode(folder) + "\">" +
+                  attribute("SlideshowText") + "</a>" + suffix;
+    }
+
+    render_dir_item(paged, start, count, index);
+
+    if (attribute("Navigation") == "1" && position.last_page != 0) {
+        if (std::string rel = attribute("PrevButton"); !rel.empty())
+            output += "<link rel=\"" + rel + "\" href=\"/list?prev\">";
+        if (std::string rel = attribute("NextButton"); !rel.empty())
+            output += "<link rel=\"" + rel + "\" href=\"/list?next\">";
+        std::string prefix = with_icon(prefix_text, "");
+        std::string suffix = with_icon(suffix_text, "");
+        replace_all(prefix, "$Index", "&nbsp;");
+        replace_all(suffix, "$Index", "&nbsp;");
+        output += prefix + "&nbsp;<br>Page " + std::to_string(position.current_page + 1) + "/" +
+                  std::to_string(position.last_page + 1) + "<a href=list?prev><img src=" +
+                  skin_icon(attribute("PrevIcon")) + ">&nbsp;" + attribute("PrevText") + "</a> / " +
+                  "<a href=list?next><img src=" + skin_icon(attribute("NextIcon")) + ">&nbsp;" +
+                  attribute("NextText") + "</a>" + suffix;
+    }
+}
+
+void folder_tag_renderer::render_dir_item(const dir_list& listing, size_t start, size_t count,
+                                          int& index) {
+    std::string folder_url = attribute("FolderUrl");
+    std::string file_url = attribute("FileUrl");
+    bool allow_plugins = attribute("AllowPlugins") == "1";
+    std::string item_prefix = attribute("ItemPrefix");
+    std::string item_suffix = attribute("ItemSuffix");
+    struct kind_text {
+        std::string prefix, suffix;
+    };
+    auto kind = [&](const char* icon_name) {
+        std::string icon = attribute(icon_name);
+        return kind_text{with_icon(item_prefix, icon), with_icon(item_suffix, icon)};
+    };
+    const kind_text parent = kind("ParentIcon"), folder = kind("FolderIcon"),
+                    playlist = kind("PlaylistIcon"), video = kind("VideoIcon"), audio = kind("AudioIcon"),
+                    image = kind("ImageIcon");
+
+    std::vector<std::pair<std::string, plugin_entry>> plugins;
+    if (allow_plugins) plugins = the_plugin_host.snapshot();
+
+    for (size_t i = start; i < listing.size() && i - start < count; ++i) {
+        const std::string& name = listing[i].name;
+        bool is_folder = is_folder_name(name);
+        std::string link;
+        const kind_text* chosen = nullptr;
+        kind_text from_plugin;
+        bool plugin_link = false;
+
+        plugin_entry found;
+        if (allow_plugins && the_plugin_host.find_plugin_for_file(name, is_folder, found)) {
+            for (const auto& [key, entry] : plugins) {
+                if (entry.module != found.module || !found.get_file_icon) continue;
+                plugin_link = true;
+                link = key + "?";
+                std::string icon = found.get_file_icon(name.c_str()) ? found.get_file_icon(name.c_str()) : "";
+                icon = skin_icon(icon);
+                if (!icon.empty()) {
+                    from_plugin = {with_icon(item_prefix, icon), with_icon(item_suffix, icon)};
+                    chosen = &from_plugin;
+                }
+                break;
+            }
+        }
+        if (!plugin_link)
+            link = classify_path(position.requested_path + name) == path_folder ? folder_url : file_url;
+
+        if (item_prefix.empty()) {
+            chosen = nullptr;
+        } else if (!chosen) {
+            if (name == "../" || name == home_url)
+                chosen = &parent;
+            else if (is_folder)
+                chosen = &folder;
+            else if (media_kind k = get_media_kind(name); k == media_video)
+                chosen = &video;
+            else if (k == media_audio)
+                chosen = &audio;
+            else if (k == media_image)
+                chosen = &image;
+            else if (is_playlist_file(name))
+                chosen = &playlist;
+        }
+        write_dir_link(name, std::move(link), chosen ? chosen->prefix : std::string(),
+                       chosen ? chosen->suffix : std::string(), index);
+    }
+}
+
+void folder_tag_renderer::write_dir_link(std::string name, std::string link, std::string prefix,
+                                         std::string suffix, int& index) {
+    std::string number = index == -1 ? std::string() : std::to_string(index);
+    if (!prefix.empty()) {
+        replace_all(prefix, "$Index", number);
+        output += prefix;
+    }
+    output += "<a ";
+    if ((index == 0 && focus_name.empty()) || name == focus_name) output += "focused ";
+    output += "href=\"";
+    if (name == home_url) {
+        link = home_link();
+        name = "../";
+    } else {
+        std::string full = name == "../" ? parent_folder(position.requested_path)
+                                         : position.requested_path + name;
+        link += url_encode(full);
+    }
+    output += html_escape(link) + "\">";
+    // A missing MaxSize keeps names whole.
+    int max_size = decimal_int(attribute("MaxSize"));
+    output += html_escape(max_size < 0 ? name : shorten_name(name, max_size)) + "</a>";
+    if (!suffix.empty()) {
+        replace_all(suffix, "$Index", number);
+        output += suffix;
+    }
+    if (index != -1) {
+        ++index;
+        position.num_keys.push_back(link);
+    }
+    output += "\n";
+}
+
+void folder_tag_renderer::render_favorites() {
+    position.num_keys.clear();
+    int index = -1;
+    if (attribute("NumIndexes") == "1") {
+        index = 1;
+        position.num_keys.push_back(home_link());
+    }
+    int cols = decimal_int(attribute("FavoritesColumns"));
+    if (cols < 1) cols = 1;
+    output += "<table>";
+
+    favorite_list favorites;
+    load_favorites(favorites);
+    if (favorites.empty() && !attribute("EmptyEditLink").empty())
+        favorites.push_back({attribute("EmptyEditLink"), "url:/favedit", ""});
+
+    std::string folder_url = attribute("FolderUrl");
+    std::string file_url = attribute("FileUrl");
+    for (size_t i = 0; i < favorites.size(); ++i) {
+        const favorite_entry& favorite = favorites[i];
+        if (i % cols == 0) output += "<tr>";
+        std::string path = favorite.path;
+        replace_all(path, "\\", "/");
+        strip_trailing_slashes(path);
+        output += "<td>";
+        if (!favorite.image.empty()) output += "<img src=\"" + html_escape(favorite.image) + "\">";
+        output += "<a ";
+        if (i == 0) output += "focused ";
+        output += "href=\"";
+        std::string link = ready_link(path);
+        if (path.compare(0, url_marker.size(), url_marker) != 0)
+            link = (classify_path(path) == path_folder ? folder_url : file_url) + url_encode(path);
+        output += html_escape(link) + "\">";
+        if (index != -1) {
+            output += attribute("IndexPrefix") + std::to_string(index) + attribute("IndexSuffix");
+            ++index;
+            position.num_keys.push_back(link);
+        }
+        // Titles may come from the box (the favourites editor): escaped.
+        output += html_escape(favorite.title) + "</a></td>\n";
+        if (int(i % cols) == cols - 1) output += "</tr>";
+    }
+    if (!favorites.empty() && int((favorites.size() - 1) % cols) != cols - 1) output += "</tr>";
+    output += "</table>";
+}
+
+}  // namespace qs::folderview

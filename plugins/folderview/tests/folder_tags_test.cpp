@@ -1,0 +1,316 @@
+// The folder tags and the /list decisions, run in this process against a
+// media tree; the page tests run them through the server.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "browse_state.h"
+#include "folder_tags.h"
+#include "media_tree.h"
+#include "util/favorites.h"
+#include "util/skin.h"
+#include "util/url.h"
+
+namespace qs::folderview {
+namespace {
+
+const char* const list_attributes =
+    "FolderUrl=\"/list?path=\" FileUrl=\"/play?\" NumIndexes=\"1\" MaxSize=\"40\" "
+    "ItemPrefix=\"[$Index $Icon]\" ItemSuffix=\"\" ParentIcon=\"P\" FolderIcon=\"D\" "
+    "PlaylistIcon=\"L\" VideoIcon=\"V\" AudioIcon=\"A\" ImageIcon=\"I\"";
+
+class FolderTags : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(::getcwd(old_cwd_, sizeof old_cwd_), nullptr);
+        ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+        media = test::make_media_tree(dir);
+        std::lock_guard lock(position_lock);
+        position = browse_position();
+    }
+    void TearDown() override { ASSERT_EQ(::chdir(old_cwd_), 0); }
+
+    static std::string tag(const std::string& text) {
+        folder_tag_renderer renderer("<content " + text + ">");
+        renderer.render_folder_tag();
+        return renderer.output;
+    }
+    // SetPath then DirList, as list.tpl holds them.
+    std::string list(const std::string& path, const std::string& more = "", const std::string& page = "") {
+        tag("Type=\"SetPath\" Path=\"" + path + "\" Page=\"" + page + "\"");
+        return tag(std::string("Type=\"DirList\" ") + list_attributes + " " + more);
+    }
+    // The names shown, in order.
+    static std::vector<std::string> names(const std::string& html) {
+        std::vector<std::string> out;
+        std::regex link("<a [^>]*>([^<]*)</a>");
+        for (auto it = std::sregex_iterator(html.begin(), html.end(), link); it != std::sregex_iterator(); ++it)
+            out.push_back((*it)[1]);
+        return out;
+    }
+    static std::vector<std::string> keys() {
+        std::lock_guard lock(position_lock);
+        return position.num_keys;
+    }
+    static browse_position state() {
+        std::lock_guard lock(position_lock);
+        return position;
+    }
+
+    test::temp_folder dir;
+    std::string media;
+    char old_cwd_[4096];
+};
+
+TEST_F(FolderTags, PagesHoldParentThenFoldersThenFilesAndWrapAround) {
+    std::string first = list(media + "Beaucoup/", "PageSize=\"10\"");
+    std::vector<std::string> shown = names(first);
+    ASSERT_EQ(shown.size(), 10u);
+    EXPECT_EQ(shown[0], "../");
+    EXPECT_EQ(shown[1], "dossier 00/");
+    EXPECT_EQ(shown[5], "dossier 04/");
+    EXPECT_EQ(shown[6], "fichier 05.avi");
+    EXPECT_EQ(state().last_page, 2);
+
+    struct step {
+        const char* path;
+        int page;
+        size_t count;
+        const char* first_name;
+    };
+    for (const step& s : {step{"next", 1, 10, "fichier 09.avi"}, step{"next", 2, 5, "fichier 19.avi"},
+                          step{"next", 0, 10, "../"}, step{"prev", 2, 5, "fichier 19.avi"}}) {
+        shown = names(list(s.path, "PageSize=\"10\""));
+        EXPECT_EQ(state().current_page, s.page) << s.path;
+        ASSERT_EQ(shown.size(), s.count) << s.path << " to page " << s.page;
+        EXPECT_EQ(shown[0], s.first_name);
+    }
+}
+
+TEST_F(FolderTags, UpOnEachPageInsertsParentLinkThatCountsAgainstThePage) {
+    std::vector<size_t> sizes;
+    std::string html = list(media + "Beaucoup/", "PageSize=\"10\" UpOnEachPage=\"1\"");
+    for (int page = 0; page < 3; ++page) {
+        std::vector<std::string> shown = names(html);
+        sizes.push_back(shown.size());
+        EXPECT_EQ(shown[0], "../") << "page " << page;
+        EXPECT_NE(html.find("href=\"/list?path=" + url_encode(media) + "\""), std::string::npos);
+        html = list("next", "PageSize=\"10\" UpOnEachPage=\"1\"");
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{10, 10, 7}));
+}
+
+TEST_F(FolderTags, NumberedLinksFillTheDigitKeysAndFirstIsFocused) {
+    std::string html = list(media + "Musique/", "PageSize=\"0\"");
+    // notes.txt is not media: left out. Folders first, then files by name.
+    EXPECT_EQ(names(html), (std::vector<std::string>{"../", "chanson.mp3", "liste.m3u", "Été.mp3"}));
+    EXPECT_NE(html.find("[0 P]<a focused href=\"/list?path=" + url_encode(media) + "\">../</a>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("[1 A]<a href=\"/play?" + url_encode(media + "Musique/chanson.mp3") + "\">"),
+              std::string::npos);
+    EXPECT_NE(html.find("[2 L]<a href=\"/play?"), std::string::npos);
+    std::vector<std::string> expected = {"/list?path=" + url_encode(media),
+                                         "/play?" + url_encode(media + "Musique/chanson.mp3"),
+                                         "/play?" + url_encode(media + "Musique/liste.m3u"),
+                                         "/play?" + url_encode(media + "Musique/Été.mp3")};
+    EXPECT_EQ(keys(), expected);
+    // Without NumIndexes nothing is numbered and no digit key is set.
+    html = tag(std::string("Type=\"DirList\" FolderUrl=\"/list?path=\" FileUrl=\"/play?\" PageSize=\"0\" "
+                           "ItemPrefix=\"[$Index]\""));
+    EXPECT_NE(html.find("[]<a href="), std::string::npos);
+    EXPECT_TRUE(keys().empty());
+}
+
+TEST_F(FolderTags, NamesDifferingByCaseAndAccentedNamesAreBothListedEscapedAndEncoded) {
+    std::vector<std::string> shown = names(list(media + "Casse/", "PageSize=\"0\""));
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ((std::set<std::string>{shown[1], shown[2]}), (std::set<std::string>{"abc.avi", "ABC.avi"}));
+    std::string html = list(media + "Films/Séries/", "PageSize=\"0\"");
+    EXPECT_NE(html.find(">Saison 1/</a>"), std::string::npos);
+    EXPECT_NE(html.find("/list?path=" + url_encode(media + "Films/Séries/Saison 1/")), std::string::npos);
+    EXPECT_EQ(url_encode(media + "Films/Séries/Saison 1/").find("é"), std::string::npos);
+}
+
+TEST_F(FolderTags, ComingUpFromASubfolderShowsItsPageWithItFocused) {
+    list(media + "Beaucoup/dossier 03/", "PageSize=\"3\"");
+    std::string html = list("up", "PageSize=\"3\"");
+    EXPECT_EQ(state().requested_path, media + "Beaucoup/");
+    EXPECT_EQ(state().current_page, 1);  // "../", 00, 01 | 02, 03, 04
+    EXPECT_NE(html.find("<a focused href=\"/list?path=" + url_encode(media + "Beaucoup/dossier 03/") + "\">"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("<a focused href=\"/list?path=" + url_encode(media + "Beaucoup/dossier 02/")),
+              std::string::npos);
+}
+
+TEST_F(FolderTags, SlideshowLinkNeedsTwoPicturesAndTopsEveryPage) {
+    const std::string slideshow = "Slideshow=\"1\" SlideshowText=\"Diaporama\" SlideshowIcon=\"S\"";
+    std::string html = list(media + "Photos/", "PageSize=\"2\" " + slideshow);
+    std::string link = "[ S]<a href=\"/slideshow?" + url_encode(media + "Photos/") + "\">Diaporama</a>";
+    EXPECT_EQ(html.find(link), 0u) << html;
+    html = list("next", "PageSize=\"2\" " + slideshow);
+    EXPECT_EQ(html.find(link), 0u);
+    // Files "0" lists folders only, so no picture is counted.
+    html = list(media + "Photos/", "Files=\"0\" PageSize=\"0\" " + slideshow);
+    EXPECT_EQ(html.find("slideshow"), std::string::npos);
+    EXPECT_EQ(names(html), (std::vector<std::string>{"../"}));
+    // One picture is not a slideshow.
+    html = list(media + "Musique/", "PageSize=\"0\" " + slideshow);
+    EXPECT_EQ(html.find("slideshow"), std::string::npos);
+}
+
+TEST_F(FolderTags, NavigationBlockAndPageCount) {
+    std::string nav = "PageSize=\"10\" Navigation=\"1\" PrevButton=\"prev\" NextButton=\"next\" "
+                      "PrevText=\"Précédente\" NextText=\"Suivante\" PrevIcon=\"$skin/p.gif\" NextIcon=\"n.gif\"";
+    std::string html = list(media + "Beaucoup/", nav, "");
+    EXPECT_NE(html.find("<link rel=\"prev\" href=\"/list?prev\"><link rel=\"next\" href=\"/list?next\">"),
+              std::string::npos);
+    EXPECT_NE(html.find("[&nbsp; ]&nbsp;<br>Page 1/3<a href=list?prev><img src=/" + get_skin_dir() +
+                        "/p.gif>&nbsp;Précédente</a> / <a href=list?next><img src=n.gif>&nbsp;Suivante</a>"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(tag("Type=\"PageCount\" PagesPrefix=\"Page \" PageTotal=\"1\" PagesSeparator=\"/\" PagesSuffix=\".\""),
+              "Page 1/3.");
+    EXPECT_EQ(tag("Type=\"PageCount\" PagesPrefix=\"p\""), "p1");
+    // goto: Page counts from 0, -1 (digit 0) is the last page.
+    list("goto", nav, "1");
+    EXPECT_EQ(state().current_page, 1);
+    list("goto", nav, "-1");
+    EXPECT_EQ(state().current_page, 2);
+    // One page: no navigation.
+    html = list(media + "Musique/", nav);
+    EXPECT_EQ(html.find("Page "), std::string::npos);
+}
+
+TEST_F(FolderTags, LocationShowsTheListedFolder) {
+    list(media + "Films/", "PageSize=\"0\"");
+    EXPECT_EQ(tag("Type=\"Location\""), media + "Films/");
+}
+
+TEST_F(FolderTags, PercentInFolderNameIsNotDecodedTwice) {
+    // The template already decoded "$HTTP_path"; "100%25" is the folder's name.
+    std::vector<std::string> shown = names(list(media + "100%25/", "PageSize=\"0\""));
+    EXPECT_EQ(shown, (std::vector<std::string>{"../", "dedans.avi"}));
+    EXPECT_EQ(keys()[1], "/play?" + url_encode(media + "100%25/dedans.avi"));
+    EXPECT_EQ(keys()[1].find("%25/"), std::string::npos);  // '%' itself is encoded
+}
+
+TEST_F(FolderTags, MissingFolderEmptyPathAndWrongTypeCase) {
+    list(media + "Beaucoup/", "PageSize=\"10\"");
+    EXPECT_EQ(list(media + "absent/", "PageSize=\"10\""), "");
+    EXPECT_EQ(state().last_page, 2);  // the previous listing's count stays
+    {
+        std::lock_guard lock(position_lock);
+        position = browse_position();
+    }
+    std::string html = list("", "HomeUrl=\"/skin/accueil.tpl\"");
+    EXPECT_NE(html.find("Chemin invalide. Redirection vers la page d'accueil en cours."), std::string::npos);
+    EXPECT_NE(html.find("<meta name=refresh content=\"2;url=/skin/accueil.tpl\">"), std::string::npos);
+    EXPECT_EQ(tag("Type=\"dirlist\" PageSize=\"0\""), "");
+    EXPECT_EQ(tag("type=\"Location\""), state().requested_path);  // attribute names ignore case
+}
+
+TEST_F(FolderTags, DriveRootStartsEveryPageWithTheHomeLink) {
+    std::string html = list("/", "PageSize=\"4\"");
+    std::vector<std::string> shown = names(html);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], "../");
+    EXPECT_NE(html.find("[0 P]<a focused href=\"/skin/home.tpl\">../</a>"), std::string::npos) << html;
+    EXPECT_EQ(keys()[0], "/skin/home.tpl");
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "../"), 1);
+    html = list("next", "PageSize=\"4\"");
+    EXPECT_EQ(names(html)[0], "../");
+    // Up from the root leaves for the home page at once.
+    EXPECT_EQ(tag("Type=\"SetPath\" Path=\"up\""), "<meta name=refresh content=\"0;url=/skin/home.tpl\">\n");
+}
+
+TEST(ShortenName, KeepsExtensionAndWholeCharacters) {
+    struct sample {
+        const char* name;
+        int max;
+        const char* shown;
+    } samples[] = {
+        {"MyHolidayVideo.avi", 10, "MyH....avi"},
+        {"LongFolderName/", 10, "LongFol..."},
+        {"court.avi", 10, "court.avi"},
+        {"ÉtéÀlaPlage.mp3", 10, "Été....mp3"},
+        {"abcdef.mpeg", 4, "....mpeg"},
+        {"abcdef", 2, "..."},
+    };
+    for (const sample& s : samples) EXPECT_EQ(shorten_name(s.name, s.max), s.shown) << s.name;
+}
+
+TEST_F(FolderTags, FavoritesTableRowsLinksAndDigitKeys) {
+    save_favorites({{"Films & séries", "\\" + media.substr(1) + "Films\\", "/i.gif"},
+                    {"Chanson", media + "Musique/chanson.mp3", ""},
+                    {"Marque-pages", "url:/bookmark?action=list&x=1", ""}});
+    std::string html = tag("Type=\"Favorites\" FolderUrl=\"/list?path=\" FileUrl=\"/play?\" FavoritesColumns=\"2\" "
+                           "NumIndexes=\"1\" IndexPrefix=\"(\" IndexSuffix=\") \"");
+    std::string folder = media + "Films";
+    EXPECT_EQ(html,
+              "<table><tr><td><img src=\"/i.gif\"><a focused href=\"/list?path=" + url_encode(folder) +
+                  "\">(1) Films &amp; séries</a></td>\n"
+                  "<td><a href=\"/play?" + url_encode(media + "Musique/chanson.mp3") +
+                  "\">(2) Chanson</a></td>\n</tr>"
+                  "<tr><td><a href=\"/bookmark?action=list&amp;x=1\">(3) Marque-pages</a></td>\n</tr></table>");
+    EXPECT_EQ(keys(), (std::vector<std::string>{"/skin/home.tpl", "/list?path=" + url_encode(folder),
+                                                "/play?" + url_encode(media + "Musique/chanson.mp3"),
+                                                "/bookmark?action=list&x=1"}));
+
+    save_favorites({});
+    EXPECT_EQ(tag("Type=\"Favorites\" EmptyEditLink=\"Modifier\""),
+              "<table><tr><td><a focused href=\"/favedit\">Modifier</a></td>\n</tr></table>");
+    EXPECT_EQ(tag("Type=\"Favorites\""), "<table></table>");
+}
+
+TEST_F(FolderTags, ListRequestsChooseTheirPage) {
+    EXPECT_EQ(list_request_target("/list", ""), "/skin/home.tpl");
+    EXPECT_EQ(list_request_target("/list?path=", ""), "/skin/home.tpl");
+    EXPECT_EQ(list_request_target("/list?path=/a&b", ""), "/skin/list.tpl?path=/a&b");
+    EXPECT_EQ(list_request_target("/list?action=up", ""), "/skin/home.tpl");
+    EXPECT_EQ(list_request_target("/list?bogus=1", ""), "");
+
+    list(media + "Musique/", "PageSize=\"0\"");  // numbers 0..3
+    EXPECT_EQ(list_request_target("/list", ""), "/skin/list.tpl?path=");
+    EXPECT_EQ(list_request_target("/list?action=up", ""), "/skin/list.tpl?path=up");
+    EXPECT_EQ(list_request_target("/list?prev", ""), "/skin/list.tpl?path=prev");
+    EXPECT_EQ(list_request_target("/list?next", ""), "/skin/list.tpl?path=next");
+    EXPECT_EQ(list_request_target("/list?numkey=4", ""), "");
+    EXPECT_EQ(list_request_target("/list?numkey=x", ""), "");
+    EXPECT_EQ(list_request_target("/list?numkey=2", "/skin/list.tpl"),
+              "/play?" + url_encode(media + "Musique/liste.m3u"));
+    // Served once: the list is empty now, so from a list page digits turn pages.
+    EXPECT_EQ(list_request_target("/list?numkey=2", "/other"), "");
+    EXPECT_EQ(list_request_target("/list?numkey=1", "/skin/list.tpl?path=x"), "/skin/list.tpl?path=goto&page=0");
+    EXPECT_EQ(list_request_target("/list?numkey=0", "/list?next"), "/skin/list.tpl?path=goto&page=-1");
+}
+
+// Many boxes browsing at once: each tag is one step under the lock, so the
+// numbered links always belong to the folder listed last.
+TEST_F(FolderTags, ConcurrentBrowsingKeepsOnePositionConsistent) {
+    std::vector<std::string> folders = {media + "Musique/", media + "Beaucoup/", media + "Photos/", media + "Films/"};
+    std::vector<std::thread> boxes;
+    for (int b = 0; b < 6; ++b)
+        boxes.emplace_back([&, b] {
+            for (int i = 0; i < 40; ++i) {
+                list(folders[(b + i) % folders.size()], "PageSize=\"0\"");
+                list_request_target("/list?numkey=1", "");
+                folder_tag_renderer("<content Type=\"Location\">").render_folder_tag();
+            }
+        });
+    for (auto& t : boxes) t.join();
+    tag(std::string("Type=\"DirList\" ") + list_attributes + " PageSize=\"0\"");
+    browse_position now = state();
+    ASSERT_FALSE(now.num_keys.empty());
+    for (const std::string& key : now.num_keys)
+        if (key != now.num_keys[0]) { EXPECT_NE(key.find(url_encode(now.current_path)), std::string::npos) << key; }
+}
+
+}  // namespace
+}  // namespace qs::folderview

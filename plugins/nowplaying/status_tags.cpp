@@ -1,0 +1,150 @@
+#include <mutex>
+#include <vector>
+
+#include "base/decimal.h"
+#include "base/textmap.h"
+#include "platform/drives.h"
+#include "playback/vlc_status.h"
+#include "status_target.h"
+#include "util/settings.h"
+#include "util/text.h"
+#include "util/url.h"
+
+namespace qs::nowplaying {
+
+namespace {
+
+// Shared by every request; the lock only keeps the texts whole.
+std::mutex saved_lock;
+std::string saved_no_media_url;
+std::string saved_status_url;
+
+bool begins_with(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// A played DVD's name: the folder (or device) after "dvdsimple://", without
+// the title after '#'; a drive's VIDEO_TS folder gives the drive's label.
+std::string dvd_name(const std::string& mrl) {
+    std::string path = mrl.substr(std::string_view("dvdsimple:").size());
+    if (begins_with(path, "//")) path.erase(0, 2);
+    if (size_t hash = path.rfind('#'); hash != std::string::npos) path.erase(hash);
+    std::string lower = to_lower_ascii(path);
+    const std::string video_ts = "/video_ts";
+    std::string folder = path;
+    strip_trailing_slashes(folder);
+    if (lower.size() >= video_ts.size() && to_lower_ascii(folder).ends_with(video_ts)) {
+        std::string root = folder.substr(0, folder.size() - video_ts.size() + 1);
+        if (is_drive_root(root)) return prettify_label(get_volume_label(root));
+    }
+    return path;
+}
+
+}  // namespace
+
+bool is_allowed_status_url(const std::string& url) {
+    if (url.size() < 1 || url[0] != '/' || begins_with(url, "//") || begins_with(url, "/\\")) return false;
+    std::string path = url.substr(0, url.find('?'));
+    percent_decode(path);
+    std::vector<std::string> segments;
+    split_url_path(path, segments);
+    return segments.empty() || to_lower_ascii(segments[0]) != "status";
+}
+
+std::string status_target(const std::string& uri, bool playing) {
+    textmap query;
+    parse_query_string(uri, query);
+    std::string no_media = textmap_get(query, "NoMediaUrl");
+    std::string status = textmap_get(query, "StatusUrl");
+    std::lock_guard lock(saved_lock);
+    if (!no_media.empty() && is_allowed_status_url(no_media)) saved_no_media_url = no_media;
+    if (!status.empty() && is_allowed_status_url(status)) saved_status_url = status;
+    return playing ? saved_status_url : saved_no_media_url;
+}
+
+bool playback_snapshot::playing() const {
+    return read && !media.empty() && !length_text.empty() && !time_text.empty() && media != "background";
+}
+
+playback_snapshot read_playback() {
+    playback_snapshot now;
+    now.read = read_vlc_status(now.media, now.mrl, now.state, now.length_text, now.time_text);
+    now.length = decimal_int(now.length_text);
+    now.time = decimal_int(now.time_text);
+    return now;
+}
+
+std::string render_status_tag(const std::string& tag, const std::string& page_uri,
+                              const playback_snapshot& now) {
+    std::string out;
+    std::string refresh = read_setting(settings_file, "Appearance", "RefreshStatus", "0");
+    if (refresh != "0")
+        out = "<meta name=refresh content=\"" + html_escape(refresh) + ";url=" + html_escape(page_uri) +
+              "\">\n";
+
+    tag_attributes attributes;
+    parse_content_attributes(tag, attributes);
+    auto attribute = [&](std::string_view name) { return textmap_get(attributes, name); };
+    std::string type = attribute("Type");
+    bool from_disc = begins_with(now.mrl, "cdda://") || begins_with(now.mrl, "dvdsimple:");
+
+    if (type == "Status") {
+        std::string media = now.media;
+        // An audio CD shows VLC's own names until the CD database lands here.
+        if (begins_with(now.mrl, "dvdsimple:")) media = dvd_name(now.mrl);
+        out += "<p><br>" + attribute("StatusText") + "<br>" + html_escape(media);
+        if (!now.state.empty()) out += "<br>" + html_escape(now.state);
+        out += "</p>";
+        return out;
+    }
+    const int length = now.length, time = now.time;
+    if (length <= 0) return out;
+
+    if (type == "Progress") {
+        int width = decimal_int(attribute("ProgressWidth"));
+        if (width < 1) width = 488;
+        // -1 (unknown time) counts as 0.
+        double elapsed = time < 0 ? 0 : time;
+        int bar = int(double(width) * elapsed / length);
+        int percent = int(elapsed * 100 / length);
+        std::string color = attribute("ProgressColor");
+        if (color.empty()) color = "#b0000020";
+        std::string text = std::to_string(percent) + "%";
+        out += "<p><br></p>";
+        out += "<table><tr><td align=left>" + format_duration(time) + "</td><td align=right>" +
+               format_duration(length) + "</td></tr>";
+        out += "<tr><td colspan=2>";
+        out += "<table width=" + std::to_string(width) +
+               " border=1 cellpadding=2 cellspacing=0 align=center><tr>";
+        out += "<td align=center bgcolor=\"" + color + "\" width=" + std::to_string(bar) + ">";
+        if (percent <= 50) out += text;
+        out += "</td><td align=center>";
+        if (percent > 50) out += text;
+        out += "</td></tr></table></td></tr></table>";
+    } else if (type == "Seek") {
+        std::string back = attribute("BackUrl");
+        std::string hidden = back.empty() ? "" : "<input type=hidden name=backurl value=" + back + ">";
+        std::string dir = attribute("Dir");
+        if (dir == "Forward") {
+            out += attribute("SeekFwdPrefix") +
+                   "<form method=get action=/seek><input type=hidden name=forward value=1>" + hidden +
+                   "<input type=text size=3 maxlength=3 name=offset_forward></form>" +
+                   attribute("SeekFwdPostfix");
+        } else if (dir == "Backward") {
+            out += attribute("SeekBckPrefix") +
+                   "<form method=get action=/seek><input type=hidden name=backward value=1>" + hidden +
+                   "<input type=text size=3 maxlength=3 name=offset_backward></form>" +
+                   attribute("SeekBckPostfix");
+        } else if (dir == "Position") {
+            out += attribute("SeekPosPrefix") +
+                   "<form method=get action=/seek><input type=hidden name=position value=1>" + hidden +
+                   "<input type=text size=2 maxlength=2 name=hour>" + attribute("SeekPosSeparator") +
+                   "<input type=text size=2 maxlength=2 name=minute></form>" + attribute("SeekPosPostfix");
+        }
+    } else if (type == "SetBookmark") {
+        if (!from_disc) out += "<a href=/bookmark?action=set>" + attribute("Text") + "</a>";
+    }
+    return out;
+}
+
+}  // namespace qs::nowplaying

@@ -1,0 +1,32 @@
+<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=UTF-8">
+<title>Quillstream - Accueil</title>
+<style type="text/css">
+body { background-color: #0b1a33; color: #ffffff; font-family: Arial, Helvetica, sans-serif; font-size: 26px; margin: 0; }
+a { color: #ffffff; text-decoration: none; }
+a:focus, a[focused] { color: #ffd21f; }
+td { font-size: 26px; padding: 6px; }
+.title { font-size: 34px; font-weight: bold; color: #ffd21f; }
+.num { color: #ffd21f; font-weight: bold; }
+.foot { font-size: 20px; color: #9fb8e0; }
+</style>
+</head>
+<body bgcolor="#0b1a33" text="#ffffff" link="#ffffff" vlink="#ffffff">
+<table width=720 height=576 cellpadding=0 cellspacing=0 border=0><tr><td align=center valign=top>
+<table width=640 cellpadding=4 cellspacing=0 border=0>
+<tr><td class=title height=64 valign=bottom>Quillstream</td></tr>
+<tr><td>
+<content Type="Favorites" FolderUrl="/list?path=" FileUrl="/play?" FavoritesColumns="2" NumIndexes="1" IndexPrefix="<span class=num>" IndexSuffix="</span>&nbsp; " EmptyEditLink="Ajouter des favoris">
+</td></tr>
+<tr><td>
+<a href="/list">Parcourir les dossiers</a><br>
+<a href="/status?NoMediaUrl=/skin/home.tpl&amp;StatusUrl=/skin/status.tpl">Lecture en cours</a><br>
+<a href="/extras">Extras</a>
+</td></tr>
+<tr><td class=foot>Touches 1 à 9 : ouvrir un favori &nbsp; 0 : accueil</td></tr>
+</table>
+</td></tr></table>
+<include numkeys.inc>
+</body>
+</html>

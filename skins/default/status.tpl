@@ -1,0 +1,36 @@
+<html>
+<head>
+<meta http-equiv="Content-Type" content="text/html; charset=UTF-8">
+<meta http-equiv="refresh" content="5;url=/status">
+<title>Quillstream - Lecture en cours</title>
+<style type="text/css">
+body { background-color: #0b1a33; color: #ffffff; font-family: Arial, Helvetica, sans-serif; font-size: 26px; margin: 0; }
+a { color: #ffffff; text-decoration: none; }
+a:focus, a[focused] { color: #ffd21f; }
+td { font-size: 26px; }
+p { margin: 0; }
+.title { font-size: 34px; font-weight: bold; color: #ffd21f; }
+.foot { font-size: 20px; color: #9fb8e0; }
+input { font-size: 24px; }
+</style>
+</head>
+<body bgcolor="#0b1a33" text="#ffffff" link="#ffffff" vlink="#ffffff">
+<table width=720 height=576 cellpadding=0 cellspacing=0 border=0><tr><td align=center valign=top>
+<table width=640 cellpadding=4 cellspacing=0 border=0>
+<tr><td class=title height=64 valign=bottom>Lecture en cours</td></tr>
+<tr><td><content Type="Status" StatusText="En lecture :"></td></tr>
+<tr><td><content Type="Progress" ProgressWidth="560" ProgressColor="#d03020"></td></tr>
+<tr><td><table cellpadding=6 cellspacing=0 border=0><tr>
+<td><content Type="Seek" Dir="Backward" BackUrl="/status" SeekBckPrefix="Reculer de (s) " SeekBckPostfix=""></td>
+<td><content Type="Seek" Dir="Forward" BackUrl="/status" SeekFwdPrefix="Avancer de (s) " SeekFwdPostfix=""></td>
+</tr><tr>
+<td colspan=2><content Type="Seek" Dir="Position" BackUrl="/status" SeekPosPrefix="Aller à (h : min) " SeekPosSeparator=" : " SeekPosPostfix=""></td>
+</tr></table></td></tr>
+<tr><td>
+<a focused href="/control?pause">Pause / reprise</a> &nbsp; <a href="/control?stop">Arrêt</a> &nbsp; <content Type="SetBookmark" Text="Marque-page">
+</td></tr>
+<tr><td class=foot><a href="/list">Retour aux dossiers</a> &nbsp; <a href="/skin/home.tpl">Accueil</a></td></tr>
+</table>
+</td></tr></table>
+</body>
+</html>
