@@ -1,5 +1,7 @@
 #include "playback/media_probe.h"
 
+#include "platform/paths.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,6 +49,8 @@ std::string format_duration(int64_t duration) {
 }  // namespace
 
 media_probe::media_probe(const std::string& path) {
+    // Opening a named pipe or a device would block the build for ever.
+    if (classify_path(path) != path_file) return;
     if (avformat_open_input(&format_context, path.c_str(), nullptr, nullptr) < 0) {
         format_context = nullptr;
         return;

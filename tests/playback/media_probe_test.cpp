@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "media_fixture.h"
@@ -94,6 +96,16 @@ TEST(MediaProbe, TextFileNamedLikeAFilmIsNotRecognised) {
 
 TEST(MediaProbe, MissingFileIsNotRecognised) {
     media_probe p(test::media_dir() + "/no such file.mkv");
+    EXPECT_FALSE(p.recognised);
+    EXPECT_EQ(p.format_context, nullptr);
+}
+
+TEST(MediaProbe, NamedPipeIsNotOpened) {
+    // Nothing ever writes to the pipe: opening it for reading would block.
+    test::temp_folder dir;
+    const std::string pipe = dir.path("film.avi");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    media_probe p(pipe);
     EXPECT_FALSE(p.recognised);
     EXPECT_EQ(p.format_context, nullptr);
 }
