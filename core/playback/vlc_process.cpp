@@ -1,6 +1,6 @@
 #include "playback/vlc_process.h"
 
-#include <condition_variable>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -27,9 +27,14 @@ namespace {
 constexpr std::chrono::seconds vlc_ready_limit{20};
 constexpr std::chrono::seconds vlc_stop_grace{3};
 
+// Start threads are joined, never detached: once joined, none of them runs
+// this module's code any more.
+struct start_thread {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+};
 std::mutex start_threads_lock;
-std::condition_variable start_threads_done;
-int start_threads = 0;
+std::vector<start_thread> start_threads;
 
 // A plug-in's copy of this code goes away when its library is freed, and the
 // program's at exit: no start thread may still run it then.
@@ -124,15 +129,19 @@ std::vector<std::string> vlc_arguments(const std::string& options, bool visible,
 }
 
 void start_vlc(const std::string& mrl) {
-    {
-        std::lock_guard guard(start_threads_lock);
-        ++start_threads;
-    }
-    std::thread([mrl] {
-        run_start_thread(mrl);
-        std::lock_guard guard(start_threads_lock);
-        if (--start_threads == 0) start_threads_done.notify_all();
-    }).detach();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::lock_guard guard(start_threads_lock);
+    // Threads that have finished are joined here, so the list stays short.
+    std::erase_if(start_threads, [](start_thread& t) {
+        if (!*t.done) return false;
+        t.thread.join();
+        return true;
+    });
+    start_threads.push_back({std::thread([mrl, done] {
+                                 run_start_thread(mrl);
+                                 *done = true;
+                             }),
+                             done});
 }
 
 void stop_vlc() {
@@ -144,8 +153,17 @@ void stop_vlc() {
 }
 
 void wait_vlc_start_threads() {
-    std::unique_lock guard(start_threads_lock);
-    start_threads_done.wait(guard, [] { return start_threads == 0; });
+    std::vector<start_thread> running;
+    {
+        std::lock_guard guard(start_threads_lock);
+        running.swap(start_threads);
+    }
+    for (auto& t : running) {
+        if (t.thread.get_id() == std::this_thread::get_id())
+            t.thread.detach();  // a start thread cannot wait for itself
+        else
+            t.thread.join();
+    }
 }
 
 bool vlc_answers() {
