@@ -1,0 +1,146 @@
+// The status tags and the choice of /status, with a fake VLC answering our
+// status page; the page tests run /status through the server.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "status_target.h"
+#include "support/fake_http_server.h"
+#include "support/temp_folder.h"
+#include "util/settings.h"
+
+namespace qs::nowplaying {
+namespace {
+
+std::string status_page(const std::string& media, const std::string& uri, const std::string& state,
+                        const std::string& length, const std::string& time) {
+    return "<status>\n<media>" + media + "</media>\n<uri>" + uri + "</uri>\n<Lecture en cours>" + state +
+           "</Lecture en cours>\n<length>" + length + "</length>\n<time>" + time + "</time>\n</status>\n";
+}
+
+class StatusTags : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder.path());
+        setenv("QS_VLC_HTTP_PORT", std::to_string(vlc.port()).c_str(), 1);
+        write_setting(settings_file, "VLC", "HttpPassword", "secret");
+    }
+    void TearDown() override { std::filesystem::current_path(previous_); }
+
+    void playing(const std::string& media, const std::string& uri, const std::string& length,
+                 const std::string& time, const std::string& state = "Lecture") {
+        vlc.on("/status.html", test::fake_response(200, status_page(media, uri, state, length, time)));
+    }
+    std::string tag(const std::string& attributes, const std::string& page = "/skin/status.tpl") {
+        return render_status_tag("<content " + attributes + ">", page, read_playback());
+    }
+
+    test::temp_folder folder;
+    test::fake_http_server vlc;
+    std::filesystem::path previous_;
+};
+
+TEST_F(StatusTags, StatusShowsWhatPlaysOrOnlyItsTextWhenVlcIsSilent) {
+    vlc.set_fallback(test::fake_response::dropped());
+    EXPECT_FALSE(read_playback().playing());
+    EXPECT_EQ(tag("Type=\"Status\" StatusText=\"En lecture :\""), "<p><br>En lecture :<br></p>");
+    EXPECT_EQ(tag("Type=\"Progress\""), "");
+    EXPECT_EQ(tag("Type=\"Seek\" Dir=\"Forward\""), "");
+
+    playing("Film <1>.avi", "/films/Film <1>.avi", "120", "30");
+    EXPECT_TRUE(read_playback().playing());
+    EXPECT_EQ(tag("Type=\"Status\" StatusText=\"En lecture :\""),
+              "<p><br>En lecture :<br>Film &lt;1&gt;.avi<br>Lecture</p>");
+    playing("Film.avi", "/films/Film.avi", "120", "30", "");
+    EXPECT_EQ(tag("Type=\"Status\" StatusText=\"X\""), "<p><br>X<br>Film.avi</p>");
+}
+
+TEST_F(StatusTags, NothingPlaysForBackgroundOrMissingTimes) {
+    struct sample {
+        const char *media, *length, *time;
+        bool playing;
+    } samples[] = {
+        {"Film.avi", "120", "30", true},   {"background", "5", "1", false}, {"", "120", "30", false},
+        {"Film.avi", "", "30", false},     {"Film.avi", "120", "", false},
+    };
+    for (const sample& s : samples) {
+        playing(s.media, "/f", s.length, s.time);
+        EXPECT_EQ(read_playback().playing(), s.playing) << s.media << " " << s.length << " " << s.time;
+    }
+}
+
+TEST_F(StatusTags, ProgressBarWidthAndPercentCell) {
+    playing("Film.avi", "/films/Film.avi", "120", "30");
+    EXPECT_EQ(tag("Type=\"Progress\""),
+              "<p><br></p><table><tr><td align=left>0:00:30</td><td align=right>0:02:00</td></tr>"
+              "<tr><td colspan=2><table width=488 border=1 cellpadding=2 cellspacing=0 align=center><tr>"
+              "<td align=center bgcolor=\"#b0000020\" width=122>25%</td><td align=center></td>"
+              "</tr></table></td></tr></table>");
+    playing("Film.avi", "/films/Film.avi", "120", "90");
+    std::string html = tag("Type=\"Progress\" ProgressColor=\"red\"");
+    EXPECT_NE(html.find("bgcolor=\"red\" width=366></td><td align=center>75%</td>"), std::string::npos) << html;
+    html = tag("Type=\"Progress\" ProgressWidth=\"100\"");
+    EXPECT_NE(html.find("<table width=100 "), std::string::npos);
+    EXPECT_NE(html.find("width=75>"), std::string::npos);
+}
+
+TEST_F(StatusTags, SeekFormsByDirection) {
+    playing("Film.avi", "/films/Film.avi", "120", "30");
+    EXPECT_EQ(tag("Type=\"Seek\" dir=\"Forward\" BackUrl=\"/status\" SeekFwdPrefix=\"[\" SeekFwdPostfix=\"]\""),
+              "[<form method=get action=/seek><input type=hidden name=forward value=1>"
+              "<input type=hidden name=backurl value=/status>"
+              "<input type=text size=3 maxlength=3 name=offset_forward></form>]");
+    EXPECT_EQ(tag("Type=\"Seek\" Dir=\"Backward\""),
+              "<form method=get action=/seek><input type=hidden name=backward value=1>"
+              "<input type=text size=3 maxlength=3 name=offset_backward></form>");
+    EXPECT_EQ(tag("Type=\"Seek\" Dir=\"Position\" SeekPosSeparator=\":\""),
+              "<form method=get action=/seek><input type=hidden name=position value=1>"
+              "<input type=text size=2 maxlength=2 name=hour>:<input type=text size=2 maxlength=2 "
+              "name=minute></form>");
+    EXPECT_EQ(tag("Type=\"Seek\" Dir=\"forward\""), "");
+}
+
+TEST_F(StatusTags, BookmarkLinkOnlyForFiles) {
+    playing("Film.avi", "/films/Film.avi", "120", "30");
+    EXPECT_EQ(tag("Type=\"SetBookmark\" Text=\"Marque-page\""), "<a href=/bookmark?action=set>Marque-page</a>");
+    playing("Piste 3", "cdda:///dev/sr0", "120", "30");
+    EXPECT_EQ(tag("Type=\"SetBookmark\" Text=\"Marque-page\""), "");
+    playing("DVD", "dvdsimple:///media/films/Mon film/VIDEO_TS#1", "120", "30");
+    EXPECT_EQ(tag("Type=\"SetBookmark\" Text=\"Marque-page\""), "");
+    // A DVD folder that is no drive's shows its path.
+    EXPECT_EQ(tag("Type=\"Status\" StatusText=\"S\""), "<p><br>S<br>/media/films/Mon film/VIDEO_TS<br>Lecture</p>");
+}
+
+TEST_F(StatusTags, RefreshLineStartsEveryTagWhenSet) {
+    playing("Film.avi", "/films/Film.avi", "120", "30");
+    write_setting(settings_file, "Appearance", "RefreshStatus", "5");
+    std::string refresh = "<meta name=refresh content=\"5;url=/skin/status.tpl\">\n";
+    EXPECT_EQ(tag("Type=\"Seek\" Dir=\"none\""), refresh);
+    EXPECT_EQ(tag("Type=\"Status\""), refresh + "<p><br><br>Film.avi<br>Lecture</p>");
+    EXPECT_EQ(tag("Type=\"Progress\"").find(refresh), 0u);
+    write_setting(settings_file, "Appearance", "RefreshStatus", "0");
+    EXPECT_EQ(tag("Type=\"Seek\" Dir=\"none\""), "");
+}
+
+// The remembered pages serve every later /status; one that would come back
+// to /status or leave the server is never remembered.
+TEST(StatusTarget, RemembersLocalPagesAndRefusesLoopsAndOtherHosts) {
+    EXPECT_EQ(status_target("/status", true), "");
+    EXPECT_EQ(status_target("/status?NoMediaUrl=/list&StatusUrl=/skin/status.tpl", true), "/skin/status.tpl");
+    EXPECT_EQ(status_target("/status", true), "/skin/status.tpl");
+    EXPECT_EQ(status_target("/status", false), "/list");
+    EXPECT_EQ(status_target("/status?statusurl=%2Fskin%2Fautre.tpl%3Fa%3D1", true), "/skin/autre.tpl?a=1");
+    for (const char* refused : {"/status", "/status?x=1", "/Status/", "/%73tatus", "/./status", "/a/../status",
+                                "//evil.example/", "http://evil.example/", "/\\evil", "skin/status.tpl"}) {
+        std::string uri = "/status?NoMediaUrl=" + std::string(refused) + "&StatusUrl=" + refused;
+        EXPECT_EQ(status_target(uri, true), "/skin/autre.tpl?a=1") << refused;
+        EXPECT_EQ(status_target(uri, false), "/list") << refused;
+    }
+    EXPECT_TRUE(is_allowed_status_url("/statusbar.tpl"));
+    EXPECT_TRUE(is_allowed_status_url("/skin/status.tpl"));
+}
+
+}  // namespace
+}  // namespace qs::nowplaying
