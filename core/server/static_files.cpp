@@ -1,0 +1,313 @@
+#include "server/static_files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <unordered_map>
+
+#include "base/textmap.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "server/http_request.h"
+#include "server/http_server.h"
+#include "util/text.h"
+
+namespace qs {
+
+namespace {
+
+// Extensions, each followed by the next type in the list.
+const char* const mime_table[] = {
+    ".html", ".htm", "text/html",
+    ".css", "text/css",
+    ".gif", "image/gif",
+    ".jpeg", ".jpg", ".jpe", "image/jpeg",
+    ".png", "image/png",
+    ".js", "application/x-javascript",
+    ".mpga", ".mp2", ".mp3", "audio/mpeg",
+    ".mid", ".midi", ".kar", "audio/midi",
+    ".mpeg", ".mpg", ".mpe", "video/mpeg",
+    ".avi", "video/x-msvideo",
+    ".zip", "application/zip",
+    ".hqx", "application/mac-binhex40",
+    ".xml", ".xsl", "text/xml",
+    ".swf", "application/x-shockwave-flash",
+    ".bin", ".dms", ".lha", ".lzh", ".exe", ".class", ".so", ".dll", "application/octet-stream",
+    ".pdf", "application/pdf",
+    ".asc", ".txt", "text/plain",
+    ".doc", "application/msword",
+    ".rtf", "text/rtf",
+    ".ai", ".eps", ".ps", "application/postscript",
+    ".ez", "application/andrew-inset",
+    ".cpt", "application/mac-compactpro",
+    ".oda", "application/oda",
+    ".smi", ".smil", "application/smil",
+    ".mif", "application/vnd.mif",
+    ".xls", "application/vnd.ms-excel",
+    ".ppt", "application/vnd.ms-powerpoint",
+    ".wbxml", "application/vnd.wap.wbxml",
+    ".wmlc", "application/vnd.wap.wmlc",
+    ".wmlsc", "application/vnd.wap.wmlscriptc",
+    ".bcpio", "application/x-bcpio",
+    ".vcd", "application/x-cdlink",
+    ".pgn", "application/x-chess-pgn",
+    ".cpio", "application/x-cpio",
+    ".csh", "application/x-csh",
+    ".dcr", ".dir", ".dxr", "application/x-director",
+    ".dvi", "application/x-dvi",
+    ".spl", "application/x-futuresplash",
+    ".gtar", "application/x-gtar",
+    ".hdf", "application/x-hdf",
+    ".skp", ".skd", ".skt", ".skm", "application/x-koan",
+    ".latex", "application/x-latex",
+    ".nc", ".cdf", "application/x-netcdf",
+    ".sh", "application/x-sh",
+    ".shar", "application/x-shar",
+    ".sit", "application/x-stuffit",
+    ".sv4cpio", "application/x-sv4cpio",
+    ".sv4crc", "application/x-sv4crc",
+    ".tar", "application/x-tar",
+    ".tcl", "application/x-tcl",
+    ".tex", "application/x-tex",
+    ".texinfo", ".texi", "application/x-texinfo",
+    ".t", ".tr", ".roff", "application/x-troff",
+    ".man", "application/x-troff-man",
+    ".me", "application/x-troff-me",
+    ".ms", "application/x-troff-ms",
+    ".ustar", "application/x-ustar",
+    ".src", "application/x-wais-source",
+    ".xhtml", ".xht", "application/xhtml+xml",
+    ".au", ".snd", "audio/basic",
+    ".aif", ".aiff", ".aifc", "audio/x-aiff",
+    ".m3u", "audio/x-mpegurl",
+    ".ram", ".rm", "audio/x-pn-realaudio",
+    ".rpm", "audio/x-pn-realaudio-plugin",
+    ".ra", "audio/x-realaudio",
+    ".wav", "audio/x-wav",
+    ".pdb", "chemical/x-pdb",
+    ".xyz", "chemical/x-xyz",
+    ".bmp", "image/bmp",
+    ".ief", "image/ief",
+    ".tiff", ".tif", "image/tiff",
+    ".djvu", ".djv", "image/vnd.djvu",
+    ".wbmp", "image/vnd.wap.wbmp",
+    ".ras", "image/x-cmu-raster",
+    ".pnm", "image/x-portable-anymap",
+    ".pbm", "image/x-portable-bitmap",
+    ".pgm", "image/x-portable-graymap",
+    ".ppm", "image/x-portable-pixmap",
+    ".rgb", "image/x-rgb",
+    ".xbm", "image/x-xbitmap",
+    ".xpm", "image/x-xpixmap",
+    ".xwd", "image/x-xwindowdump",
+    ".igs", ".iges", "model/iges",
+    ".msh", ".mesh", ".silo", "model/mesh",
+    ".wrl", ".vrml", "model/vrml",
+    ".rtx", "text/richtext",
+    ".sgml", ".sgm", "text/sgml",
+    ".tsv", "text/tab-separated-values",
+    ".wml", "text/vnd.wap.wml",
+    ".wmls", "text/vnd.wap.wmlscript",
+    ".etx", "text/x-setext",
+    ".qt", ".mov", "video/quicktime",
+    ".mxu", "video/vnd.mpegurl",
+    ".movie", "video/x-sgi-movie",
+    ".ice", "x-conference/x-cooltalk",
+};
+
+constexpr bool send_last_modified = true;
+constexpr size_t copy_block_size = 4096;
+
+// The program's own files live in the program folder, which is the document
+// root; they hold VLC's password, the user's lists, the logs and the CD cache.
+// Their lock files and write temporaries begin with the same names.
+const char* const private_file_names[] = {
+    "Quillstream.xml", "Favorites.xml", "bookmarks.xml", "Quillstream.log", "cddb.log", "cd.db",
+};
+
+std::string real_path(const std::string& path) {
+    char buffer[PATH_MAX];
+    return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
+
+// The resolved document root, kept per thread while content_root stays.
+const std::string& real_content_root() {
+    thread_local std::string root;
+    thread_local std::string resolved;
+    if (root != content_root || resolved.empty()) {
+        root = content_root;
+        resolved = real_path(content_root);
+    }
+    return resolved;
+}
+
+// Whether the resolved path is the root or lies under it (links resolved).
+bool is_inside_root(const std::string& path) {
+    const std::string& root = real_content_root();
+    std::string resolved = real_path(path);
+    if (root.empty() || resolved.empty()) return false;
+    if (resolved == root) return true;
+    std::string prefix = root == "/" ? root : root + "/";
+    return resolved.compare(0, prefix.size(), prefix) == 0;
+}
+
+class file_handle {
+public:
+    explicit file_handle(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~file_handle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    file_handle(const file_handle&) = delete;
+    file_handle& operator=(const file_handle&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+const char* mime_type_for(const std::string& path) {
+    static const auto* types = [] {
+        auto* map = new std::unordered_map<std::string_view, const char*>;
+        std::vector<std::string_view> pending;
+        for (const char* entry : mime_table) {
+            if (entry[0] == '.') {
+                pending.push_back(entry);
+            } else {
+                for (auto extension : pending) map->emplace(extension, entry);
+                pending.clear();
+            }
+        }
+        return map;
+    }();
+    std::string extension = get_file_extension(path);
+    if (extension.empty()) return "text/plain";
+    auto it = types->find(extension);
+    return it == types->end() ? "application/octet-stream" : it->second;
+}
+
+bool is_private_file_name(const std::string& name) {
+    for (const char* own : private_file_names) {
+        std::string_view prefix(own);
+        if (name.size() >= prefix.size() && equal_ignoring_case(std::string_view(name).substr(0, prefix.size()), prefix))
+            return true;
+    }
+    return false;
+}
+
+void file_target::resolve_file_target() {
+    http_request& r = *request;
+    fs_path = content_root + "/";
+    url_path = "/";
+    type = path_folder;
+    for (const std::string& component : r.path_components) {
+        // A decoded NUL would cut the name short at the system call; "." and
+        // ".." and '/' never come out of the parser but must not reach here.
+        if (component.empty() || component.find('\0') != std::string::npos ||
+            component.find('/') != std::string::npos || component == "." || component == "..") {
+            r.send_not_found();
+        }
+        fs_path += component;
+        url_path += component;
+        type = classify_path(fs_path);
+        if (type == path_missing) r.send_not_found();
+        // Links are followed only while they stay under the document root.
+        if (!is_inside_root(fs_path)) r.send_forbidden();
+        if (type == path_other) r.send_forbidden();
+        if (type == path_file) {
+            file_name = component;
+            break;
+        }
+        fs_path += '/';
+        url_path += '/';
+    }
+    if (type == path_folder && (r.url.path.empty() || r.url.path.back() != '/')) {
+        url_parts target = r.url;
+        target.path += '/';
+        r.send_redirect(build_url(target));
+    }
+    is_link = false;
+    is_exe = is_exe_file(fs_path);
+    // No extension handler is ever registered here: the extension is only noted.
+    if (type == path_file) extension = get_file_extension(file_name);
+}
+
+void file_target::send_directory_index() { request->send_index_forbidden(); }
+
+void file_target::send_file() {
+    http_request& r = *request;
+    if (file_name.compare(0, 3, ".ht") == 0) r.send_forbidden();
+    if (is_private_file_name(file_name) ||
+        is_private_file_name(get_last_path_component(real_path(fs_path)))) {
+        r.send_not_found();
+    }
+    int64_t size = query_file_size(fs_path);
+    if (size < 0 || size >= 2147483647) r.send_not_found();
+    file_handle file(fs_path);
+    if (file.fd() < 0) r.send_forbidden();
+
+    int64_t start = 0;
+    int64_t length = size;
+    bool use_range = false;
+    if (r.has_range) {
+        int64_t end = r.range_end == -1 ? size - 1 : r.range_end;
+        // A single byte (start == end) is not worth a partial answer.
+        if (r.range_start >= 0 && r.range_start < end && end < size) {
+            use_range = true;
+            start = r.range_start;
+            length = end - start + 1;
+        }
+    }
+    datetime modified = get_file_time(fs_path);
+    if (modified != -1 && r.if_modified_since != -1 && modified <= r.if_modified_since) {
+        r.send_not_modified();
+    }
+
+    if (use_range) {
+        r.write_response_head(206, "Partial Content");
+    } else {
+        r.write_response_head(200, "OK");
+    }
+    r.write_content_type(mime_type_for(fs_path));
+    r.write_content_length(int(length));
+    if (use_range) {
+        r.write_header_text("Content-Range", "bytes " + std::to_string(start) + "-" +
+                                                 std::to_string(start + length - 1) + "/" +
+                                                 std::to_string(size));
+    }
+    if (send_last_modified) r.write_header_text("Last-Modified", format_http_date(modified));
+    r.close_header_block();
+
+    if (use_range && ::lseek(file.fd(), start, SEEK_SET) != start) length = 0;
+    int64_t sent = 0;
+    char block[copy_block_size];
+    while (sent < length) {
+        size_t want = size_t(std::min<int64_t>(sizeof block, length - sent));
+        ssize_t got = ::read(file.fd(), block, want);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        r.output->write(block, size_t(got));
+        sent += got;
+    }
+    // The announced length was not reached: only closing tells the client.
+    if (sent < length) r.keep_alive = false;
+    r.finish_response();
+}
+
+void handle_file_request(http_request& request) {
+    file_target target(request);
+    if (!request.method_text.empty() && request.method_text != "GET" && request.method_text != "HEAD") {
+        request.send_method_not_allowed("GET, HEAD");
+    }
+    target.resolve_file_target();
+    if (target.type == path_folder) target.send_directory_index();
+    if (target.type == path_file) target.send_file();
+    request.send_not_found();
+}
+
+}  // namespace qs

@@ -1,0 +1,237 @@
+// Static files: the request is parsed by the server's own parser from raw
+// bytes, then handed to the file handler; the answer is read back from memory.
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/files.h"
+#include "server/http_request.h"
+#include "server/http_server.h"
+#include "server/static_files.h"
+#include "support/string_instream.h"
+#include "support/temp_folder.h"
+#include "util/text.h"
+
+using qs::test::temp_folder;
+
+namespace {
+
+struct answer {
+    int status = 0;
+    std::map<std::string, std::string> headers;
+    std::string body;
+    bool keep_alive = false;
+    bool has(const std::string& name) const { return headers.count(name) != 0; }
+    std::string header(const std::string& name) const {
+        auto it = headers.find(name);
+        return it == headers.end() ? "" : it->second;
+    }
+};
+
+answer parse_answer(const std::string& raw) {
+    answer a;
+    size_t end = raw.find("\r\n\r\n");
+    if (end == std::string::npos) return a;
+    a.status = std::atoi(raw.substr(9, 3).c_str());
+    size_t pos = raw.find("\r\n") + 2;
+    while (pos < end) {
+        size_t line_end = raw.find("\r\n", pos);
+        std::string line = raw.substr(pos, line_end - pos);
+        size_t colon = line.find(": ");
+        a.headers[line.substr(0, colon)] = line.substr(colon + 2);
+        pos = line_end + 2;
+    }
+    a.body = raw.substr(end + 4);
+    return a;
+}
+
+// A document root with the cases of the tests, beside a folder it must never reach.
+class StaticFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = dir.make_dir("root");
+        dir.write("outside/secret.txt", "SECRET-CONTENT");
+        dir.write("root/ten.txt", "0123456789");
+        dir.write("root/a.gif", "GIF89a");
+        dir.write("root/PHOTO.JPG", "jpeg");
+        dir.write("root/noext", "plain");
+        dir.write("root/skins/index.html", "<html>");
+        dir.write("root/skins/blue/style.css", "body{}");
+        dir.write("root/.htaccess", "deny");
+        dir.write("root/.HTaccess", "served");
+        for (const char* name : {"Quillstream.xml", "Favorites.xml", "bookmarks.xml", "Quillstream.log",
+                                 "cddb.log", "cd.db", "Quillstream.xml.lock"}) {
+            dir.write(std::string("root/") + name, "PRIVATE-CONTENT");
+        }
+        dir.write("root/skins/Quillstream.xml", "PRIVATE-CONTENT");
+        dir.symlink("root/innocent.txt", dir.path("root/Quillstream.xml"));
+        dir.symlink("root/out", dir.path("outside"));
+        dir.symlink("root/outfile", dir.path("outside/secret.txt"));
+        dir.symlink("root/up", "../outside/secret.txt");
+        dir.symlink("root/inlink", "ten.txt");
+        dir.symlink("root/skinlink", "skins/blue");
+        ASSERT_EQ(::mkfifo(dir.path("root/fifo").c_str(), 0600), 0);
+        qs::content_root = root;
+    }
+    void TearDown() override { qs::content_root = "."; }
+
+    // Sends one raw request through the parser and the file handler.
+    answer ask(const std::string& raw_request, std::string* raw_answer = nullptr) {
+        qs::test::string_instream in(raw_request);
+        qs::outmemory out;
+        qs::http_request r(&in, &out, qs::ipaddress());
+        try {
+            r.read_request_method();
+            r.parse_uri_and_version();
+            r.read_request_headers();
+            r.parse_request_uri();
+            qs::handle_file_request(r);
+        } catch (const qs::ehttp&) {
+        }
+        if (raw_answer) *raw_answer = out.text();
+        answer a = parse_answer(out.text());
+        a.keep_alive = r.keep_alive;
+        return a;
+    }
+    answer get(const std::string& target, const std::string& extra = "") {
+        return ask("GET " + target + " HTTP/1.1\r\nHost: box\r\n" + extra + "\r\n");
+    }
+
+    temp_folder dir;
+    std::string root;
+};
+
+}  // namespace
+
+TEST_F(StaticFiles, FileWithTypeLengthAndDateKeepsConnection) {
+    answer a = get("/ten.txt");
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, "0123456789");
+    EXPECT_EQ(a.header("Content-Type"), "text/plain");
+    EXPECT_EQ(a.header("Content-Length"), "10");
+    EXPECT_EQ(a.header("Last-Modified"), qs::format_http_date(qs::get_file_time(root + "/ten.txt")));
+    EXPECT_FALSE(a.has("Content-Range"));
+    EXPECT_TRUE(a.keep_alive);
+}
+
+TEST_F(StaticFiles, MimeTypeByExactExtension) {
+    struct { const char* path; const char* type; } cases[] = {
+        {"/a.gif", "image/gif"},          {"/PHOTO.JPG", "application/octet-stream"},
+        {"/noext", "text/plain"},         {"/skins/blue/style.css", "text/css"},
+        {"/a.gif/extra", "image/gif"},
+    };
+    for (const auto& c : cases) {
+        answer a = get(c.path);
+        EXPECT_EQ(a.status, 200) << c.path;
+        EXPECT_EQ(a.header("Content-Type"), c.type) << c.path;
+    }
+    EXPECT_STREQ(qs::mime_type_for("x.mp3"), "audio/mpeg");
+    EXPECT_STREQ(qs::mime_type_for("x.m3u"), "audio/x-mpegurl");
+    EXPECT_STREQ(qs::mime_type_for("x.ice"), "x-conference/x-cooltalk");
+    EXPECT_STREQ(qs::mime_type_for("x.unknown"), "application/octet-stream");
+}
+
+TEST_F(StaticFiles, ComponentsAfterAFileAreIgnored) {
+    answer a = get("/a.gif/x");
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, "GIF89a");
+}
+
+TEST_F(StaticFiles, ByteRanges) {
+    struct { const char* range; int status; const char* body; const char* content_range; } cases[] = {
+        {"bytes=2-5", 206, "2345", "bytes 2-5/10"},
+        {"bytes=2-", 206, "23456789", "bytes 2-9/10"},
+        {"bytes=0-9", 206, "0123456789", "bytes 0-9/10"},
+        {"bytes=5-5", 200, "0123456789", ""},  // a single byte is not worth a partial answer
+        {"bytes=8-20", 200, "0123456789", ""},
+        {"bytes=20-", 200, "0123456789", ""},
+        {"bytes=9-", 200, "0123456789", ""},
+        {"bytes=6-3", 200, "0123456789", ""},
+    };
+    for (const auto& c : cases) {
+        answer a = get("/ten.txt", std::string("Range: ") + c.range + "\r\n");
+        EXPECT_EQ(a.status, c.status) << c.range;
+        EXPECT_EQ(a.body, c.body) << c.range;
+        EXPECT_EQ(a.header("Content-Length"), std::to_string(strlen(c.body))) << c.range;
+        EXPECT_EQ(a.header("Content-Range"), c.content_range) << c.range;
+        EXPECT_TRUE(a.keep_alive) << c.range;
+    }
+}
+
+TEST_F(StaticFiles, IfModifiedSinceEqualGives304OlderSendsTheFile) {
+    std::string file = root + "/ten.txt";
+    timeval times[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(::utimes(file.c_str(), times), 0);
+    qs::datetime modified = qs::get_file_time(file);
+
+    std::string raw;
+    answer same = ask("GET /ten.txt HTTP/1.1\r\nHost: box\r\nIf-Modified-Since: " +
+                      qs::format_http_date(modified) + "\r\n\r\n", &raw);
+    EXPECT_EQ(same.status, 304);
+    EXPECT_EQ(same.body, "");
+    EXPECT_FALSE(same.has("Content-Length"));
+    EXPECT_TRUE(same.keep_alive);
+
+    answer later = get("/ten.txt", "If-Modified-Since: " + qs::format_http_date(modified + 3600000) + "\r\n");
+    EXPECT_EQ(later.status, 304);
+    answer older = get("/ten.txt", "If-Modified-Since: " + qs::format_http_date(modified - 1000) + "\r\n");
+    EXPECT_EQ(older.status, 200);
+    EXPECT_EQ(older.body, "0123456789");
+}
+
+TEST_F(StaticFiles, HeadSendsHeadersWithoutTypeLengthOrBody) {
+    answer a = ask("HEAD /ten.txt HTTP/1.1\r\nHost: box\r\n\r\n");
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, "");
+    EXPECT_FALSE(a.has("Content-Type"));
+    EXPECT_FALSE(a.has("Content-Length"));
+    EXPECT_TRUE(a.has("Last-Modified"));
+}
+
+TEST_F(StaticFiles, FoldersAreNeverListed) {
+    answer index = get("/");
+    EXPECT_EQ(index.status, 403);
+    EXPECT_NE(index.body.find("Directory index forbidden"), std::string::npos);
+    EXPECT_EQ(get("/skins/").status, 403);  // its index.html is not served for it
+    EXPECT_EQ(get("/skinlink/").status, 403);
+
+    answer moved = get("/skins?x=1&y=%20");
+    EXPECT_EQ(moved.status, 301);
+    EXPECT_EQ(moved.header("Location"), "http://box/skins/?x=1&y=%20");
+    EXPECT_TRUE(moved.keep_alive);
+}
+
+TEST_F(StaticFiles, RefusedNames) {
+    struct { const char* path; int status; } cases[] = {
+        {"/.htaccess", 403}, {"/.HTaccess", 200}, {"/fifo", 403}, {"/missing", 404},
+        {"/missing/ten.txt", 404}, {"/ten.txt/", 200},
+    };
+    for (const auto& c : cases) EXPECT_EQ(get(c.path).status, c.status) << c.path;
+}
+
+TEST_F(StaticFiles, TraversalNeverLeavesTheRoot) {
+    for (const char* path : {"/../outside/secret.txt", "/%2e%2e/outside/secret.txt",
+                             "/%2E%2E%2Foutside%2Fsecret.txt", "/..%2f..%2foutside/secret.txt",
+                             "/skins/../../outside/secret.txt", "/out/secret.txt", "/outfile", "/up",
+                             "/out/", "/out", "/ten.txt%00.gif", "/a.gif%00"}) {
+        answer a = get(path);
+        EXPECT_TRUE(a.status == 403 || a.status == 404) << path << " gave " << a.status;
+        EXPECT_EQ(a.body.find("SECRET-CONTENT"), std::string::npos) << path;
+    }
+    // A link that stays inside the root is followed.
+    EXPECT_EQ(get("/inlink").body, "0123456789");
+    EXPECT_EQ(get("/skinlink/style.css").body, "body{}");
+}
+
+TEST_F(StaticFiles, ProgramDataFilesAreNeverServed) {
+    for (const char* path : {"/Quillstream.xml", "/quillstream.XML", "/Favorites.xml", "/bookmarks.xml",
+                             "/Quillstream.log", "/cddb.log", "/cd.db", "/Quillstream.xml.lock",
+                             "/skins/Quillstream.xml", "/innocent.txt", "/Quillstream.xml/x"}) {
+        answer a = get(path);
+        EXPECT_EQ(a.status, 404) << path;
+        EXPECT_EQ(a.body.find("PRIVATE-CONTENT"), std::string::npos) << path;
+    }
+}
