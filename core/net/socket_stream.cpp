@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,11 +36,14 @@ int remaining_ms(socket_stream::clock::time_point until) {
 }  // namespace
 
 socket_stream::socket_stream(int fd) : fd_(fd) {
+    // Blocking, with the kernel's time-outs: one call per read or write.
     int flags = fcntl(fd_, F_GETFL);
-    if (flags >= 0) fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+    if (flags >= 0) fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     fcntl(fd_, F_SETFD, FD_CLOEXEC);
     int on = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    timeval send_timeout{write_timeout_ms / 1000, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
     out_.reserve(output_buffer_size);
 }
 
@@ -57,20 +61,16 @@ void socket_stream::shutdown_from_outside(int how) {
     if (fd_ >= 0) ::shutdown(fd_, how);
 }
 
-bool socket_stream::wait_ready(short events, int timeout_ms) {
-    auto until = clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (true) {
-        pollfd p{fd_, events, 0};
-        int n = ::poll(&p, 1, remaining_ms(until));
-        if (n > 0) return true;
-        if (n == 0) return false;
-        if (errno != EINTR) throw_errno("poll");
-    }
+void socket_stream::set_receive_wait(int ms) {
+    ms = std::max(ms, 1);  // 0 would mean no time-out at all
+    if (ms == receive_wait_ms_) return;
+    timeval wait{ms / 1000, (ms % 1000) * 1000};
+    setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    receive_wait_ms_ = ms;
 }
 
-bool socket_stream::fill() {
-    if (in_pos_ < in_end_) return true;
-    if (eof_ || !open_) return false;
+// One blocking receive into the empty buffer: false on time-out.
+bool socket_stream::receive() {
     while (true) {
         ssize_t n = ::recv(fd_, in_, sizeof in_, 0);
         if (n > 0) {
@@ -80,14 +80,21 @@ bool socket_stream::fill() {
         }
         if (n == 0) {
             eof_ = true;
-            return false;
+            return true;
         }
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) throw_errno("recv");
-        int wait = timeout_ms_;
-        if (deadline_ != clock::time_point::max()) wait = std::min(wait, remaining_ms(deadline_));
-        if (wait <= 0 || !wait_ready(POLLIN, wait)) throw estream("Timed out waiting for the client");
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return false;
+        throw_errno("recv");
     }
+}
+
+bool socket_stream::fill() {
+    if (in_pos_ < in_end_) return true;
+    if (eof_ || !open_) return false;
+    if (clock::now() >= deadline_) throw estream("Timed out waiting for the client");
+    set_receive_wait(timeout_ms_);
+    if (!receive()) throw estream("Timed out waiting for the client");
+    return !eof_;
 }
 
 int socket_stream::get() {
@@ -110,7 +117,8 @@ size_t socket_stream::read(char* buffer, size_t size) {
 
 bool socket_stream::wait_for_data(int timeout_ms) {
     if (in_pos_ < in_end_ || eof_ || !open_) return true;
-    return wait_ready(POLLIN, timeout_ms);
+    set_receive_wait(timeout_ms);
+    return receive();
 }
 
 void socket_stream::send_all(const char* data, size_t size) {
@@ -122,8 +130,8 @@ void socket_stream::send_all(const char* data, size_t size) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throw_errno("send");
-        if (!wait_ready(POLLOUT, write_timeout_ms)) throw estream("Timed out sending to the client");
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) throw estream("Timed out sending to the client");
+        throw_errno("send");
     }
 }
 
@@ -156,18 +164,13 @@ void socket_stream::close() {
     auto until = clock::now() + std::chrono::milliseconds(linger_ms);
     char scratch[2048];
     while (true) {
-        ssize_t n = ::recv(fd_, scratch, sizeof scratch, 0);
-        if (n > 0) continue;
-        if (n == 0) break;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) break;
         int wait = remaining_ms(until);
         if (wait <= 0) break;
-        try {
-            if (!wait_ready(POLLIN, wait)) break;
-        } catch (const estream&) {
-            break;
-        }
+        set_receive_wait(wait);
+        ssize_t n = ::recv(fd_, scratch, sizeof scratch, 0);
+        if (n > 0) continue;
+        if (n < 0 && errno == EINTR) continue;
+        break;  // closed by the peer, failed, or timed out
     }
     release_fd();
 }
@@ -219,7 +222,7 @@ bool tcp_listener::poll(int timeout_ms) {
 
 int tcp_listener::accept_connection(int timeout_ms) {
     if (!poll(timeout_ms)) return -1;
-    int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd >= 0) return fd;
     // The client gave up before we took it, or nothing was there after all.
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED ||

@@ -1,7 +1,8 @@
 #pragma once
 // One TCP connection as the request object's input and output: reads come
-// through a small buffer and wait at most a time-out, writes are gathered and
-// sent with MSG_NOSIGNAL, so a header and a small body leave in one segment.
+// through a small buffer and wait at most a time-out (the kernel's, so a read
+// is one call), writes are gathered and sent with MSG_NOSIGNAL, so a header
+// and a small body leave in one segment.
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -23,7 +24,8 @@ public:
 
     // Longest wait of one read or write for the peer (milliseconds).
     void set_timeout(int ms) { timeout_ms_ = ms; }
-    // Reads fail once this moment has passed, whatever the time-out says.
+    // Reads fail once this moment has passed; a read that began before it
+    // still waits its time-out.
     void set_read_deadline(clock::time_point deadline) { deadline_ = deadline; }
     void clear_read_deadline() { deadline_ = clock::time_point::max(); }
 
@@ -54,8 +56,8 @@ protected:
     void do_write(const char* data, size_t size) override;
 
 private:
-    // Waits until the socket is ready for `events`; false on time-out.
-    bool wait_ready(short events, int timeout_ms);
+    void set_receive_wait(int ms);
+    bool receive();
     bool fill();
     void send_all(const char* data, size_t size);
     void release_fd();
@@ -64,6 +66,7 @@ private:
     bool open_ = true;
     bool eof_ = false;
     int timeout_ms_ = 15000;
+    int receive_wait_ms_ = 0;  // as set on the socket; 0: never set
     clock::time_point deadline_ = clock::time_point::max();
     char in_[2048];
     size_t in_pos_ = 0;

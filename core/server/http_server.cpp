@@ -75,6 +75,8 @@ void http_server::run_server() {
     std::string playlist = build_playlist({});
     if (!playlist.empty()) std::remove(playlist.c_str());
     if (read_setting(settings_file, "Settings", "CloseVLCOnQuit", "1") == "1") run_vlc_command_http("close");
+    // A VLC start still on its way must not outlive the program's code.
+    wait_vlc_start_threads();
 }
 
 void http_server::check_server_config() {
