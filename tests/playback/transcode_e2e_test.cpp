@@ -131,8 +131,12 @@ TEST_F(TranscodeEndToEnd, OutputFollowsThePlaylistOptions) {
     };
     for (const row& r : rows) {
         const std::string out = transcode(test::media(r.file), r.optical, r.smart);
-        if (!r.video.codec.empty()) EXPECT_EQ(probe_video(out), r.video) << r.why;
-        if (!r.audio.codec.empty()) EXPECT_EQ(probe_audio(out), r.audio) << r.why;
+        if (!r.video.codec.empty()) {
+            EXPECT_EQ(probe_video(out), r.video) << r.why;
+        }
+        if (!r.audio.codec.empty()) {
+            EXPECT_EQ(probe_audio(out), r.audio) << r.why;
+        }
     }
 }
 
