@@ -41,8 +41,9 @@
 //                                               off /extras and the plug-in picker
 //
 // A plug-in's copy of the core may start threads (background media stops,
-// VLC start): define QS_PLUGIN_END_THREADS_EXPORT in one source file of the
-// plug-in so that the library is never unmapped under one of them.
+// VLC starts, a slideshow timer): define QS_PLUGIN_END_THREADS_EXPORT in one
+// source file of the plug-in so that the library is never unmapped under one
+// of them.
 #define QS_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace qs {

@@ -11,6 +11,8 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "playback/background_media.h"
+#include "playback/slideshow.h"
+#include "playback/vlc_process.h"
 #include "util/log.h"
 
 namespace qs {
@@ -111,7 +113,11 @@ std::vector<std::pair<std::string, plugin_entry>> plugin_host::snapshot() const 
     return {plugins.begin(), plugins.end()};
 }
 
-void end_module_threads() { wait_background_stop_threads(); }
+void end_module_threads() {
+    stop_slideshow();
+    wait_background_stop_threads();
+    wait_vlc_start_threads();
+}
 
 namespace {
 

@@ -1,0 +1,97 @@
+#include "pages/dispatcher.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "pages/plugin_dispatch.h"
+#include "pages/plugin_host.h"
+#include "server/http_request.h"
+#include "server/http_server.h"
+#include "util/log.h"
+#include "util/skin.h"
+
+namespace qs {
+
+std::atomic<int> current_page_mode{page_list};
+
+namespace {
+
+bool begins_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+void update_page_mode(const std::string& uri, const std::string& referer) {
+    // Later matches override earlier ones.
+    if (begins_with(uri, "play.html")) current_page_mode = page_play;
+    if (begins_with(uri, "/play.html")) current_page_mode = page_play;
+    if (begins_with(uri, "/play")) current_page_mode = page_play;
+    if (begins_with(referer, ":8080/play.html")) current_page_mode = page_play;
+    if (begins_with(referer, "/play.html")) current_page_mode = page_play;
+    if (begins_with(uri, "/status")) current_page_mode = page_status;
+}
+
+bool is_local_path(const std::string& uri) { return begins_with(uri, "/") && !begins_with(uri, "//"); }
+
+}  // namespace
+
+void set_page_mode(int mode) { current_page_mode = mode; }
+
+void http_request::dispatch_request() {
+    // The first dispatch comes from the request cycle; every further one is an
+    // internal redirect by a page or a plug-in, to a path of this server.
+    int redirects = redirect_depth++;
+    if (redirects > max_internal_redirects)
+        send_error_page_fmt(true, 500, "Internal server error", "Too many internal redirects at %s",
+                            url.path);
+    if (redirects > 0 && !is_local_path(uri)) send_bad_request();
+
+    update_page_mode(uri, referer);
+
+    if (path_components.size() == 1) {
+        const std::string& command = path_components[0];
+        bool known = true;
+        if (command == "unload_plugins") {
+            unload_plugins();
+        } else if (command == "reload_plugins") {
+            reload_plugins();
+        } else if (command == "quit") {
+            write_log(log_info, "Arrêt du serveur demandé via /quit");
+            request_quit();
+        } else {
+            known = false;
+        }
+        if (known) {
+            begin_html_page();
+            output->put("OK");
+            finish_response();
+        }
+    }
+
+    request_handler handler = find_deepest_handler(path_components);
+    if (!handler) send_not_found();
+    handler(*this);
+    send_not_found();
+}
+
+void show_page(http_request& request, int mode) {
+    current_page_mode = mode;
+    if (mode == page_play) {
+        request.begin_html_page();
+        request.render_template_file(get_best_template_file("play.html", ""));
+        request.finish_response();
+    }
+    request.uri = mode == page_status ? "/status" : "/list";
+    request.parse_request_uri();
+    request.dispatch_request();
+}
+
+void http_request::return_to_page() {
+    if (current_page_mode == page_play || referer.find("play.html") != std::string::npos)
+        show_page(*this, page_play);
+    if (current_page_mode == page_status || referer.find("/status") != std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        show_page(*this, page_status);
+    }
+    show_page(*this, page_list);
+}
+
+}  // namespace qs

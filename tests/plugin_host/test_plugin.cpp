@@ -1,0 +1,145 @@
+// The test plug-ins of the loader, built from this one source with different
+// definitions: PLUGIN_NAME, SDK_VERSION, HANDLER_PATH, CONTENT_TYPE, and the
+// flags WITH_HANDLE_REQUEST, WITH_HANDLE_URL, UNLISTED, EXTENSION, SELF_LOADING
+// (1: loads the plug-in set into its own core like the real self-loading
+// plug-ins; 2: the same, but its unload runs again when called again) and
+// START_THREAD (a request starts a thread of its copy that outlives it).
+// Events go to the file named by QS_TEST_EVENTS, one "<name> <event>" a line.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "pages/plugin_dispatch.h"
+#include "pages/plugin_host.h"
+#include "plugin_api.h"
+#include "server/http_request.h"
+
+#ifndef SDK_VERSION
+#define SDK_VERSION 1
+#endif
+
+namespace {
+
+std::mutex event_mutex;
+
+void record(const char* event) {
+    const char* path = std::getenv("QS_TEST_EVENTS");
+    if (!path) return;
+    std::lock_guard lock(event_mutex);
+    if (FILE* f = std::fopen(path, "a")) {
+        std::fprintf(f, "%s %s\n", PLUGIN_NAME, event);
+        std::fclose(f);
+    }
+}
+
+#if SELF_LOADING
+bool plugin_set_loaded = false;
+#endif
+
+#ifdef START_THREAD
+std::atomic<int> running_threads{0};
+#endif
+
+}  // namespace
+
+QS_PLUGIN_EXPORT int get_sdk_version() {
+#if SELF_LOADING
+    if (!plugin_set_loaded) {
+        plugin_set_loaded = true;
+        qs::load_plugins();
+    }
+#endif
+    return SDK_VERSION;
+}
+
+#ifdef HANDLER_PATH
+QS_PLUGIN_EXPORT const char* get_handler_path() { return HANDLER_PATH; }
+#endif
+
+#ifdef WITH_HANDLE_REQUEST
+QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
+#if SELF_LOADING
+    // /self/<path> is served as /<path> by this library's own core;
+    // /self/again comes back here through it, for ever.
+    std::string rest = request->uri.substr(std::string(HANDLER_PATH).size());
+    if (!rest.empty() && rest != "/") {
+        request->uri = rest == "/again" ? request->uri : rest;
+        request->parse_request_uri();
+        request->dispatch_request();
+    }
+#endif
+#ifdef START_THREAD
+    ++running_threads;
+    std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        record("thread done");
+        --running_threads;
+    }).detach();
+#endif
+    request->begin_html_page();
+    request->output->put(std::string("page ") + PLUGIN_NAME + " " + request->uri);
+    request->finish_response();
+}
+#endif
+
+#ifdef START_THREAD
+QS_PLUGIN_EXPORT void end_plugin_threads() {
+    record("end threads");
+    while (running_threads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+#else
+QS_PLUGIN_END_THREADS_EXPORT
+#endif
+
+#ifdef WITH_HANDLE_URL
+// A page template whose content tags the host renders.
+QS_PLUGIN_EXPORT char* handle_url(const char* uri) {
+    std::string text(uri);
+    if (text.find("missing") != std::string::npos) return nullptr;
+    return qs::copy_to_new_buffer("url page " + text + "\n<content Type=Clock>\n");
+}
+#endif
+
+#ifdef CONTENT_TYPE
+QS_PLUGIN_EXPORT const char* get_handled_content(int i) { return i == 0 ? CONTENT_TYPE : nullptr; }
+
+// Echoes the tag it was given; a tag holding "null" gets no text.
+QS_PLUGIN_EXPORT char* handle_content(const char* tag, const char* page_uri) {
+    std::string text(tag);
+    if (text.find("null") != std::string::npos) return nullptr;
+    return qs::copy_to_new_buffer(std::string("{") + PLUGIN_NAME + ":" + text + "}");
+}
+#endif
+
+#ifdef EXTENSION
+QS_PLUGIN_EXPORT const char* get_handled_extension(int i) { return i == 0 ? EXTENSION : nullptr; }
+QS_PLUGIN_EXPORT const char* get_handled_filename(int i) { return i == 0 ? "VIDEO_TS" : nullptr; }
+#endif
+
+QS_PLUGIN_EXPORT void free_memory(char* buffer) {
+    if (!buffer) record("free null");
+    qs::release_buffer(buffer);
+}
+
+QS_PLUGIN_EXPORT void on_unload_plugin() {
+    record("unload");
+#if SELF_LOADING == 1
+    if (plugin_set_loaded) {
+        plugin_set_loaded = false;
+        qs::unload_plugins();
+    }
+#elif SELF_LOADING == 2
+    plugin_set_loaded = false;
+    qs::unload_plugins();
+#endif
+}
+
+QS_PLUGIN_EXPORT const char* get_description_text(int i) { return i == 0 ? PLUGIN_NAME : nullptr; }
+
+#ifdef UNLISTED
+QS_PLUGIN_EXPORT void do_not_list_in_extras() {}
+#endif

@@ -1,0 +1,61 @@
+#include "support/page_engine_folder.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "base/errors.h"
+#include "base/stream.h"
+#include "pages/plugin_host.h"
+#include "server/http_request.h"
+
+namespace qs::test {
+
+namespace fs = std::filesystem;
+
+page_engine_folder::page_engine_folder() {
+    previous_ = fs::current_path().string();
+    dir.make_dir("plugins");
+    if (::chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir failed");
+}
+
+page_engine_folder::~page_engine_folder() {
+    unload_plugins();
+    if (::chdir(previous_.c_str()) != 0) std::abort();
+}
+
+void page_engine_folder::add_plugin(const std::string& plugin, const std::string& folder,
+                                    std::string file) {
+    if (file.empty()) file = plugin + ".so";
+    dir.make_dir("plugins/" + folder);
+    fs::copy_file(std::string(QS_TEST_PLUGIN_DIR) + "/plugin_host/" + plugin + ".so",
+                  dir.path("plugins/" + folder + "/" + file), fs::copy_options::overwrite_existing);
+}
+
+std::string page_answer::body() const {
+    size_t end = text.find("\r\n\r\n");
+    return end == std::string::npos ? text : text.substr(end + 4);
+}
+
+page_answer request_page(const std::string& uri, const std::string& referer) {
+    outmemory out;
+    page_answer answer;
+    {
+        http_request request(nullptr, &out, ipaddress{});
+        request.method_text = "GET";
+        request.host = "box";
+        request.uri = uri;
+        request.referer = referer;
+        try {
+            request.parse_request_uri();
+            request.dispatch_request();
+        } catch (const ehttp& e) {
+            answer.status = e.status;
+        }
+    }
+    answer.text = out.text();
+    return answer;
+}
+
+}  // namespace qs::test

@@ -1,0 +1,40 @@
+#pragma once
+// A program folder for a page-engine test: a temporary folder made the current
+// folder (plug-ins, skins and templates resolve there), with the test
+// plug-ins of tests/plugin_host copied into plugins/<folder>/<file>, and
+// requests run through the dispatcher on in-memory output.
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace qs::test {
+
+class page_engine_folder {
+public:
+    page_engine_folder();
+    // Unloads this module's plug-ins and returns to the previous folder.
+    ~page_engine_folder();
+    page_engine_folder(const page_engine_folder&) = delete;
+    page_engine_folder& operator=(const page_engine_folder&) = delete;
+
+    // Copies the test plug-in <plugin>.so to plugins/<folder>/<file> (file
+    // defaults to <plugin>.so).
+    void add_plugin(const std::string& plugin, const std::string& folder, std::string file = "");
+
+    temp_folder dir;
+
+private:
+    std::string previous_;
+};
+
+struct page_answer {
+    int status = -1;   // the ehttp status that ended the response
+    std::string text;  // everything written, head and body
+    // The body after the header block.
+    std::string body() const;
+};
+
+// Dispatches GET <uri> HTTP/1.0 (Host "box") as the request cycle does.
+page_answer request_page(const std::string& uri, const std::string& referer = "");
+
+}  // namespace qs::test
