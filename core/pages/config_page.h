@@ -1,0 +1,26 @@
+#pragma once
+// "/config": the settings page of the PC's browser. Each "$QS_<section>_<key>"
+// of configuration.html shows that setting; the page's form sends the values
+// back as QS_<section>_<key> parameters, which are saved. Only the PC itself
+// may see or change them (loopback peer, Host "localhost"), and a save must
+// carry the token of a page this server rendered.
+#include <string>
+
+namespace qs {
+
+class http_request;
+
+[[noreturn]] void handle_config_request(http_request& request);
+
+// A new token, remembered as rendered by this server.
+std::string issue_config_token();
+bool is_config_token_known(const std::string& token);
+
+// The line of configuration.html with its first "$QS_" placeholder replaced
+// by the setting's value (double quotes as "&quot;").
+std::string fill_config_line(const std::string& line);
+
+// Saves every QS_<section>_<key> pair of the query into the settings file.
+void save_config_values(const std::string& query_uri);
+
+}  // namespace qs

@@ -1,0 +1,111 @@
+#include "pages/control_page.h"
+
+#include <cstdint>
+
+#include "base/decimal.h"
+#include "base/textmap.h"
+#include "pages/page_paths.h"
+#include "pages/template_engine.h"
+#include "playback/background_media.h"
+#include "playback/vlc_commands.h"
+#include "playback/vlc_status.h"
+#include "server/http_request.h"
+#include "util/settings.h"
+#include "util/skin.h"
+#include "util/text.h"
+#include "util/url.h"
+
+namespace qs {
+
+namespace {
+
+constexpr const char* blank_lines =
+    "&nbsp;<br>&nbsp;<br>&nbsp;<br>&nbsp;<br>&nbsp;<br>&nbsp;<br>&nbsp;<br>&nbsp;<br>";
+
+}  // namespace
+
+std::string playlist_step_command(const std::string& command, const std::string& status,
+                                  const std::string& position, const std::string& loop,
+                                  std::string* chapter_step) {
+    if (chapter_step) chapter_step->clear();
+    std::string uri = text_between(status, "<uri>", "</uri>");
+    if (uri.rfind("dvdsimple:", 0) == 0) {
+        if (chapter_step) *chapter_step = command == "next" ? "chapter_n" : "chapter_p";
+        return "";
+    }
+    std::string first = text_between(position, "<first>", "</first>");
+    std::string current = text_between(position, "<current>", "</current>");
+    std::string last = text_between(position, "<last>", "</last>");
+    if (current.empty() || last.empty()) return command;
+    if (command == "previous" && current == first) return loop == "1" ? "play&item=" + last : "";
+    if (command == "next" && current == last) return loop == "1" ? "play&item=" + first : "";
+    return command;
+}
+
+void handle_control_request(http_request& request) {
+    size_t mark = request.uri.find('?');
+    if (mark == std::string::npos) return;
+    std::string command = request.uri.substr(mark + 1);
+    if (command == "previous" || command == "next") {
+        std::string status = fetch_vlc_status();
+        std::string chapter_step;
+        std::string position = text_between(status, "<uri>", "</uri>").rfind("dvdsimple:", 0) == 0
+                                   ? std::string()
+                                   : fetch_vlc_position();
+        command = playlist_step_command(command, status, position,
+                                        read_setting(settings_file, "VLC", "Loop", "1"),
+                                        &chapter_step);
+        if (!chapter_step.empty()) run_vlc_command_rc(chapter_step);
+    }
+    if (command == "close") put_skin_background(true, true);
+    if (!command.empty()) run_vlc_command_http(command);
+    request.return_to_page();
+}
+
+std::string seek_command(const std::string& query_uri) {
+    textmap query;
+    parse_query_string(query_uri, query);
+    auto get = [&query](const char* name) { return textmap_get(query, name); };
+    // The values go into VLC's command URL: encoded, they stay one value.
+    if (get("forward") == "1") return "seek&seek_value=%2B" + url_encode(get("offset_forward")) + "min";
+    if (get("backward") == "1") return "seek&seek_value=-" + url_encode(get("offset_backward")) + "min";
+    if (get("position") != "1") return "";
+    auto number = [&get](const char* name) {
+        std::string text = get(name);
+        return uint32_t(text.empty() ? 0 : decimal_int(text));
+    };
+    // 32-bit arithmetic that wraps like the box's own counters.
+    int32_t seconds = int32_t((number("hour") * 60u + number("minute")) * 60u + number("second"));
+    return "seek&seek_value=" + std::to_string(seconds) + "sec";
+}
+
+void handle_seek_request(http_request& request) {
+    std::string command = seek_command(request.uri);
+    if (!command.empty()) run_vlc_command_http(command);
+    textmap query;
+    parse_query_string(request.uri, query);
+    std::string back = textmap_get(query, "backurl");
+    // Only a page of this server; anything else returns to the usual page.
+    if (back.empty() || !is_local_path(back)) request.return_to_page();
+    redirect_internally(request, back);
+}
+
+void handle_wait_request(http_request& request) {
+    size_t mark = request.uri.find('?');
+    if (mark == std::string::npos) request.send_not_found();
+    std::string url = request.uri.substr(mark + 1);
+    if (!is_local_path(url)) request.send_not_found();
+    request.begin_html_page();
+    request.begin_template_page(get_best_template_file("blank.tpl", ""), true);
+    outstream& out = *request.output;
+    out.put("<meta name=refresh content=\"0;url=");
+    out.put(html_escape(url));
+    out.put("\">");
+    out.put(blank_lines);
+    out.put("Chargement en cours... Veuillez patienter.");
+    out.put(blank_lines);
+    request.finish_template_page();
+    request.finish_response();
+}
+
+}  // namespace qs

@@ -1,0 +1,90 @@
+#include "pages/extras_page.h"
+
+#include "base/decimal.h"
+#include "pages/plugin_host.h"
+#include "pages/template_engine.h"
+#include "server/http_request.h"
+#include "util/skin.h"
+#include "util/text.h"
+
+namespace qs {
+
+namespace {
+
+constexpr const char* no_extension = "Aucune extension détectée.";
+
+std::string text_or_empty(plugin_api::get_indexed_text_fn* export_fn, int index) {
+    if (!export_fn) return "";
+    const char* text = export_fn(index);
+    return text ? text : "";
+}
+
+}  // namespace
+
+void handle_extras_request(http_request& request) {
+    request.begin_html_page();
+    outstream& out = *request.output;
+    auto plugins = the_plugin_host.snapshot();
+    if (plugins.empty()) {
+        request.begin_template_page(get_best_template_file("blank.tpl", ""), true);
+        out.put(no_extension);
+        request.finish_template_page();
+        request.finish_response();
+    }
+
+    std::string tag = request.begin_template_page(get_best_template_file("extras.tpl", ""), true);
+    tag_attributes attributes;
+    parse_content_attributes(tag, attributes);
+    int columns = decimal_int(textmap_get(attributes, "ExtrasColumns"));
+    if (columns < 1) columns = 1;
+
+    out.put("<table>");
+    int count = 0;
+    bool row_open = false;
+    for (const auto& [key, plugin] : plugins) {
+        if (!plugin.listed) continue;
+        for (int i = 0;; ++i) {
+            std::string title;
+            if (plugin.get_description_text) {
+                const char* text = plugin.get_description_text(i);
+                if (!text) break;
+                title = text;
+            } else if (i == 0) {
+                title = plugin.name;
+            } else {
+                break;
+            }
+            std::string icon = text_or_empty(plugin.get_icon_url, i);
+            replace_all(icon, "$skin", get_skin_dir());
+            if (icon.empty()) icon = get_best_template_file("images/extras.gif", "");
+            std::string link = text_or_empty(plugin.get_plugin_url, i);
+            if (link.empty()) link = key;
+            std::string settings_link = text_or_empty(plugin.get_config_url, i);
+
+            if (!row_open) {
+                out.put("<tr>");
+                row_open = true;
+            }
+            out.put("<td valign=top><table><tr><td valign=top><img src=\"" + icon +
+                    "\">&nbsp;</td><td align=left width=100%><a href=\"" + link + "\">" + title +
+                    "</a><br>");
+            if (!settings_link.empty())
+                out.put("<font size=\"-1\"><a href=\"" + settings_link + "\">[Paramétrer]</a></font>");
+            else
+                out.put("&nbsp;");
+            out.put("</td></tr></table></td>");
+            if (count % columns == columns - 1) {
+                out.put("</tr>");
+                row_open = false;
+            }
+            ++count;
+        }
+    }
+    if (row_open) out.put("</tr>");
+    if (count == 0) out.put(std::string("<tr><td>") + no_extension + "</td></tr>");
+    out.put("</table>");
+    request.finish_template_page();
+    request.finish_response();
+}
+
+}  // namespace qs

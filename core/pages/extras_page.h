@@ -1,0 +1,10 @@
+#pragma once
+// "/extras": the box's menu of the pages the loaded plug-ins offer, laid out
+// in the rows of the skin's "extras.tpl".
+namespace qs {
+
+class http_request;
+
+[[noreturn]] void handle_extras_request(http_request& request);
+
+}  // namespace qs

@@ -1,0 +1,43 @@
+#include "pages/page_paths.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "server/http_request.h"
+
+namespace qs {
+
+bool is_local_path(const std::string& text) {
+    if (text.empty() || text[0] != '/') return false;
+    if (text.size() > 1 && (text[1] == '/' || text[1] == '\\')) return false;
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+namespace {
+
+bool is_within(const std::filesystem::path& file, const char* folder) {
+    std::error_code error;
+    auto root = std::filesystem::canonical(folder, error);
+    if (error) return false;
+    auto relative = file.lexically_relative(root);
+    return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+}  // namespace
+
+bool is_inside_template_folders(const std::string& path) {
+    std::error_code error;
+    auto file = std::filesystem::canonical(path, error);
+    if (error || !std::filesystem::is_regular_file(file, error)) return false;
+    return is_within(file, "skins") || is_within(file, "plugins");
+}
+
+void redirect_internally(http_request& request, const std::string& path) {
+    request.uri = path;
+    request.parse_request_uri();
+    request.dispatch_request();
+}
+
+}  // namespace qs

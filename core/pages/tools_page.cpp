@@ -1,0 +1,213 @@
+#include "pages/tools_page.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "base/decimal.h"
+#include "base/errors.h"
+#include "base/textmap.h"
+#include "pages/dispatcher.h"
+#include "pages/page_paths.h"
+#include "pages/template_engine.h"
+#include "playback/background_media.h"
+#include "playback/playlist.h"
+#include "playback/vlc_commands.h"
+#include "playback/vlc_process.h"
+#include "playback/vlc_status.h"
+#include "server/http_request.h"
+#include "util/log.h"
+#include "util/settings.h"
+#include "util/skin.h"
+#include "util/text.h"
+#include "util/url.h"
+
+namespace qs {
+
+namespace {
+
+constexpr const char* digital_audio = "69(en,ac3)";
+constexpr const char* analogue_audio = "69(en,mp2)";
+
+// -1 until the first toggle_sound of the process, then 0 or 1.
+std::atomic<int> sound_on_optical{-1};
+
+std::string audio_input(const char* value) {
+    return std::string("<input type=\"hidden\" name=\"aud\" value=\"") + value +
+           "\" bgcolor=\"#E1E1E12c\">";
+}
+
+[[noreturn]] void answer_text(http_request& request, const std::string& body) {
+    request.begin_html_page();
+    request.output->put(body);
+    request.finish_response();
+}
+
+[[noreturn]] void answer_on_blank_page(http_request& request, const std::string& body) {
+    request.begin_html_page();
+    request.begin_template_page(get_best_template_file("blank.tpl", ""), true);
+    request.output->put(body);
+    request.finish_template_page();
+    request.finish_response();
+}
+
+textmap named_parameters(const std::string& argument) {
+    textmap query;
+    parse_query_string("?" + argument, query);
+    return query;
+}
+
+void split_at_bars(const std::string& text, playlist_entries& entries) {
+    size_t start = 0;
+    while (true) {
+        size_t bar = text.find('|', start);
+        entries.emplace_back(text.substr(start, bar == std::string::npos ? bar : bar - start), 0);
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+}
+
+void read_lines(const std::string& path, playlist_entries& entries) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw estream("cannot open " + path);
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        entries.emplace_back(line, 0);
+    }
+}
+
+}  // namespace
+
+std::string repair_sound_body(bool second_step, const std::string& optical_output) {
+    bool digital = optical_output == "1";
+    const char* current = digital ? digital_audio : analogue_audio;
+    const char* other = digital ? analogue_audio : digital_audio;
+    bool analogue_text = optical_output == "0";
+    std::string body = "<flags volume_key=true>";
+    if (!second_step) {
+        body += "<meta name=refresh content=\"1;url=/tools/repair_sound?2\"><form action=\"none\">";
+        body += audio_input(other);
+        body += "</form>";
+        body += analogue_text ? "<p align=center>Rétablissement de la sortie analogique en cours...</p>"
+                              : "<p align=center>Rétablissement de la sortie numérique en cours...</p>";
+    } else {
+        body += "<meta name=refresh content=\"1;url=/play.html\"><form action=\"none\">";
+        body += audio_input(current);
+        body += "</form>";
+        body += analogue_text ? "<p align=center>Son basculé sur la sortie analogique</p>"
+                              : "<p align=center>Son basculé sur la sortie numérique</p>";
+    }
+    return body;
+}
+
+std::string toggle_sound_body(bool on_optical_after) {
+    std::string body = "<flags volume_key=true><meta name=refresh content=\"2;url=/play.html\">"
+                       "<form action=\"none\">";
+    body += audio_input(on_optical_after ? digital_audio : analogue_audio);
+    body += "</form>";
+    body += on_optical_after ? "<p align=center>Son basculé sur la sortie numérique</p>"
+                             : "<p align=center>Son basculé sur la sortie analogique</p>";
+    return body;
+}
+
+void handle_tools_request(http_request& request) {
+    const std::string& uri = request.uri;
+    size_t slash = uri.size() > 1 ? uri.find('/', 1) : std::string::npos;
+    if (slash == std::string::npos) request.send_not_found();
+    size_t mark = uri.find('?', slash + 1);
+    std::string command = uri.substr(slash + 1, mark == std::string::npos ? mark : mark - slash - 1);
+    std::string argument = mark == std::string::npos ? std::string() : uri.substr(mark + 1);
+
+    if (command == "get_version") answer_text(request, get_program_version());
+    if (command == "put_page") {
+        // Only the templates of the skins and of the plug-ins.
+        if (!is_inside_template_folders(argument)) request.send_not_found();
+        request.begin_html_page();
+        request.render_template_file(argument);
+        request.finish_response();
+    }
+    if (command == "start_vlc") {
+        start_vlc(argument);
+        answer_text(request, "");
+    }
+    if (command == "run_vlc_command_http") {
+        run_vlc_command_http(argument);
+        answer_text(request, "");
+    }
+    if (command == "build_playlist") {
+        playlist_entries entries;
+        split_at_bars(argument, entries);
+        answer_text(request, build_playlist(entries));
+    }
+    if (command == "build_playlist_from_file_and_play") {
+        std::string path = argument;
+        percent_decode(path);
+        playlist_entries entries;
+        read_lines(path, entries);
+        play_mrl(build_playlist(entries));
+        answer_text(request, "");
+    }
+    if (command == "run_playlist") {
+        play_mrl(argument);
+        answer_text(request, "");
+    }
+    if (command == "play_media_file") {
+        textmap query = named_parameters(argument);
+        std::string file = textmap_get(query, "file");
+        if (!file.empty()) {
+            play_media_file(file, decimal_int(textmap_get(query, "time")));
+        } else {
+            std::string path = argument;
+            percent_decode(path);
+            play_media_file(path, 0);
+        }
+        show_page(request, page_play);
+    }
+    if (command == "play_item") {
+        textmap query = named_parameters(argument);
+        // Encoded, the item stays one value of VLC's command.
+        run_vlc_command_http("play&item=" + url_encode(textmap_get(query, "item")));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::string back = textmap_get(query, "backurl");
+        if (back.empty() || !is_local_path(back)) show_page(request, page_play);
+        redirect_internally(request, back);
+    }
+    if (command == "next_item") redirect_internally(request, "/control?next");
+    if (command == "prev_item") redirect_internally(request, "/control?previous");
+    if (command == "get_skin_dir") answer_text(request, get_skin_dir());
+    if (command == "get_skin_background") answer_text(request, get_skin_background());
+    if (command == "put_skin_background") {
+        put_skin_background(true, true);
+        answer_text(request, "");
+    }
+    if (command == "get_best_template_file") {
+        textmap query = named_parameters(argument);
+        answer_text(request, get_best_template_file(textmap_get(query, "tpl"), textmap_get(query, "plugin")));
+    }
+    if (command == "repair_sound") {
+        std::string optical = read_setting(settings_file, "Settings", "OpticalOutput", "0");
+        answer_on_blank_page(request, repair_sound_body(!argument.empty(), optical));
+    }
+    if (command == "toggle_sound") {
+        int expected = -1;
+        bool optical = read_setting(settings_file, "Settings", "OpticalOutput", "0") == "1";
+        sound_on_optical.compare_exchange_strong(expected, optical ? 1 : 0);
+        bool now_on_optical = (sound_on_optical.fetch_xor(1) ^ 1) == 1;
+        answer_on_blank_page(request, toggle_sound_body(now_on_optical));
+    }
+    if (command == "log_info" || command == "log_warning" || command == "log_error") {
+        int level = command == "log_info" ? log_info : command == "log_warning" ? log_warning : log_error;
+        write_log(level, "%s", argument.c_str());
+        answer_text(request, "");
+    }
+    if (command == "set_page") {
+        if (argument == "play") set_page_mode(page_play);
+        if (argument == "status") set_page_mode(page_status);
+        return;
+    }
+    request.send_not_found();
+}
+
+}  // namespace qs

@@ -1,0 +1,31 @@
+#pragma once
+// One slideshow for the whole process. Each module (the program, each
+// plug-in) has its own slideshow timer, so a slideshow started through the
+// folder browser's copy of the core would go on skipping the next film played
+// through the program's copy. The module whose slideshow runs leaves its stop
+// routine in a slot that the executable owns and exports
+// (qs_process_slideshow_slot); every play, in any module, stops it there.
+//
+// The slot is found with dlsym(RTLD_DEFAULT): the executable exports it (core
+// links every executable with --export-dynamic-symbol for it), and a plug-in's
+// own copy stays hidden (--exclude-libs). Where the executable does not export
+// it, each module uses its own copy, as before.
+#include <cstdint>
+
+namespace qs {
+
+// Stops the process's slideshow, whichever module started it, and this
+// module's own timer; returns when no timer of either runs.
+void stop_any_slideshow();
+
+// Stops any slideshow of the process, then starts this module's timer and
+// records it as the process's slideshow.
+void start_process_slideshow(int64_t interval);
+
+}  // namespace qs
+
+extern "C" {
+// The slot: its lock and the stop routine of the module whose slideshow runs
+// (null when none). A plain C layout, shared by every module.
+struct qs_slideshow_slot;
+}

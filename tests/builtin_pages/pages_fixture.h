@@ -1,0 +1,148 @@
+#pragma once
+// The real server on a free port in a program folder of its own (the default
+// skin copied in), with a fake VLC: a fake HTTP server for VLC's pages that
+// records every command, and a listener that records RC lines.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/server_harness.h"
+#include "support/fake_http_server.h"
+#include "util/settings.h"
+#include "util/url.h"
+
+namespace qs::test {
+
+namespace fs = std::filesystem;
+
+// Accepts connections on 127.0.0.1 and keeps every line it reads.
+class rc_listener {
+public:
+    rc_listener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(fd_, 8);
+        socklen_t size = sizeof address;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~rc_listener() {
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    int port() const { return port_; }
+    std::vector<std::string> lines() const {
+        std::lock_guard guard(lock_);
+        return lines_;
+    }
+
+private:
+    void run() {
+        while (true) {
+            int client = ::accept(fd_, nullptr, nullptr);
+            if (client < 0) return;
+            std::string text;
+            char buffer[256];
+            ssize_t n;
+            while ((n = ::recv(client, buffer, sizeof buffer, 0)) > 0) {
+                text.append(buffer, size_t(n));
+                size_t end;
+                while ((end = text.find("\r\n")) != std::string::npos) {
+                    std::lock_guard guard(lock_);
+                    lines_.push_back(text.substr(0, end));
+                    text.erase(0, end + 2);
+                }
+            }
+            ::close(client);
+        }
+    }
+
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex lock_;
+    std::vector<std::string> lines_;
+};
+
+struct page_answer {
+    int status = 0;
+    std::string head;
+    std::string body;
+};
+
+class pages_fixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QS_VLC_HTTP_PORT", std::to_string(vlc.port()).c_str(), 1);
+        setenv("QS_VLC_RC_PORT", std::to_string(rc.port()).c_str(), 1);
+        server = std::make_unique<running_server>();
+        fs::copy(fs::path(QS_SOURCE_DIR) / "skins", folder().path("skins"), fs::copy_options::recursive);
+        setenv("TMPDIR", folder().make_dir("tmp").c_str(), 1);
+        set("VLC", "SmartPlaylists", "0");
+        set("Settings", "CloseVLCOnQuit", "0");
+        set("Appearance", "Background", "0");
+        playing("Film", "file:///media/Film.avi", 3, 5, 9);
+        vlc.on("/control.html", fake_response(200, ""));
+    }
+
+    void TearDown() override {
+        server.reset();
+        unsetenv("TMPDIR");
+    }
+
+    temp_folder& folder() { return server->folder; }
+
+    static void set(const char* section, const char* key, const std::string& value) {
+        write_setting(settings_file, section, key, value);
+    }
+
+    // What VLC's status and position pages report.
+    void playing(const std::string& media, const std::string& uri, int first, int current, int last) {
+        vlc.on("/status.html", fake_response(200, "<root><media>" + media + "</media><uri>" + uri +
+                                                      "</uri><state>playing</state></root>"));
+        vlc.on("/position.html", fake_response(200, "<root><first>" + std::to_string(first) +
+                                                        "</first><current>" + std::to_string(current) +
+                                                        "</current><last>" + std::to_string(last) +
+                                                        "</last></root>"));
+    }
+
+    // The control words VLC got, in order ("add&mrl=..." etc.).
+    std::vector<std::string> commands() const {
+        std::vector<std::string> out;
+        for (const auto& r : vlc.requests())
+            if (r.path() == "/control.html") out.push_back(r.query().substr(std::string("control=").size()));
+        return out;
+    }
+
+    page_answer get(const std::string& target, const std::string& host = "localhost",
+                    const std::string& headers = "") {
+        raw_client client(server->port);
+        client.send("GET " + target + " HTTP/1.0\r\nHost: " + host + "\r\n" + headers + "\r\n");
+        std::string text = client.read_all(30000ms);
+        page_answer answer;
+        if (text.size() > 12) answer.status = std::atoi(text.c_str() + 9);
+        size_t split = text.find("\r\n\r\n");
+        answer.head = text.substr(0, split);
+        if (split != std::string::npos) answer.body = text.substr(split + 4);
+        return answer;
+    }
+
+    fake_http_server vlc;
+    rc_listener rc;
+    std::unique_ptr<running_server> server;
+};
+
+}  // namespace qs::test

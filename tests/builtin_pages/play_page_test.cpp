@@ -1,0 +1,229 @@
+// /play and /slideshow through the real server, VLC faked; and the one
+// slideshow of the process across two modules.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "pages/play_page.h"
+#include "pages_fixture.h"
+#include "playback/slideshow.h"
+#include "playback/slideshow_registry.h"
+
+namespace qs::test {
+namespace {
+
+class play_page : public pages_fixture {
+protected:
+    void SetUp() override {
+        pages_fixture::SetUp();
+        // Each "add" keeps the text of the playlist file it names.
+        vlc.clear_scripts();
+        vlc.set_handler([this](const recorded_request& r) {
+            std::string query = r.query();
+            if (r.path() == "/status.html") return fake_response(200, "<root><media>Film</media></root>");
+            if (r.path() == "/position.html") return fake_response(200, "<first>3</first><current>5</current><last>5</last>");
+            if (query.rfind("control=add&mrl=", 0) == 0) {
+                std::string mrl = query.substr(16);
+                percent_decode(mrl);
+                std::lock_guard guard(lock);
+                added.push_back(temp_folder::read(mrl));
+            }
+            return fake_response(200, "");
+        });
+    }
+    void TearDown() override {
+        stop_any_slideshow();
+        pages_fixture::TearDown();
+    }
+
+    std::string media(const std::string& name, size_t size = 10) {
+        return folder().write("media/" + name, std::string(size, 'x'));
+    }
+    std::vector<std::string> added_playlists() {
+        std::lock_guard guard(lock);
+        return added;
+    }
+    size_t count(const std::string& command) {
+        auto all = commands();
+        return size_t(std::count(all.begin(), all.end(), command));
+    }
+    // The media lines of a playlist text, in order.
+    static std::vector<std::string> items(const std::string& playlist) {
+        std::vector<std::string> out;
+        size_t start = 0;
+        while (start < playlist.size()) {
+            size_t end = playlist.find('\n', start);
+            if (end == std::string::npos) end = playlist.size();
+            std::string line = playlist.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            // A picture is played through "fake:" and named by an option.
+            bool picture = line.rfind("#EXTVLCOPT:fake-file=", 0) == 0;
+            if (picture || (!line.empty() && line[0] != '#' && line != "fake:"))
+                out.push_back(line.substr(line.rfind('/') + 1));
+            start = end + 1;
+        }
+        return out;
+    }
+
+    std::mutex lock;
+    std::vector<std::string> added;
+};
+
+TEST_F(play_page, audio_file_shows_the_cover_then_plays_its_album_from_the_clicked_track) {
+    for (const char* name : {"01 intro.mp3", "02 song.mp3", "03 outro.mp3", "clip.avi", "notes.txt"}) media(name);
+    media("cover.jpg", 100);
+    media("back.jpg", 500);  // larger, but its name matches no mask
+    set("AudioMode", "CoverMask", "COVER");
+
+    page_answer answer = get("/play?" + url_encode(folder().path("media/02 song.mp3")));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(answer.body.find("/control?pause"), std::string::npos) << "the playback page";
+
+    auto playlists = added_playlists();
+    ASSERT_EQ(playlists.size(), 2u);
+    EXPECT_EQ(items(playlists[0]), std::vector<std::string>{"cover.jpg"});
+    EXPECT_EQ(items(playlists[1]), (std::vector<std::string>{"02 song.mp3", "03 outro.mp3", "01 intro.mp3"}));
+    auto sent = commands();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[sent.size() - 3], "empty");
+    EXPECT_EQ(sent[sent.size() - 2].rfind("add&mrl=", 0), 0u);
+    EXPECT_EQ(sent.back(), "play&item=3");
+}
+
+TEST_F(play_page, collects_entries_by_the_playlists_settings) {
+    for (const char* name : {"a.mp3", "b.mp3", "c.jpg", "d.mp3", "e.avi", "show s01e01.avi", "show s01e02.avi",
+                             "show s01e03.avi", "other.avi", ".hidden.mp3"})
+        media(name);
+    set("AudioMode", "ShowAlbumCover", "0");
+    struct play_case {
+        const char* setting;
+        const char* value;
+        const char* target;
+        std::vector<std::string> expected;
+    };
+    const play_case cases[] = {
+        {"AutoAudioMode", "1", "b.mp3", {"b.mp3", "d.mp3", "a.mp3"}},
+        {"AutoAudioMode", "0", "b.mp3",
+         {"b.mp3", "c.jpg", "d.mp3", "e.avi", "other.avi", "show s01e01.avi", "show s01e02.avi", "show s01e03.avi",
+          "a.mp3"}},
+        {"AutoVideoMode", "1", "show s01e02.avi", {"show s01e02.avi", "show s01e03.avi", "show s01e01.avi"}},
+        {"AutoVideoMode", "1", ".hidden.mp3", {}},  // hidden: not in the listing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        set("Playlists", c.setting, c.value);
+        {
+            std::lock_guard guard(lock);
+            added.clear();
+        }
+        get("/play?" + url_encode(folder().path("media/") + c.target));
+        auto playlists = added_playlists();
+        ASSERT_EQ(playlists.size(), 1u);
+        EXPECT_EQ(items(playlists[0]), c.expected);
+    }
+    // A folder: its media files; a slideshow of it: its pictures only.
+    {
+        std::lock_guard guard(lock);
+        added.clear();
+    }
+    get("/play?" + url_encode(folder().path("media") + "/"));
+    set("Images", "SlideshowDelay", "0");
+    get("/slideshow?" + url_encode(folder().path("media")));
+    auto playlists = added_playlists();
+    ASSERT_EQ(playlists.size(), 2u);
+    EXPECT_EQ(items(playlists[0]).size(), 9u);
+    EXPECT_EQ(items(playlists[1]), std::vector<std::string>{"c.jpg"});
+}
+
+TEST_F(play_page, missing_targets_answer_404_and_other_methods_405) {
+    EXPECT_EQ(get("/play").status, 404);
+    EXPECT_EQ(get("/play?").status, 404);
+    EXPECT_EQ(get("/play?" + url_encode(folder().path("nothing.avi"))).status, 404);
+    raw_client client(server->port);
+    client.send("POST /play?" + url_encode(media("x.avi")) + " HTTP/1.0\r\nHost: localhost\r\n\r\n");
+    std::string text = client.read_all();
+    EXPECT_EQ(text.substr(9, 3), "405") << text;
+    EXPECT_NE(text.find("Allow: GET, HEAD"), std::string::npos);
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(play_page, user_playlist_goes_to_vlc_unchanged) {
+    std::string list = folder().write("media/mine.m3u", "#EXTM3U\n/x.avi\n");
+    get("/play?" + url_encode(list));
+    auto sent = commands();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "add&mrl=" + url_encode(list)), sent.end());
+}
+
+TEST_F(play_page, slideshow_starts_the_timer_and_play_stops_it) {
+    media("a.jpg");
+    media("b.jpg");
+    std::string film = media("film.avi");
+    set("Images", "SlideshowDelay", "x");  // not a number: interval -1, "next" at every step
+    get("/slideshow?" + url_encode(folder().path("media")));
+    EXPECT_TRUE(eventually([this] { return count("next") >= 2; }));
+
+    get("/play?" + url_encode(film));
+    size_t after_play = count("next");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(count("next"), after_play);
+    EXPECT_FALSE(slideshow_running());
+}
+
+// A stand-in for the folder browser: a library with its own copy of the core.
+class other_module {
+public:
+    other_module() {
+        handle_ = dlopen(QS_BUILTIN_TEST_PLUGINS "/builtin_slideshow_module.so", RTLD_NOW | RTLD_LOCAL);
+        if (!handle_) throw std::runtime_error(dlerror());
+        start = reinterpret_cast<void (*)(long long)>(dlsym(handle_, "start_module_slideshow"));
+        stop = reinterpret_cast<void (*)()>(dlsym(handle_, "stop_module_slideshows"));
+        running = reinterpret_cast<int (*)()>(dlsym(handle_, "module_slideshow_running"));
+    }
+    ~other_module() { unload(); }
+    void unload() {
+        if (handle_) dlclose(handle_);
+        handle_ = nullptr;
+    }
+    void (*start)(long long) = nullptr;
+    void (*stop)() = nullptr;
+    int (*running)() = nullptr;
+
+private:
+    void* handle_ = nullptr;
+};
+
+TEST_F(play_page, a_play_in_one_module_stops_the_slideshow_of_another) {
+    ASSERT_NE(dlsym(RTLD_DEFAULT, "qs_process_slideshow_slot"), nullptr) << "the executable exports the slot";
+    std::string film = media("film.avi");
+    other_module browser;
+
+    browser.start(-1);
+    EXPECT_TRUE(eventually([this] { return count("next") >= 1; }));
+    get("/play?" + url_encode(film));
+    EXPECT_EQ(browser.running(), 0);
+    size_t after_play = count("next");
+    std::this_thread::sleep_for(400ms);
+    EXPECT_EQ(count("next"), after_play);
+
+    set("Images", "SlideshowDelay", "x");
+    get("/slideshow?" + url_encode(film));
+    EXPECT_TRUE(slideshow_running());
+    browser.stop();
+    EXPECT_FALSE(slideshow_running());
+
+    // A module unloaded while its slideshow runs leaves nothing behind.
+    browser.start(-1);
+    browser.unload();
+    stop_any_slideshow();
+    get("/play?" + url_encode(film));
+}
+
+TEST(series_rule, episodes_differ_at_a_digit_before_the_end) {
+    EXPECT_TRUE(is_same_series("/m/ep01.avi", "/m/ep02.avi"));
+    EXPECT_FALSE(is_same_series("/m/ep1.avi", "/m/ep1b.avi"));
+    EXPECT_FALSE(is_same_series("/m/a1", "/m/a2"));  // differs at the last character
+    EXPECT_FALSE(is_same_series("1.avi", "2.avi"));  // nothing in common
+}
+
+}  // namespace
+}  // namespace qs::test

@@ -1,0 +1,9 @@
+// A plug-in-like library with its own copy of the core that starts and stops
+// slideshows, as the folder browser's copy does for a digit key.
+#include "playback/slideshow.h"
+#include "playback/slideshow_registry.h"
+#include "plugin_api.h"
+
+QS_PLUGIN_EXPORT void start_module_slideshow(long long interval) { qs::start_process_slideshow(interval); }
+QS_PLUGIN_EXPORT void stop_module_slideshows() { qs::stop_any_slideshow(); }
+QS_PLUGIN_EXPORT int module_slideshow_running() { return qs::slideshow_running() ? 1 : 0; }
