@@ -275,8 +275,8 @@ void folder_tag_renderer::render_dir_item(const dir_list& listing, size_t start,
                 if (entry.module != found.module || !found.get_file_icon) continue;
                 plugin_link = true;
                 link = key + "?";
-                std::string icon = found.get_file_icon(name.c_str()) ? found.get_file_icon(name.c_str()) : "";
-                icon = skin_icon(icon);
+                const char* given = found.get_file_icon(name.c_str());
+                std::string icon = skin_icon(given ? given : "");
                 if (!icon.empty()) {
                     from_plugin = {with_icon(item_prefix, icon), with_icon(item_suffix, icon)};
                     chosen = &from_plugin;

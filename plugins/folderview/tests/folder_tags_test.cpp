@@ -12,6 +12,7 @@
 #include "browse_state.h"
 #include "folder_tags.h"
 #include "media_tree.h"
+#include "pages/plugin_host.h"
 #include "util/favorites.h"
 #include "util/skin.h"
 #include "util/url.h"
@@ -228,6 +229,29 @@ TEST_F(FolderTags, DriveRootStartsEveryPageWithTheHomeLink) {
     EXPECT_EQ(names(html)[0], "../");
     // Up from the root leaves for the home page at once.
     EXPECT_EQ(tag("Type=\"SetPath\" Path=\"up\""), "<meta name=refresh content=\"0;url=/skin/home.tpl\">\n");
+}
+
+TEST_F(FolderTags, PluginsGiveIconAndLinkOfTheFilesTheyHandle) {
+    std::filesystem::create_directories(dir.path("plugins/disque"));
+    std::filesystem::copy_file(QS_ICON_PLUGIN, dir.path("plugins/disque/disque.so"));
+    load_plugins();
+    dir.write("media/Disques/film.iso", "x");
+    dir.make_dir("media/Disques/VIDEO_TS");
+    const std::string disc = media + "Disques/";
+
+    std::string html = list(disc, "PageSize=\"0\" AllowPlugins=\"1\"");
+    std::string icon = "/" + get_skin_dir() + "/disque.gif";
+    EXPECT_NE(html.find("[1 " + icon + "]<a href=\"/disque?" + url_encode(disc + "VIDEO_TS/") + "\">VIDEO_TS/</a>"),
+              std::string::npos)
+        << html;
+    EXPECT_NE(html.find("[2 " + icon + "]<a href=\"/disque?" + url_encode(disc + "film.iso") + "\">film.iso</a>"),
+              std::string::npos);
+    // Without AllowPlugins the file is still listed, as a plain file.
+    html = list(disc, "PageSize=\"0\"");
+    EXPECT_NE(html.find("\n<a href=\"/play?" + url_encode(disc + "film.iso") + "\">film.iso</a>"), std::string::npos)
+        << html;
+    EXPECT_NE(html.find("[1 D]<a href=\"/list?path=" + url_encode(disc + "VIDEO_TS/")), std::string::npos);
+    unload_plugins();
 }
 
 TEST(ShortenName, KeepsExtensionAndWholeCharacters) {

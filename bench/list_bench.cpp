@@ -1,0 +1,81 @@
+// The folder browser's /list page for a folder of 10 000 files, served by the
+// staged program through HTTP, against `ls -l` of the same folder. Run by hand:
+//   build/<type>/bench/list_bench [rounds]
+// Prints the median time of each and their ratio (goal: within 2x).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/staged_program.h"
+#include "util/url.h"
+
+using namespace std::chrono;
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double ls_once(const std::string& folder) {
+    auto start = steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout)) _exit(127);
+        execlp("ls", "ls", "-l", folder.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return duration<double, std::milli>(steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 21;
+    if (rounds < 1) rounds = 21;
+    const int file_count = 10000;
+
+    qs::test::staged_program program;
+    std::string folder = program.folder.make_dir("media/dix mille") + "/";
+    for (int i = 0; i < file_count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Épisode %05d.avi", i);
+        std::ofstream(folder + name) << "x";
+    }
+    if (!program.start()) {
+        std::fprintf(stderr, "the program did not start\n");
+        return 1;
+    }
+    const std::string uri = "/list?path=" + qs::url_encode(folder);
+    qs::test::http_answer first = program.get(uri);
+    size_t links = 0;
+    for (size_t at = first.body.find("<a "); at != std::string::npos; at = first.body.find("<a ", at + 1)) ++links;
+    std::printf("/list answered %d, %zu bytes, %zu links on the page\n", first.status, first.body.size(), links);
+    if (first.status != 200) return 1;
+
+    std::vector<double> page_times, ls_times;
+    for (int r = 0; r < rounds; ++r) {
+        auto start = steady_clock::now();
+        qs::test::http_answer answer = program.get(uri);
+        page_times.push_back(duration<double, std::milli>(steady_clock::now() - start).count());
+        if (answer.status != 200) return 1;
+        ls_times.push_back(ls_once(folder));
+    }
+    double page = median(page_times), ls = median(ls_times);
+    std::printf("folder of %d files, %d rounds\n", file_count, rounds);
+    std::printf("/list page   median %8.2f ms\n", page);
+    std::printf("ls -l        median %8.2f ms\n", ls);
+    std::printf("ratio        %8.2f (goal: 2.00 or less)\n", page / ls);
+    return 0;
+}

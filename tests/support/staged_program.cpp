@@ -1,0 +1,162 @@
+#include "support/staged_program.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "base/textmap.h"
+#include "support/fake_http_server.h"
+
+extern char** environ;
+
+namespace qs::test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+int connect_to(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(uint16_t(port));
+    inet_pton(AF_INET, "127.0.0.1", &peer.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string http_answer::header(const std::string& name) const {
+    std::string wanted = to_lower_ascii(name) + ":";
+    size_t line = head.find("\r\n");
+    while (line != std::string::npos) {
+        size_t start = line + 2, end = head.find("\r\n", start);
+        std::string text = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (to_lower_ascii(text.substr(0, wanted.size())) == wanted) {
+            std::string value = text.substr(wanted.size());
+            value.erase(0, value.find_first_not_of(' '));
+            return value;
+        }
+        line = end;
+    }
+    return "";
+}
+
+staged_program::staged_program() {
+    const fs::path stage = QS_STAGE_DIR;
+    fs::copy_file(stage / "Quillstream", folder.path("Quillstream"));
+    for (const char* sub : {"plugins", "skins", "http_vlc"})
+        fs::copy(stage / sub, folder.path(sub), fs::copy_options::recursive);
+}
+
+staged_program::~staged_program() { stop(); }
+
+bool staged_program::start(const std::map<std::string, std::string>& environment) {
+    port_ = unused_tcp_port();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        if (name != "QS_HTTP_PORT" && !environment.count(name)) env.push_back(entry);
+    }
+    env.push_back("QS_HTTP_PORT=" + std::to_string(port_));
+    for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = folder.path("Quillstream");
+    char* argv[] = {exe.data(), nullptr};
+    if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+        pid_ = -1;
+        return false;
+    }
+    return wait_until(
+        [this] {
+            int fd = connect_to(port_);
+            if (fd < 0) return false;
+            ::close(fd);
+            return true;
+        },
+        10s);
+}
+
+bool staged_program::stop() {
+    if (pid_ <= 0) return true;
+    // /quit runs the whole stop sequence (plug-ins unloaded, VLC closed).
+    get("/quit");
+    int status = 0;
+    auto ended_within = [&](std::chrono::milliseconds limit) {
+        return wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+    };
+    bool ended = ended_within(10s);
+    if (!ended) {
+        ::kill(pid_, SIGTERM);
+        if (!ended_within(5s)) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+        }
+    }
+    pid_ = -1;
+    return ended;
+}
+
+http_answer staged_program::get(const std::string& uri, const std::string& referer) const {
+    http_answer answer;
+    int fd = connect_to(port_);
+    if (fd < 0) return answer;
+    std::string request = "GET " + uri + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    if (!referer.empty()) request += "Referer: http://127.0.0.1:" + std::to_string(port_) + referer + "\r\n";
+    request += "\r\n";
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string data;
+    char buffer[65536];
+    auto until = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0) continue;
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        data.append(buffer, size_t(n));
+        // A kept-alive answer with a length ends there.
+        size_t end = data.find("\r\n\r\n");
+        if (end != std::string::npos) {
+            http_answer partial;
+            partial.head = data.substr(0, end);
+            std::string length = partial.header("Content-Length");
+            if (!length.empty() && data.size() >= end + 4 + std::stoul(length)) break;
+        }
+    }
+    ::close(fd);
+    size_t end = data.find("\r\n\r\n");
+    answer.head = data.substr(0, end);
+    answer.body = end == std::string::npos ? "" : data.substr(end + 4);
+    if (data.rfind("HTTP/", 0) == 0 && data.size() > 12) answer.status = std::atoi(data.c_str() + 9);
+    return answer;
+}
+
+}  // namespace qs::test

@@ -1,0 +1,55 @@
+#pragma once
+// The staged program folder (executable, plug-ins, skins, http_vlc) copied
+// into a temporary folder and run there as a child process, on a free port,
+// for tests that go through the whole server:
+//
+//   qs::test::staged_program program;           // copies, does not start
+//   program.folder.write("Quillstream.xml", ...);
+//   program.start({{"QS_VLC_HTTP_PORT", "..."}});
+//   auto page = program.get("/list?path=/tmp/x/", "/skin/list.tpl");
+//
+// The destructor ends the program (/quit, else SIGTERM, then SIGKILL) and
+// waits for it.
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace qs::test {
+
+struct http_answer {
+    int status = 0;        // 0 when nothing came back
+    std::string head;      // status line and headers
+    std::string body;
+    // Value of the first header of that name (any case), "" when absent.
+    std::string header(const std::string& name) const;
+};
+
+class staged_program {
+public:
+    staged_program();
+    ~staged_program();
+    staged_program(const staged_program&) = delete;
+    staged_program& operator=(const staged_program&) = delete;
+
+    // Starts the program with QS_HTTP_PORT set and these variables added, and
+    // waits until it accepts connections; false when it did not.
+    bool start(const std::map<std::string, std::string>& environment = {});
+    // Ends it; true when it ended within the time.
+    bool stop();
+
+    // GET <uri> HTTP/1.0 with Host and, when given, Referer.
+    http_answer get(const std::string& uri, const std::string& referer = "") const;
+
+    int port() const { return port_; }
+
+    temp_folder folder;
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace qs::test
