@@ -226,6 +226,22 @@ TEST_F(ServerTest, SilentOrTricklingClientIsCutOffAtTheRequestDeadline) {
     })) << server.log();
 }
 
+TEST_F(ServerTest, KeptAliveConnectionWaitsItsTimeoutForTheNextRequest) {
+    int saved = keep_alive_timeout_ms;
+    keep_alive_timeout_ms = 400;
+    raw_client client(server.port);
+    client.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
+    client.read_response();
+    std::this_thread::sleep_for(150ms);
+    client.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(client.read_response().rfind("HTTP/1.1 404 Not found\r\n", 0), 0u);
+    auto waited = steady::now();
+    EXPECT_EQ(client.read_all(5000ms), "");
+    EXPECT_TRUE(client.closed());
+    EXPECT_GE(steady::now() - waited, 300ms);
+    keep_alive_timeout_ms = saved;
+}
+
 TEST_F(ServerTest, PeerResetBetweenRequestsWritesOneAccessLine) {
     raw_client client(server.port);
     client.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
