@@ -1,6 +1,9 @@
 // /config from the PC's browser: shown and saved only for a loopback peer
 // whose Host is localhost, saved only with the token of a page we rendered.
+#include <ifaddrs.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "pages_fixture.h"
 
@@ -82,6 +85,39 @@ TEST_F(config_page, other_hosts_get_the_message_page_not_the_settings) {
         EXPECT_NE(page.body.find("Choisissez ensuite Configuration dans le menu."), std::string::npos);
         EXPECT_EQ(page.body.find("token"), std::string::npos);
     }
+}
+
+// An IPv4 address of this machine outside 127.0.0.0/8, "" when it has none.
+std::string outside_address() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return "";
+    std::string found;
+    for (ifaddrs* i = list; i && found.empty(); i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        char text[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text);
+        if (std::string(text).rfind("127.", 0) != 0) found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+TEST_F(config_page, a_peer_outside_this_pc_gets_the_message_page_even_as_localhost) {
+    std::string address = outside_address();
+    if (address.empty()) GTEST_SKIP() << "no address outside the loopback network";
+    // Let that address in (read by the first request of the process).
+    std::string settings = temp_folder::read(folder().path(settings_file));
+    std::ofstream(folder().path(settings_file))
+        << "<Quillstream><Security><AuthIP>127.</AuthIP><AuthIP>" << address << "</AuthIP></Security></Quillstream>";
+    set("VLC", "SmartPlaylists", "0");
+    std::string token = page_token();
+
+    raw_client client(server->port, address.c_str());
+    client.send("GET /config?token=" + token + "&QS_VLC_Path=/tmp/evil HTTP/1.0\r\nHost: localhost\r\n\r\n");
+    std::string text = client.read_all();
+    if (text.empty()) GTEST_SKIP() << "the allowed addresses were read before this test";
+    EXPECT_NE(text.find("Pour configurer Quillstream, allez sur votre PC"), std::string::npos) << text;
+    EXPECT_EQ(setting("VLC", "Path"), "<unset>");
 }
 
 TEST_F(config_page, settings_html_uses_the_digital_track_with_optical_output) {
