@@ -7,6 +7,7 @@
 #include "pages/page_paths.h"
 #include "pages/template_engine.h"
 #include "playback/background_media.h"
+#include "playback/slideshow_registry.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_status.h"
 #include "server/http_request.h"
@@ -57,7 +58,11 @@ void handle_control_request(http_request& request) {
                                         &chapter_step);
         if (!chapter_step.empty()) run_vlc_command_rc(chapter_step);
     }
-    if (command == "close") put_skin_background(true, true);
+    if (command == "close") {
+        // Whichever module's slideshow runs, no "next" may follow.
+        stop_any_slideshow();
+        put_skin_background(true, true);
+    }
     if (!command.empty()) run_vlc_command_http(command);
     request.return_to_page();
 }

@@ -13,6 +13,7 @@
 #include "pages/template_engine.h"
 #include "playback/background_media.h"
 #include "playback/playlist.h"
+#include "playback/slideshow_registry.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
 #include "playback/vlc_status.h"
@@ -121,6 +122,15 @@ void handle_tools_request(http_request& request) {
     std::string argument = mark == std::string::npos ? std::string() : uri.substr(mark + 1);
 
     if (command == "get_version") answer_text(request, get_program_version());
+    // Every other play, and VLC's end, stops a slideshow of any module.
+    static const char* const playing_commands[] = {"build_playlist_from_file_and_play", "run_playlist",
+                                                   "play_media_file"};
+    for (const char* playing : playing_commands)
+        if (command == playing) stop_any_slideshow();
+    if ((command == "start_vlc" && !argument.empty()) ||
+        (command == "run_vlc_command_http" && (argument == "close" || argument == "shutdown")))
+        stop_any_slideshow();
+
     if (command == "put_page") {
         // Only the templates of the skins and of the plug-ins.
         if (!is_inside_template_folders(argument)) request.send_not_found();

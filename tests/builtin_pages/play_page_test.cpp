@@ -211,6 +211,15 @@ TEST_F(play_page, a_play_in_one_module_stops_the_slideshow_of_another) {
     browser.stop();
     EXPECT_FALSE(slideshow_running());
 
+    // Plays through /tools (a DVD, a bookmark) and VLC's close stop it too.
+    for (const std::string target : {"/tools/run_playlist?/x.m3u", "/tools/play_media_file?file=/x.avi",
+                                     "/tools/run_vlc_command_http?close", "/control?close"}) {
+        SCOPED_TRACE(target);
+        browser.start(-1);
+        get(target);
+        EXPECT_EQ(browser.running(), 0);
+    }
+
     // A module unloaded while its slideshow runs leaves nothing behind.
     browser.start(-1);
     browser.unload();
