@@ -2,15 +2,7 @@
 <head>
 <meta http-equiv="Content-Type" content="text/html; charset=UTF-8">
 <title>Quillstream - Accueil</title>
-<style type="text/css">
-body { background-color: #0b1a33; color: #ffffff; font-family: Arial, Helvetica, sans-serif; font-size: 26px; margin: 0; }
-a { color: #ffffff; text-decoration: none; }
-a:focus, a[focused] { color: #ffd21f; }
-td { font-size: 26px; padding: 6px; }
-.title { font-size: 34px; font-weight: bold; color: #ffd21f; }
-.num { color: #ffd21f; font-weight: bold; }
-.foot { font-size: 20px; color: #9fb8e0; }
-</style>
+<include style.inc>
 </head>
 <body bgcolor="#0b1a33" text="#ffffff" link="#ffffff" vlink="#ffffff">
 <table width=720 height=576 cellpadding=0 cellspacing=0 border=0><tr><td align=center valign=top>

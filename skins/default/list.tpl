@@ -2,15 +2,12 @@
 <head>
 <meta http-equiv="Content-Type" content="text/html; charset=UTF-8">
 <title>Quillstream - Dossiers</title>
+<include style.inc>
 <style type="text/css">
-body { background-color: #0b1a33; color: #ffffff; font-family: Arial, Helvetica, sans-serif; font-size: 24px; margin: 0; }
-a { color: #ffffff; text-decoration: none; }
-a:focus, a[focused] { color: #ffd21f; }
-td { font-size: 24px; }
-.title { font-size: 28px; font-weight: bold; color: #ffd21f; }
-.num { width: 44px; text-align: right; color: #ffd21f; font-weight: bold; }
+td { font-size: 24px; padding: 3px; }
+.num { width: 44px; text-align: right; }
 .kind { width: 110px; font-size: 18px; color: #9fb8e0; }
-.foot { font-size: 20px; color: #9fb8e0; }
+.title { font-size: 28px; }
 </style>
 </head>
 <body bgcolor="#0b1a33" text="#ffffff" link="#ffffff" vlink="#ffffff">

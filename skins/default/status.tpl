@@ -3,15 +3,9 @@
 <meta http-equiv="Content-Type" content="text/html; charset=UTF-8">
 <meta http-equiv="refresh" content="5;url=/status">
 <title>Quillstream - Lecture en cours</title>
+<include style.inc>
 <style type="text/css">
-body { background-color: #0b1a33; color: #ffffff; font-family: Arial, Helvetica, sans-serif; font-size: 26px; margin: 0; }
-a { color: #ffffff; text-decoration: none; }
-a:focus, a[focused] { color: #ffd21f; }
-td { font-size: 26px; }
 p { margin: 0; }
-.title { font-size: 34px; font-weight: bold; color: #ffd21f; }
-.foot { font-size: 20px; color: #9fb8e0; }
-input { font-size: 24px; }
 </style>
 </head>
 <body bgcolor="#0b1a33" text="#ffffff" link="#ffffff" vlink="#ffffff">

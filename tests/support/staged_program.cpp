@@ -105,6 +105,15 @@ bool staged_program::start(const std::map<std::string, std::string>& environment
         10s);
 }
 
+bool staged_program::start_with_fake_vlc(int vlc_port) {
+    folder.write("Quillstream.xml",
+                 "<Quillstream><Appearance><Background>0</Background></Appearance>"
+                 "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
+                 "</Quillstream>");
+    return start({{"QS_VLC_HTTP_PORT", std::to_string(vlc_port)},
+                  {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())}});
+}
+
 bool staged_program::stop() {
     if (pid_ <= 0) return true;
     // /quit runs the whole stop sequence (plug-ins unloaded, VLC closed).

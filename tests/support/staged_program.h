@@ -37,6 +37,9 @@ public:
     // Starts the program with QS_HTTP_PORT set and these variables added, and
     // waits until it accepts connections; false when it did not.
     bool start(const std::map<std::string, std::string>& environment = {});
+    // Starts it against a fake VLC answering on vlc_port: no background
+    // picture, and no VLC program that could start.
+    bool start_with_fake_vlc(int vlc_port);
     // Ends it; true when it ended within the time.
     bool stop();
 

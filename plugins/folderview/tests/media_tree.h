@@ -31,9 +31,9 @@ inline const std::string& ffmpeg_media() {
     static const std::string dir = [] {
         made = new temp_folder();  // kept for the whole process
         bool ok = run_ffmpeg("-f lavfi -i testsrc2=size=320x240:rate=25:duration=20 -f lavfi -i "
-                             "sine=frequency=440:sample_rate=44100:duration=20 -c:v mpeg4 -c:a libmp3lame",
+                             "sine=frequency=440:sample_rate=44100:duration=20 -ac 2 -c:v mpeg4 -c:a libmp3lame",
                              made->path("video.avi")) &&
-                  run_ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -c:a libmp3lame",
+                  run_ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a libmp3lame",
                              made->path("audio.mp3")) &&
                   run_ffmpeg("-f lavfi -i testsrc2=size=320x240:duration=1 -frames:v 1", made->path("picture.jpg"));
         if (!ok) throw std::runtime_error("ffmpeg could not make the test media");

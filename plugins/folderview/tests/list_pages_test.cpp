@@ -1,0 +1,208 @@
+// The folder pages of the box, through the whole program: /list re-dispatched
+// to the default skin's list.tpl, numbered links and digit keys, paging, the
+// slideshow link; and, with a real VLC, a file picked by its digit key plays
+// and the status page follows it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "media_tree.h"
+#include "playback/vlc_commands.h"
+#include "support/fake_http_server.h"
+#include "support/staged_program.h"
+#include "util/url.h"
+
+namespace qs::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string list_referer = "/skin/list.tpl";
+
+// "<td class=num>N</td><td class=kind>KIND</td><td><a ...>NAME</a>" of the
+// default skin, as (number, name) pairs in page order.
+std::vector<std::pair<std::string, std::string>> numbered_links(const std::string& page) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::regex row("<td class=num>([0-9]*)</td><td class=kind>[^<]*</td><td><a [^>]*>([^<]*)</a>");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it)
+        out.emplace_back((*it)[1], (*it)[2]);
+    return out;
+}
+
+std::string number_of(const std::string& page, const std::string& name) {
+    for (const auto& [number, shown] : numbered_links(page))
+        if (shown == name) return number;
+    return "";
+}
+
+class ListPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        media = make_media_tree(program.folder);
+        ASSERT_TRUE(program.start_with_fake_vlc(vlc.port()));
+    }
+    http_answer list(const std::string& folder) { return program.get("/list?path=" + url_encode(folder)); }
+
+    fake_http_server vlc;
+    staged_program program;
+    std::string media;
+};
+
+TEST_F(ListPages, ListWithoutFolderShowsHomeThenTheLastFolderAgain) {
+    http_answer home = program.get("/list");
+    EXPECT_EQ(home.status, 200);
+    EXPECT_NE(home.body.find("<title>Quillstream - Accueil</title>"), std::string::npos) << home.body;
+    EXPECT_NE(home.body.find("Ajouter des favoris"), std::string::npos);
+
+    http_answer page = list(media + "Beaucoup/");
+    ASSERT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("charset=UTF-8"), std::string::npos);
+    page = program.get("/list?next", list_referer);
+    EXPECT_NE(page.body.find("Page 2 / 3"), std::string::npos);
+    page = program.get("/list");
+    EXPECT_NE(page.body.find("Page 2 / 3"), std::string::npos) << "the same folder at the same page";
+    EXPECT_NE(page.body.find(media + "Beaucoup/"), std::string::npos);
+}
+
+TEST_F(ListPages, PagesNumberTheirLinksAndDigitKeysFollowThem) {
+    http_answer page = list(media + "Beaucoup/");
+    ASSERT_EQ(page.status, 200) << page.head;
+    auto links = numbered_links(page.body);
+    ASSERT_EQ(links.size(), 10u) << page.body;
+    for (size_t i = 0; i < links.size(); ++i) EXPECT_EQ(links[i].first, std::to_string(i));
+    EXPECT_EQ(links[0].second, "../");
+    EXPECT_EQ(links[3].second, "dossier 02/");
+    EXPECT_NE(page.body.find("Page 1 / 3"), std::string::npos);
+    // Location shows the folder listed.
+    EXPECT_NE(page.body.find("<td class=foot>" + media + "Beaucoup/</td>"), std::string::npos);
+
+    EXPECT_EQ(program.get("/list?numkey=10", list_referer).status, 404);
+    page = program.get("/list?numkey=3", list_referer);
+    ASSERT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("<td class=foot>" + media + "Beaucoup/dossier 02/</td>"), std::string::npos);
+    // The served page numbered its own links: digit 0 goes back up.
+    page = program.get("/list?numkey=0", list_referer);
+    EXPECT_NE(page.body.find("<td class=foot>" + media + "Beaucoup/</td>"), std::string::npos);
+    EXPECT_NE(page.body.find("<a focused href=\"/list?path=" + url_encode(media + "Beaucoup/dossier 02/")),
+              std::string::npos)
+        << "coming up focuses the folder left";
+
+    EXPECT_EQ(program.get("/list?other=1").status, 404);
+}
+
+TEST_F(ListPages, PagingWrapsAndDigitKeysTurnPagesWhenNothingIsNumbered) {
+    list(media + "Beaucoup/");
+    http_answer page = program.get("/list?prev", list_referer);
+    EXPECT_NE(page.body.find("Page 3 / 3"), std::string::npos);
+    EXPECT_EQ(numbered_links(page.body).size(), 7u);  // inserted "../" and six files
+    page = program.get("/list?next", list_referer);
+    EXPECT_NE(page.body.find("Page 1 / 3"), std::string::npos);
+    EXPECT_NE(page.body.find("<link rel=\"next\" href=\"/list?next\">"), std::string::npos);
+
+    // A missing folder lists nothing and numbers nothing: digits then turn pages.
+    program.get("/list?path=" + url_encode(media + "absent/"));
+    page = program.get("/list?numkey=0", list_referer);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(numbered_links(page.body).empty());
+    EXPECT_EQ(program.get("/list?numkey=0", "/skin/home.tpl").status, 404);
+}
+
+TEST_F(ListPages, AccentsCaseAndPercentNamesOpen) {
+    http_answer page = list(media + "Musique/");
+    ASSERT_EQ(page.status, 200);
+    auto links = numbered_links(page.body);
+    ASSERT_EQ(links.size(), 4u) << page.body;
+    EXPECT_EQ(links[3].second, "Été.mp3");
+    EXPECT_NE(page.body.find("<td class=kind>LISTE</td>"), std::string::npos);
+    EXPECT_EQ(page.body.find("notes.txt"), std::string::npos);
+
+    links = numbered_links(list(media + "Casse/").body);
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(links[1].second.size(), 7u);
+    EXPECT_NE(links[1].second, links[2].second);
+
+    page = list(media + "100%25/");
+    links = numbered_links(page.body);
+    ASSERT_EQ(links.size(), 2u) << page.body;
+    EXPECT_EQ(links[1].second, "dedans.avi");
+    page = list(media + "Films/Séries/");
+    EXPECT_EQ(number_of(page.body, "Saison 1/"), "1");
+    page = program.get("/list?numkey=1", list_referer);
+    EXPECT_EQ(number_of(page.body, "épisode.avi"), "1") << page.body;
+}
+
+TEST_F(ListPages, PhotoFolderOffersTheSlideshow) {
+    http_answer page = list(media + "Photos/");
+    EXPECT_NE(page.body.find("<a href=\"/slideshow?" + url_encode(media + "Photos/") + "\">Diaporama des photos</a>"),
+              std::string::npos)
+        << page.body;
+    EXPECT_EQ(list(media + "Films/").body.find("/slideshow?"), std::string::npos);
+}
+
+TEST_F(ListPages, UpFromTheTopGoesHome) {
+    program.get("/list?path=/");
+    http_answer page = program.get("/list?action=up", list_referer);
+    EXPECT_NE(page.body.find("<title>Quillstream - Accueil</title>"), std::string::npos);
+    page = program.get("/list");
+    EXPECT_NE(page.body.find("<title>Quillstream - Accueil</title>"), std::string::npos);
+}
+
+// The main road on a real VLC: list a folder, press the digit of a video, and
+// the status page shows its name and how far it played.
+TEST(BrowseAndPlay, DigitKeyPlaysAVideoAndStatusFollowsIt) {
+    if (::geteuid() == 0) GTEST_SKIP() << "VLC refuses root: run as user quillstream (scripts/test.sh does)";
+    if (!std::filesystem::exists("/usr/bin/vlc")) GTEST_SKIP() << "no VLC";
+    staged_program program;
+    std::string media = make_media_tree(program.folder);
+    // VLC streams to a UDP port nobody reads, at the pace of the film.
+    program.folder.write("Quillstream.xml",
+                         "<Quillstream><Appearance><Background>0</Background></Appearance>"
+                         "<Settings><CloseVLCOnQuit>1</CloseVLCOnQuit></Settings>"
+                         "<VLC><Path>/usr/bin/vlc</Path><Visible>0</Visible>"
+                         "<Options>--quiet --no-video-title-show --aout dummy --sout-standard-access=udp "
+                         "--sout-standard-mux=ts --sout-standard-dst=127.0.0.1:" +
+                             std::to_string(unused_tcp_port()) + "</Options></VLC></Quillstream>");
+    int vlc_port = unused_tcp_port();
+    std::string tmp = program.folder.make_dir("tmp");
+    ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc_port)},
+                               {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
+                               {"TMPDIR", tmp}}));
+    // Whatever happens, VLC goes with the test.
+    struct vlc_stopper {
+        std::string folder;
+        int port;
+        ~vlc_stopper() {
+            auto previous = std::filesystem::current_path();
+            std::filesystem::current_path(folder);
+            setenv("QS_VLC_HTTP_PORT", std::to_string(port).c_str(), 1);
+            run_vlc_command_http("shutdown");
+            std::filesystem::current_path(previous);
+        }
+    } stopper{program.folder.path(), vlc_port};
+
+    http_answer page = program.get("/list?path=" + url_encode(media + "Films/"));
+    std::string digit = number_of(page.body, "film.avi");
+    ASSERT_FALSE(digit.empty()) << page.body;
+    http_answer played = program.get("/list?numkey=" + digit, list_referer);
+    EXPECT_EQ(played.status, 200) << played.head;
+
+    std::string status;
+    auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until) {
+        status = program.get("/status?NoMediaUrl=/skin/home.tpl&StatusUrl=/skin/status.tpl").body;
+        if (status.find("%</td>") != std::string::npos && status.find("0:00:00</td>") == std::string::npos) break;
+        std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_NE(status.find("<title>Quillstream - Lecture en cours</title>"), std::string::npos) << status;
+    // The playlist names the item after the file, without its extension.
+    EXPECT_NE(status.find("En lecture :<br>film<br>Lecture</p>"), std::string::npos) << status;
+    EXPECT_NE(status.find("<td align=right>0:00:20</td>"), std::string::npos) << "the film's length";
+    EXPECT_EQ(status.find("<td align=left>0:00:00</td>"), std::string::npos) << "time went on";
+}
+
+}  // namespace
+}  // namespace qs::test

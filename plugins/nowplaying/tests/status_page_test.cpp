@@ -1,0 +1,71 @@
+// /status through the whole program, with a fake VLC in each state.
+#include <gtest/gtest.h>
+
+#include "support/fake_http_server.h"
+#include "support/staged_program.h"
+
+namespace qs::test {
+namespace {
+
+const std::string status_query = "/status?NoMediaUrl=/skin/home.tpl&StatusUrl=/skin/status.tpl";
+const std::string home_title = "<title>Quillstream - Accueil</title>";
+const std::string status_title = "<title>Quillstream - Lecture en cours</title>";
+
+class StatusPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(program.start_with_fake_vlc(vlc.port()));
+    }
+    void vlc_reports(const std::string& media, const std::string& length, const std::string& time) {
+        vlc.on("/status.html", fake_response(200, "<status>\n<media>" + media + "</media>\n<uri>/films/" + media +
+                                                      "</uri>\n<Lecture en cours>Lecture</Lecture en cours>\n"
+                                                      "<length>" + length + "</length>\n<time>" + time +
+                                                      "</time>\n</status>\n"));
+    }
+
+    fake_http_server vlc;
+    staged_program program;
+};
+
+TEST_F(StatusPage, EachPlaybackStateLeadsToItsPage) {
+    // Nothing plays: VLC does not answer.
+    vlc.set_fallback(fake_response::dropped());
+    http_answer page = program.get(status_query);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find(home_title), std::string::npos) << page.body;
+
+    vlc_reports("Mon film.avi", "120", "30");
+    page = program.get(status_query);
+    EXPECT_NE(page.body.find(status_title), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("En lecture :<br>Mon film.avi<br>Lecture</p>"), std::string::npos);
+    EXPECT_NE(page.body.find("<td align=left>0:00:30</td><td align=right>0:02:00</td>"), std::string::npos);
+    EXPECT_NE(page.body.find("width=140>25%</td>"), std::string::npos);
+    EXPECT_NE(page.body.find("name=offset_forward"), std::string::npos);
+    EXPECT_NE(page.body.find("<a href=/bookmark?action=set>Marque-page</a>"), std::string::npos);
+
+    // Without a query the remembered pages serve.
+    page = program.get("/status");
+    EXPECT_NE(page.body.find(status_title), std::string::npos);
+
+    // The background picture is not something playing.
+    vlc_reports("background", "5", "1");
+    page = program.get("/status");
+    EXPECT_NE(page.body.find(home_title), std::string::npos) << page.body;
+}
+
+// A remembered URL that led back to /status would make every later /status
+// loop; one that left the server would send the box away.
+TEST_F(StatusPage, SelfAndForeignUrlsAreNeverRemembered) {
+    vlc_reports("Mon film.avi", "120", "30");
+    http_answer page = program.get("/status?NoMediaUrl=/status&StatusUrl=http://evil.example/");
+    EXPECT_EQ(page.status, 400);
+    page = program.get("/status?StatusUrl=%2Fstatus%3Fagain");
+    EXPECT_EQ(page.status, 400);
+    page = program.get(status_query);
+    EXPECT_NE(page.body.find(status_title), std::string::npos);
+    page = program.get("/status?StatusUrl=//evil.example/x");
+    EXPECT_NE(page.body.find(status_title), std::string::npos) << "the earlier page stays";
+}
+
+}  // namespace
+}  // namespace qs::test
