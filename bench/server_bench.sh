@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# The request cycle under load: Quillstream's 404 page (about 1 KB, the same
-# answer path as every small page) against nginx answering the same bytes
-# with its own 404, both on loopback, measured with wrk over keep-alive
-# connections. Prints requests/s and latency of both and the ratio.
+# The request cycle under load, against nginx giving the very same 1 KB answer,
+# both on loopback, measured with wrk over keep-alive connections. Prints
+# requests/s and latency of both and the ratio.
+#
+# BENCH_ANSWER=page (default): the 404 page of a missing path, made 1 KB by
+# the path it quotes, and nginx's 404 with that page as its body: parsing,
+# dispatch, the answer and the log line, without file work.
+# BENCH_ANSWER=file: a 1 KB file of the program folder, the same file for nginx.
 #
 #   bench/server_bench.sh [build folder]     (default: build/release)
 #   BENCH_SECONDS=10 BENCH_CONNECTIONS="10 30" BENCH_ROUNDS=5 bench/server_bench.sh
@@ -17,6 +21,7 @@ build=${1:-$root/build/release}
 seconds=${BENCH_SECONDS:-5}
 connections=${BENCH_CONNECTIONS:-"10 30"}
 rounds=${BENCH_ROUNDS:-3}
+answer=${BENCH_ANSWER:-page}
 
 for tool in wrk nginx curl python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
@@ -40,22 +45,27 @@ await() {
   echo "nothing answers at $1" >&2; exit 1
 }
 
-# Quillstream in a program folder of its own.
-mkdir -p "$scratch/program"
+# Quillstream in a program folder of its own, which it serves.
+mkdir -p "$scratch/program" "$scratch/nginx/html"
 cp "$build/stage/Quillstream" "$scratch/program/"
+head -c 1024 /dev/urandom | base64 -w 64 | head -c 1024 >"$scratch/program/bench1k.html"
 qs_port=$(pick_port)
 QS_HTTP_PORT=$qs_port "$scratch/program/Quillstream" >"$scratch/quillstream.out" 2>&1 &
 pids+=($!)
 await "http://127.0.0.1:$qs_port/"
-# The 404 page quotes the path: a long one makes the answer about 1 KB.
-target="/missing-$(printf 'x%.0s' $(seq 652))"
-curl -s "http://127.0.0.1:$qs_port$target" >"$scratch/page.html"
 
-# nginx answering /missing with the very same page as its 404.
+if [ "$answer" = file ]; then
+  target=/bench1k.html
+  nginx_root=$scratch/program
+else
+  # The 404 page quotes the path: this one makes the page 1 KB.
+  target="/missing-$(printf 'x%.0s' $(seq 652))"
+  curl -s "http://127.0.0.1:$qs_port$target" >"$scratch/nginx/html/404.html"
+  nginx_root=$scratch/nginx/html
+fi
+chmod -R a+rX "$scratch"
+
 ng_port=$(pick_port)
-mkdir -p "$scratch/nginx/html"
-cp "$scratch/page.html" "$scratch/nginx/html/404.html"
-chmod -R a+rX "$scratch/nginx"
 cat >"$scratch/nginx/nginx.conf" <<CONF
 daemon off;
 worker_processes auto;
@@ -63,6 +73,8 @@ pid $scratch/nginx/nginx.pid;
 error_log $scratch/nginx/error.log;
 events { worker_connections 1024; }
 http {
+  types { text/html html; }
+  default_type text/html;
   access_log $scratch/nginx/access.log;
   keepalive_requests 1000000;
   keepalive_timeout 15s;
@@ -73,8 +85,7 @@ http {
   scgi_temp_path $scratch/nginx/scgi;
   server {
     listen 127.0.0.1:$ng_port;
-    root $scratch/nginx/html;
-    default_type text/html;
+    root $nginx_root;
     error_page 404 /404.html;
     location = /404.html { internal; }
   }
@@ -84,7 +95,8 @@ nginx -p "$scratch/nginx" -c "$scratch/nginx/nginx.conf" &
 pids+=($!)
 await "http://127.0.0.1:$ng_port/"
 
-echo "body: Quillstream $(wc -c <"$scratch/page.html") bytes, nginx $(curl -s "http://127.0.0.1:$ng_port$target" | wc -c) bytes"
+echo "answer ($answer): Quillstream $(curl -s "http://127.0.0.1:$qs_port$target" | wc -c) bytes," \
+  "nginx $(curl -s "http://127.0.0.1:$ng_port$target" | wc -c) bytes"
 
 # "requests/s mean-latency p99-latency" of one wrk run.
 measure() {
@@ -108,4 +120,6 @@ for c in $connections; do
   ratio=$(python3 -c "print(f'{$qs_rate / $ng_rate:.2f}')")
   printf '%-12s %14s %10s %10s %14s %10s %10s %7s\n' "$c" "$qs_rate" "$qs_mean" "$qs_p99" "$ng_rate" "$ng_mean" "$ng_p99" "$ratio"
 done
-grep -q "critical number\|code 503" "$scratch/program/Quillstream.log" && echo "note: the server refused connections during the run" || true
+overloaded=$(grep -c "code 503" "$scratch/program/Quillstream.log" || true)
+refused=$(grep -c "critical number of clients" "$scratch/program/Quillstream.log" || true)
+[ "$overloaded$refused" = 00 ] || echo "note: $overloaded answers 503 and $refused connections refused at accept during the runs"
