@@ -173,6 +173,10 @@ public:
         thread_.join();
         return std::chrono::duration_cast<std::chrono::milliseconds>(stopped_ - asked);
     }
+    // Waits for run_server to return by itself (after a /quit).
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
     std::string log() const { return temp_folder::read(folder.path("Quillstream.log")); }
     // "<host>:<port>" as the error-page footer shows it.
     std::string footer_host() const { return get_host_name() + ":" + std::to_string(port); }

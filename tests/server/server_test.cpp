@@ -203,6 +203,21 @@ TEST_F(ServerTest, QuitEndsTheLoopPromptlyAndEndsLiveConnections) {
     EXPECT_TRUE(idle.closed());
 }
 
+TEST_F(ServerTest, QuitRequestGetsItsAnswerWhileTheServerStops) {
+    raw_client idle(server.port);
+    raw_client client(server.port);
+    auto asked = steady::now();
+    client.send("GET /quit HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_EQ(mask_date(client.read_all()),
+              "HTTP/1.1 200 OK\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\nConnection: close\r\n"
+              "Content-Type: text/html\r\n\r\nOK");
+    client.close();
+    server.join();
+    EXPECT_LT(steady::now() - asked, 1000ms);
+    EXPECT_EQ(live_client_count, 0);
+    EXPECT_EQ(idle.read_all(1000ms), "");
+}
+
 TEST_F(ServerTest, SilentOrTricklingClientIsCutOffAtTheRequestDeadline) {
     int saved = request_read_timeout_ms;
     request_read_timeout_ms = 300;
