@@ -1,6 +1,7 @@
 #include "server/static_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -205,6 +206,7 @@ void file_target::resolve_file_target() {
     fs_path = content_root + "/";
     url_path = "/";
     type = path_folder;
+    bool via_link = false;
     for (const std::string& component : r.path_components) {
         // A decoded NUL would cut the name short at the system call; "." and
         // ".." and '/' never come out of the parser but must not reach here.
@@ -214,10 +216,17 @@ void file_target::resolve_file_target() {
         }
         fs_path += component;
         url_path += component;
-        type = classify_path(fs_path);
-        if (type == path_missing) r.send_not_found();
-        // Links are followed only while they stay under the document root.
-        if (!is_inside_root(fs_path)) r.send_forbidden();
+        // What the entry is, by one lstat; a link is followed only when it
+        // resolves under the document root. Entries that are not links lie
+        // in a folder already known to be inside.
+        struct stat status;
+        if (::lstat(fs_path.c_str(), &status) != 0) r.send_not_found();
+        if (S_ISLNK(status.st_mode)) {
+            if (::stat(fs_path.c_str(), &status) != 0) r.send_not_found();
+            if (!is_inside_root(fs_path)) r.send_forbidden();
+            via_link = true;
+        }
+        type = S_ISDIR(status.st_mode) ? path_folder : S_ISREG(status.st_mode) ? path_file : path_other;
         if (type == path_other) r.send_forbidden();
         if (type == path_file) {
             file_name = component;
@@ -235,6 +244,11 @@ void file_target::resolve_file_target() {
     is_exe = is_exe_file(fs_path);
     // No extension handler is ever registered here: the extension is only noted.
     if (type == path_file) extension = get_file_extension(file_name);
+    // The program's own files are never served, whatever name leads to them.
+    if (type == path_file && (is_private_file_name(file_name) ||
+                              (via_link && is_private_file_name(get_last_path_component(real_path(fs_path)))))) {
+        r.send_not_found();
+    }
 }
 
 void file_target::send_directory_index() { request->send_index_forbidden(); }
@@ -242,14 +256,14 @@ void file_target::send_directory_index() { request->send_index_forbidden(); }
 void file_target::send_file() {
     http_request& r = *request;
     if (file_name.compare(0, 3, ".ht") == 0) r.send_forbidden();
-    if (is_private_file_name(file_name) ||
-        is_private_file_name(get_last_path_component(real_path(fs_path)))) {
-        r.send_not_found();
-    }
-    int64_t size = query_file_size(fs_path);
-    if (size < 0 || size >= 2147483647) r.send_not_found();
+    // Size and date come from the open file itself: one look, no race with a
+    // rename between the checks and the copy.
     file_handle file(fs_path);
     if (file.fd() < 0) r.send_forbidden();
+    struct stat status;
+    if (::fstat(file.fd(), &status) != 0) r.send_not_found();
+    int64_t size = status.st_size;
+    if (size < 0 || size >= 2147483647) r.send_not_found();
 
     int64_t start = 0;
     int64_t length = size;
@@ -263,7 +277,8 @@ void file_target::send_file() {
             length = end - start + 1;
         }
     }
-    datetime modified = get_file_time(fs_path);
+    // Whole seconds, as HTTP dates carry them (see get_file_time).
+    datetime modified = from_unix_time(status.st_mtime);
     if (modified != -1 && r.if_modified_since != -1 && modified <= r.if_modified_since) {
         r.send_not_modified();
     }
