@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/fake_http_server.h"
 #include "support/staged_program.h"
 #include "util/url.h"
 
@@ -27,6 +28,7 @@ double median(std::vector<double> values) {
 }
 
 double ls_once(const std::string& folder) {
+    std::fflush(nullptr);  // the child must not write our buffered lines again
     auto start = steady_clock::now();
     pid_t pid = fork();
     if (pid == 0) {
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
         std::snprintf(name, sizeof name, "Épisode %05d.avi", i);
         std::ofstream(folder + name) << "x";
     }
-    if (!program.start()) {
+    // No background picture played at each page, no VLC started.
+    if (!program.start_with_fake_vlc(qs::test::unused_tcp_port())) {
         std::fprintf(stderr, "the program did not start\n");
         return 1;
     }
