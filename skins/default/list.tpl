@@ -4,7 +4,7 @@
 <title>Quillstream - Dossiers</title>
 <include style.inc>
 <style type="text/css">
-td { font-size: 24px; padding: 3px; }
+td { font-size: 23px; padding: 2px; }
 .num { width: 44px; text-align: right; }
 .kind { width: 110px; font-size: 18px; color: #9fb8e0; }
 .title { font-size: 28px; }
@@ -14,15 +14,14 @@ td { font-size: 24px; padding: 3px; }
 <content Type="SetPath" Path="$HTTP_path" Page="$HTTP_page">
 <table width=720 height=576 cellpadding=0 cellspacing=0 border=0><tr><td align=center valign=top>
 <table width=640 cellpadding=4 cellspacing=0 border=0>
-<tr><td class=title height=56 valign=bottom>Dossiers</td></tr>
+<tr><td class=title height=44 valign=bottom>Dossiers</td></tr>
 <tr><td class=foot><content Type="Location"></td></tr>
 </table>
 <table width=640 cellpadding=3 cellspacing=0 border=0>
 <content Type="DirList" FolderUrl="/list?path=" FileUrl="/play?" HomeUrl="/skin/home.tpl" NumIndexes="1" PageSize="10" UpOnEachPage="1" MaxSize="36" AllowPlugins="1" Slideshow="1" SlideshowText="Diaporama des photos" SlideshowIcon="DIAPORAMA" Navigation="1" PrevButton="prev" NextButton="next" PrevText="Précédente" NextText="Suivante" PrevIcon="/skin/images/prev.gif" NextIcon="/skin/images/next.gif" ItemPrefix="<tr><td class=num>$Index</td><td class=kind>$Icon</td><td>" ItemSuffix="</td></tr>" ParentIcon="RETOUR" FolderIcon="DOSSIER" PlaylistIcon="LISTE" VideoIcon="VIDÉO" AudioIcon="MUSIQUE" ImageIcon="PHOTO">
 </table>
 <table width=640 cellpadding=4 cellspacing=0 border=0>
-<tr><td class=foot>Touches 0 à 9 : ouvrir l'entrée numérotée</td><td class=foot align=right><content Type="PageCount" PagesPrefix="Page " PageTotal="1" PagesSeparator=" / "></td></tr>
-<tr><td class=foot colspan=2><a href="/skin/home.tpl">Accueil</a> &nbsp; <a href="/list?action=up">Dossier parent</a> &nbsp; <a href="/status?NoMediaUrl=/list&amp;StatusUrl=/skin/status.tpl">Lecture en cours</a></td></tr>
+<tr><td class=foot><content Type="PageCount" PagesPrefix="Page " PageTotal="1" PagesSeparator=" / "> &nbsp; <a href="/skin/home.tpl">Accueil</a> &nbsp; <a href="/list?action=up">Dossier parent</a> &nbsp; <a href="/status?NoMediaUrl=/list&amp;StatusUrl=/skin/status.tpl">Lecture en cours</a></td></tr>
 </table>
 </td></tr></table>
 <include numkeys.inc>
