@@ -111,6 +111,16 @@ TEST_F(ListPages, PagingWrapsAndDigitKeysTurnPagesWhenNothingIsNumbered) {
     EXPECT_EQ(program.get("/list?numkey=0", "/skin/home.tpl").status, 404);
 }
 
+// /play empties the numbered links through the library's export at its fixed
+// path, so a digit pressed afterwards on the list page turns pages instead.
+TEST_F(ListPages, PlayClearsTheDigitKeys) {
+    list(media + "Beaucoup/");
+    program.get("/play?" + url_encode(media + "Beaucoup/fichier 05.avi"), list_referer);
+    http_answer page = program.get("/list?numkey=1", list_referer);
+    EXPECT_NE(page.body.find("<td class=foot>" + media + "Beaucoup/</td>"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("Page 1 / 3"), std::string::npos);
+}
+
 TEST_F(ListPages, AccentsCaseAndPercentNamesOpen) {
     http_answer page = list(media + "Musique/");
     ASSERT_EQ(page.status, 200);
