@@ -5,13 +5,13 @@
 // plug-ins; 2: the same, but its unload runs again when called again) and
 // START_THREAD (a request starts a thread of its copy that outlives it).
 // Events go to the file named by QS_TEST_EVENTS, one "<name> <event>" a line.
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "pages/plugin_dispatch.h"
 #include "pages/plugin_host.h"
@@ -41,7 +41,8 @@ bool plugin_set_loaded = false;
 #endif
 
 #ifdef START_THREAD
-std::atomic<int> running_threads{0};
+std::mutex thread_mutex;
+std::vector<std::thread> started_threads;
 #endif
 
 }  // namespace
@@ -73,12 +74,13 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
     }
 #endif
 #ifdef START_THREAD
-    ++running_threads;
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        record("thread done");
-        --running_threads;
-    }).detach();
+    {
+        std::lock_guard lock(thread_mutex);
+        started_threads.emplace_back([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            record("thread done");
+        });
+    }
 #endif
     request->begin_html_page();
     request->output->put(std::string("page ") + PLUGIN_NAME + " " + request->uri);
@@ -89,7 +91,14 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
 #ifdef START_THREAD
 QS_PLUGIN_EXPORT void end_plugin_threads() {
     record("end threads");
-    while (running_threads > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Joined, not merely counted: a thread that only said it was done may
+    // still run this library's code.
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(thread_mutex);
+        threads.swap(started_threads);
+    }
+    for (std::thread& t : threads) t.join();
 }
 #else
 QS_PLUGIN_END_THREADS_EXPORT
