@@ -4,8 +4,10 @@
 # ratio Quillstream / nginx (goal: at least 0.8 for 1 KB at 10 connections).
 #
 #   bench/static_bench.sh [build folder]          (default: build/bench)
-#   QS_BENCH_SECONDS=10 QS_BENCH_CONNECTIONS="10 30" bench/static_bench.sh
+#   QS_BENCH_SECONDS=10 QS_BENCH_CONNECTIONS="10 30" QS_BENCH_ROUNDS=5 bench/static_bench.sh
 #
+# The two servers take turns, QS_BENCH_ROUNDS runs each (default 3); the
+# median of each is shown, so a busy machine weighs on both alike.
 # Both servers log each request (our access log, nginx's access_log) and run on
 # 127.0.0.1 on free ports; nothing else on the machine is touched.
 set -euo pipefail
@@ -14,6 +16,7 @@ build=${1:-$here/build/bench}
 seconds=${QS_BENCH_SECONDS:-5}
 connection_counts=${QS_BENCH_CONNECTIONS:-10}
 threads=${QS_BENCH_THREADS:-2}
+rounds=${QS_BENCH_ROUNDS:-3}
 
 for tool in nginx wrk curl; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)" >&2; exit 1; }
@@ -97,12 +100,19 @@ done
 rate() {  # url connections -> requests per second
   wrk -t "$threads" -c "$2" -d "${seconds}s" "$1" | awk '/^Requests\/sec:/ {print $2}'
 }
+median() { sort -n | awk '{line[NR] = $0} END {print line[int((NR + 1) / 2)]}'; }
 
 printf '\n%-6s %-6s %14s %14s %7s\n' file conns "quillstream/s" "nginx/s" ratio
 for size in 1k 1m; do
   for connections in $connection_counts; do
-    ours=$(rate "http://127.0.0.1:$qs_port/static/file$size.bin" "$connections")
-    theirs=$(rate "http://127.0.0.1:$nginx_port/static/file$size.bin" "$connections")
+    ours_runs=""
+    theirs_runs=""
+    for _ in $(seq "$rounds"); do
+      ours_runs+="$(rate "http://127.0.0.1:$qs_port/static/file$size.bin" "$connections")"$'\n'
+      theirs_runs+="$(rate "http://127.0.0.1:$nginx_port/static/file$size.bin" "$connections")"$'\n'
+    done
+    ours=$(printf '%s' "$ours_runs" | median)
+    theirs=$(printf '%s' "$theirs_runs" | median)
     ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
     printf '%-6s %-6s %14s %14s %7s\n' "$size" "$connections" "$ours" "$theirs" "$ratio"
   done
