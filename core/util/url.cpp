@@ -187,11 +187,11 @@ void parse_url_path(std::string_view text, url_parts& parts) {
     const char_set& delimiters = path_delimiters();
     size_t pos = 0;
     while (pos < text.size() && !in_set(delimiters, text[pos])) ++pos;
-    parts.path = decoded(text.substr(0, pos), false);
-    if (parts.scheme == "http" || parts.scheme == "https") {
-        if (parts.path.empty()) parts.path = "/";
-        else if (parts.path[0] != '/' && parts.path[0] != '~') parts.path.insert(0, 1, '/');
-    }
+    std::string path = decoded(text.substr(0, pos), false);
+    // A web path always starts at the root ("~user" paths aside).
+    bool web = parts.scheme == "http" || parts.scheme == "https";
+    if (web && (path.empty() || (path[0] != '/' && path[0] != '~'))) path.insert(path.begin(), '/');
+    parts.path = std::move(path);
     // A NUL ends the text like the end of a C string.
     while (pos < text.size() && text[pos] != '\0') {
         char delimiter = text[pos];
