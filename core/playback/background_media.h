@@ -23,8 +23,11 @@ void play_media_file(const std::string& path, int start_time);
 // found in plugins/base/qs_folderview.so and kept once found).
 void clear_folder_num_keys();
 
-// Waits until every stop-after-play thread this module started has ended.
-// Called before this module's code goes away (plug-in unload, server stop).
+// Ends every stop-after-play thread this module started and waits for them:
+// their waits are cut short, and a picture already shown is stopped at once.
+// Called before this module's code goes away (plug-in unload, server stop);
+// threads still there at the module's end are ended the same way, without
+// the stop.
 void wait_background_stop_threads();
 
 }  // namespace qs

@@ -1,22 +1,38 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "playback/background_media.h"
 #include "playback/playlist.h"
 #include "playback/vlc_process.h"
 #include "program_folder.h"
 #include "support/fake_http_server.h"
+#include "support/staged_program.h"
 
 namespace qs {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// Waits until VLC was asked for its position that often: after a play, the
+// stop thread's first question is the second one.
+bool position_asked(const test::fake_http_server& vlc, size_t times) {
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < until) {
+        size_t n = 0;
+        for (const auto& r : vlc.requests()) n += r.path() == "/position.html";
+        if (n >= times) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
 
 // A stand-in for VLC's HTTP interface: status and position pages as set,
 // control commands recorded.
@@ -101,6 +117,28 @@ TEST_F(BackgroundMedia, PlayWithinFiveSecondsKeepsTheStopFromBeingSent) {
     for (const std::string& c : commands()) EXPECT_NE(c, "stop");
 }
 
+// The stop thread of a shown picture still waits its five seconds when the
+// process ends: the end of the module joins it, and the exit status stays 0.
+TEST_F(BackgroundMedia, ExitWhileAStopThreadWaitsEndsTheProcessCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            play_background_media("skins/default/background.jpg", false, false);
+            if (!position_asked(vlc, 2)) std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(BackgroundMedia, EndingTheThreadsCutsTheWaitAndStopsAShownPicture) {
+    EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
+    ASSERT_TRUE(position_asked(vlc, 2));
+    const auto t0 = std::chrono::steady_clock::now();
+    wait_background_stop_threads();
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+    EXPECT_EQ(commands().back(), "stop");
+}
+
 TEST_F(BackgroundMedia, PictureThatNeverStartsIsNotStopped) {
     vlc.on("/position.html", test::fake_response(200, "<first>4</first><current>5</current>"));
     EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, true));
@@ -125,6 +163,29 @@ TEST_F(BackgroundMedia, MediaFileStartsAtTheGivenSecond) {
     play_media_file("/srv/Films/Movie.avi", 95);
     EXPECT_EQ(commands().at(0), "empty");
     EXPECT_NE(read(get_playlist_path()).find("#EXTVLCOPT:start-time=95\r\n/srv/Films/Movie.avi\r\n"), std::string::npos);
+}
+
+// The real program, quit while the stop thread of the skin's background
+// picture still waits.
+TEST(BackgroundMediaAtQuit, ProgramThatShowedTheSkinBackgroundQuitsWithStatusZero) {
+    test::fake_http_server vlc;
+    vlc.on("/status.html", test::fake_response(200, "<root><media></media></root>"));
+    vlc.on("/position.html", test::fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
+    vlc.set_fallback(test::fake_response(200, ""));
+    test::staged_program program;
+    program.folder.write("Quillstream.xml",
+                         "<Quillstream><Appearance><Background>1</Background></Appearance>"
+                         "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
+                         "</Quillstream>");
+    ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())},
+                               {"QS_VLC_RC_PORT", std::to_string(test::unused_tcp_port())}}));
+    EXPECT_EQ(program.get("/skin/home.tpl").status, 200);
+    ASSERT_TRUE(position_asked(vlc, 2)) << "the background picture was played";
+
+    ASSERT_TRUE(program.stop());
+    const int status = program.exit_status();
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 // The folder browser's export, found at plugins/base/qs_folderview.so.

@@ -131,6 +131,7 @@ bool staged_program::stop() {
         }
     }
     pid_ = -1;
+    exit_status_ = status;
     return ended;
 }
 

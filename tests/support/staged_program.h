@@ -42,6 +42,9 @@ public:
     bool start_with_fake_vlc(int vlc_port);
     // Ends it; true when it ended within the time.
     bool stop();
+    // The wait status (waitpid) of the program once stop() has ended it,
+    // -1 before.
+    int exit_status() const { return exit_status_; }
 
     // GET <uri> HTTP/1.0 with Host and, when given, Referer.
     http_answer get(const std::string& uri, const std::string& referer = "") const;
@@ -53,6 +56,7 @@ public:
 private:
     pid_t pid_ = -1;
     int port_ = 0;
+    int exit_status_ = -1;
 };
 
 }  // namespace qs::test
