@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "base/errors.h"
-#include "playback/slideshow.h"
+#include "playback/slideshow_registry.h"
 #include "playback/vlc_process.h"
 #include "server/http_client.h"
 #include "util/log.h"
@@ -62,7 +62,8 @@ bool run_vlc_command_http(const std::string& requested) {
     bool shutdown = requested == "close" || requested == "shutdown";
     std::string command = shutdown ? "shutdown" : requested;
     std::string url = vlc_page_url("control.html?control=" + command);
-    if (shutdown) stop_slideshow();
+    // Whichever module runs the slideshow, it shows nothing once VLC is gone.
+    if (shutdown) stop_any_slideshow();
     write_log(log_info, "Commande VLC émise via HTTP: [%s]", command.c_str());
     http_answer answer;
     bool ok = touch_url(url, command_timeout_seconds, ":" + vlc_http_password(), &answer);

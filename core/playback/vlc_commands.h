@@ -10,8 +10,9 @@ namespace qs {
 std::string fetch_vlc_page(const std::string& page, int timeout_seconds, long* status = nullptr);
 
 // Sends "control.html?control=" + command (put into the URL as it is: callers
-// encode arguments). "close" and "shutdown" stop the slideshow first, are sent
-// as "shutdown" and end the VLC process afterwards. True when VLC answered
+// encode arguments). "close" and "shutdown" stop the process's slideshow
+// (whichever module runs it) first, are sent as "shutdown" and end the VLC
+// process afterwards. True when VLC answered
 // within 5 s with any status but 401 (for a shutdown, also when VLC closed
 // the connection unanswered: it quits before its answer goes out).
 bool run_vlc_command_http(const std::string& command);

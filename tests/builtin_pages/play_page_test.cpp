@@ -178,6 +178,7 @@ public:
         start = reinterpret_cast<void (*)(long long)>(dlsym(handle_, "start_module_slideshow"));
         stop = reinterpret_cast<void (*)()>(dlsym(handle_, "stop_module_slideshows"));
         running = reinterpret_cast<int (*)()>(dlsym(handle_, "module_slideshow_running"));
+        vlc_command = reinterpret_cast<int (*)(const char*)>(dlsym(handle_, "module_vlc_command"));
     }
     ~other_module() { unload(); }
     void unload() {
@@ -187,6 +188,7 @@ public:
     void (*start)(long long) = nullptr;
     void (*stop)() = nullptr;
     int (*running)() = nullptr;
+    int (*vlc_command)(const char*) = nullptr;
 
 private:
     void* handle_ = nullptr;
@@ -225,6 +227,17 @@ TEST_F(play_page, a_play_in_one_module_stops_the_slideshow_of_another) {
     browser.unload();
     stop_any_slideshow();
     get("/play?" + url_encode(film));
+}
+
+TEST_F(play_page, vlc_closed_from_another_module_stops_this_modules_slideshow) {
+    other_module browser;
+    for (const char* command : {"close", "shutdown"}) {
+        SCOPED_TRACE(command);
+        start_process_slideshow(-1);
+        ASSERT_TRUE(slideshow_running());
+        browser.vlc_command(command);
+        EXPECT_FALSE(slideshow_running());
+    }
 }
 
 TEST(series_rule, episodes_differ_at_a_digit_before_the_end) {
