@@ -6,21 +6,22 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 
 #include "base/textmap.h"
 
 namespace qs {
 
+namespace {
+
+bool name_before(const dir_entry& a, const dir_entry& b) { return compare_ignoring_case(a.name, b.name) < 0; }
+
+}  // namespace
+
 void add_dir_entry(dir_list& list, dir_entry entry) {
-    auto begin = std::lower_bound(list.begin(), list.end(), entry.name,
-                                  [](const dir_entry& e, const std::string& name) {
-                                      return compare_ignoring_case(e.name, name) < 0;
-                                  });
-    auto end = std::upper_bound(begin, list.end(), entry.name,
-                                [](const std::string& name, const dir_entry& e) {
-                                    return compare_ignoring_case(name, e.name) < 0;
-                                });
+    auto begin = std::lower_bound(list.begin(), list.end(), entry, name_before);
+    auto end = std::upper_bound(begin, list.end(), entry, name_before);
     if (std::any_of(begin, end, [&](const dir_entry& e) { return e.name == entry.name; })) return;
     list.insert(end, std::move(entry));
 }
@@ -29,6 +30,7 @@ void list_directory(dir_list& list, const std::string& folder, bool want_folders
                     bool include_hidden) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
+    dir_list found_entries;
     while (const dirent* found = ::readdir(dir)) {
         std::string name = found->d_name;
         if (name == ".") continue;
@@ -40,9 +42,29 @@ void list_directory(dir_list& list, const std::string& folder, bool want_folders
         if (type == path_missing) continue;
         if ((type == path_folder) != want_folders) continue;
         if (type == path_folder) name += '/';
-        add_dir_entry(list, dir_entry(std::move(name), type));
+        found_entries.emplace_back(std::move(name), type);
     }
     ::closedir(dir);
+
+    // One sort and one merge rather than an insertion per entry (quadratic
+    // in a large folder), with the same result: among names equal but for
+    // case, the entries already listed come first, then the new ones in the
+    // order the folder gave them; a name already listed is not added again.
+    std::stable_sort(found_entries.begin(), found_entries.end(), name_before);
+    const size_t listed = list.size();
+    list.reserve(listed + found_entries.size());
+    std::move(found_entries.begin(), found_entries.end(), std::back_inserter(list));
+    std::inplace_merge(list.begin(), list.begin() + std::ptrdiff_t(listed), list.end(), name_before);
+    if (listed == 0) return;  // one folder's names are all different
+    dir_list kept;
+    kept.reserve(list.size());
+    for (dir_entry& entry : list) {
+        bool repeated = false;
+        for (auto earlier = kept.rbegin(); earlier != kept.rend() && !name_before(*earlier, entry); ++earlier)
+            if (earlier->name == entry.name) repeated = true;
+        if (!repeated) kept.push_back(std::move(entry));
+    }
+    list.swap(kept);
 }
 
 std::string get_file_extension(const std::string& path) {

@@ -1,4 +1,5 @@
 // File and folder helpers on real temporary folders.
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -105,6 +106,40 @@ TEST_F(ListDirectory, HiddenOnlyWhenAskedAndNoExactDuplicates) {
     qs::list_directory(list, dir.path() + "/", false, true);
     qs::list_directory(list, dir.path() + "/", false, true);
     EXPECT_EQ(names(list), (std::vector<std::string>{".hidden", "A.mp3", "a.mp3", "b.avi", "pipe"}));
+}
+
+TEST_F(ListDirectory, SecondFolderMergesAfterTheNamesAlreadyListed) {
+    temp_folder other;
+    for (const char* name : {"a.mp3", "c.avi", "B.avi"}) other.write(name, "x");
+    qs::dir_list list;
+    qs::list_directory(list, other.path() + "/", false, false);
+    qs::list_directory(list, dir.path() + "/", false, false);
+    // Among names equal but for case, the earlier folder's come first; the
+    // same name again (a.mp3) is not added twice.
+    EXPECT_EQ(names(list), (std::vector<std::string>{"a.mp3", "A.mp3", "B.avi", "b.avi", "c.avi", "pipe"}));
+}
+
+// The listing of a large folder is the one that adding its entries one at a
+// time, in the folder's own order, would give.
+TEST(ListLargeFolder, SameOrderAsAddingEntryByEntry) {
+    temp_folder big;
+    for (int i = 0; i < 1500; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, i % 3 == 0 ? "Film %04d.avi" : i % 3 == 1 ? "film %04d.AVI" : "FILM %04d.avi",
+                      i / 3);
+        big.write(name, "x");
+    }
+    qs::dir_list listed;
+    qs::list_directory(listed, big.path() + "/", false, false);
+
+    qs::dir_list expected;
+    DIR* folder = ::opendir(big.path().c_str());
+    ASSERT_NE(folder, nullptr);
+    while (const dirent* found = ::readdir(folder))
+        if (found->d_name[0] != '.') qs::add_dir_entry(expected, qs::dir_entry(found->d_name, qs::path_file));
+    ::closedir(folder);
+    ASSERT_EQ(listed.size(), 1500u);
+    EXPECT_EQ(names(listed), names(expected));
 }
 
 TEST_F(ListDirectory, FoldersEndInSlashWithParentButNeverDot) {
