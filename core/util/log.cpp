@@ -8,8 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
-#include <mutex>
 
 #include "base/errors.h"
 
@@ -17,8 +17,10 @@ namespace qs {
 
 namespace {
 
-// One open log file. Each line goes out in one write under the lock, so lines
-// of different threads never mix; the file is not buffered.
+// One open log file. Each line goes out in one write() on a descriptor
+// opened with O_APPEND: the kernel appends each write whole, so lines of
+// different threads never mix, and no lock is needed around it (a lock there
+// made every request thread wait for the others' writes).
 class logfile {
 public:
     explicit logfile(int fd) : fd_(fd) {}
@@ -27,7 +29,6 @@ public:
     logfile& operator=(const logfile&) = delete;
 
     bool write_line(const std::string& line) {
-        std::lock_guard<std::mutex> hold(lock_);
         const char* data = line.data();
         size_t left = line.size();
         while (left > 0) {
@@ -42,24 +43,44 @@ public:
 
 private:
     int fd_;
-    std::mutex lock_;
 };
 
-std::mutex references_lock;
-std::shared_ptr<logfile> error_log;
-std::shared_ptr<logfile> access_log;
+// Each writer takes its own reference, so a file closed meanwhile stays open
+// until its last line is out.
+std::atomic<std::shared_ptr<logfile>> error_log;
+std::atomic<std::shared_ptr<logfile>> access_log;
 
-log_time system_log_time() { return {now_local(), utc_offset_minutes()}; }
+// The offset of local time from UTC (minutes) for one second since the Unix
+// epoch, asked of the C library at most once a second: localtime_r takes
+// glibc's time-zone lock, which every log line would otherwise wait for. The
+// offset only changes on a whole second, so the cached one is exact. One
+// word holds the second (high bits) and the offset (low 16 bits, biased).
+std::atomic<uint64_t> cached_offset{0};
+constexpr int offset_bias = 0x8000;
+
+int utc_offset_at(int64_t unix_second) {
+    const uint64_t cached = cached_offset.load(std::memory_order_relaxed);
+    if (cached != 0 && int64_t(cached >> 16) == unix_second) return int(cached & 0xffff) - offset_bias;
+    std::time_t when = std::time_t(unix_second);
+    std::tm local{};
+    int offset = localtime_r(&when, &local) ? int(local.tm_gmtoff / 60) : 0;
+    if (unix_second > 0)
+        cached_offset.store((uint64_t(unix_second) << 16) | uint64_t(offset + offset_bias),
+                            std::memory_order_relaxed);
+    return offset;
+}
+
+log_time system_log_time() {
+    const datetime utc = now_utc();
+    const int offset = utc_offset_at((utc - unix_epoch) / ms_per_second);
+    return {utc + int64_t(offset) * 60000, offset};
+}
+
 std::atomic<log_clock> current_clock{nullptr};
 
 log_time log_now() {
     log_clock clock = current_clock.load();
     return clock != nullptr ? clock() : system_log_time();
-}
-
-std::shared_ptr<logfile> get(const std::shared_ptr<logfile>& which) {
-    std::lock_guard<std::mutex> hold(references_lock);
-    return which;
 }
 
 const char* level_prefix(int level) {
@@ -77,26 +98,21 @@ void open_log(const std::string& path, bool append) {
     int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) throw estream("Could not open log file " + path + ": " + std::strerror(errno));
     auto file = std::make_shared<logfile>(fd);
-    std::lock_guard<std::mutex> hold(references_lock);
     error_log = file;
     access_log = file;
 }
 
 void close_log() {
-    std::lock_guard<std::mutex> hold(references_lock);
-    error_log.reset();
-    access_log.reset();
+    error_log.store(nullptr);
+    access_log.store(nullptr);
 }
 
-bool log_is_open() {
-    std::lock_guard<std::mutex> hold(references_lock);
-    return error_log != nullptr;
-}
+bool log_is_open() { return error_log.load() != nullptr; }
 
 void set_log_clock(log_clock clock) { current_clock.store(clock); }
 
 void write_log(int level, const char* format, ...) {
-    std::shared_ptr<logfile> file = get(error_log);
+    std::shared_ptr<logfile> file = error_log.load();
     if (!file) return;
     char message[log_message_size];
     va_list args;
@@ -118,7 +134,7 @@ void write_log(int level, const char* format, ...) {
 
 void write_access_log(const ipaddress& client, const std::string& request_line, int status,
                       int64_t bytes, const std::string& referer) {
-    std::shared_ptr<logfile> file = get(access_log);
+    std::shared_ptr<logfile> file = access_log.load();
     if (!file) return;
     log_time now = log_now();
     int year, month, day, hours, minutes, seconds;
@@ -145,10 +161,8 @@ void write_access_log(const ipaddress& client, const std::string& request_line, 
         line.append(" \"").append(referer.empty() ? std::string("-") : referer).append("\"");
     line += '\n';
     if (!file->write_line(line)) {
-        {
-            std::lock_guard<std::mutex> hold(references_lock);
-            if (access_log == file) access_log.reset();
-        }
+        // Unless the log was reopened meanwhile.
+        access_log.compare_exchange_strong(file, nullptr);
         write_log(log_error, "HTTP log disabled due to failed write attempt (daemonized?)");
     }
 }

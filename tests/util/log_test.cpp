@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +143,44 @@ TEST_F(LogFile, LinesOfConcurrentThreadsNeverMix) {
         start = end + 1;
     }
     EXPECT_EQ(count, threads * lines);
+}
+
+// The system clock's lines: local time and its offset, as the C library
+// gives them for the time zone in force (one with minutes and east of UTC).
+TEST_F(LogFile, SystemClockLinesShowLocalTimeAndItsOffset) {
+    const char* saved = std::getenv("TZ");
+    const std::string saved_zone = saved ? saved : "";
+    ::setenv("TZ", "QST-5:30", 1);
+    ::tzset();
+    set_log_clock(nullptr);
+    // A new second, so no offset worked out before the change is used.
+    const std::time_t start = std::time(nullptr);
+    while (std::time(nullptr) == start) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    open_log(path, false);
+    const std::time_t before = std::time(nullptr);
+    write_access_log(address(127, 0, 0, 1), "GET / HTTP/1.0", 200, 1, "");
+    close_log();
+    if (saved) ::setenv("TZ", saved_zone.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+
+    const std::string line = content();
+    const size_t open = line.find('[');
+    ASSERT_NE(open, std::string::npos) << line;
+    EXPECT_EQ(line.substr(open + 21, 7), " +0530]") << line;
+    // The stamp is the UTC time moved by 5 h 30 (the line may fall in the next second).
+    bool matches = false;
+    for (std::time_t t = before; t <= before + 1; ++t) {
+        const std::time_t shifted = t + 5 * 3600 + 30 * 60;
+        std::tm utc{};
+        gmtime_r(&shifted, &utc);
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%02d/%s/%04d:%02d:%02d:%02d", utc.tm_mday,
+                      month_abbreviations[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+        matches = matches || line.substr(open + 1, 20) == stamp;
+    }
+    EXPECT_TRUE(matches) << line;
 }
 
 TEST_F(LogFile, FailedWritesAreSwallowedAndAnUnopenableLogThrows) {
