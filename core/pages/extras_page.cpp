@@ -55,7 +55,7 @@ void handle_extras_request(http_request& request) {
                 break;
             }
             std::string icon = text_or_empty(plugin.get_icon_url, i);
-            replace_all(icon, "$skin", get_skin_dir());
+            replace_skin_marker(icon, "");
             if (icon.empty()) icon = get_best_template_file("images/extras.gif", "");
             std::string link = text_or_empty(plugin.get_plugin_url, i);
             if (link.empty()) link = key;

@@ -149,7 +149,7 @@ bool http_request::expand_content_tag(const std::string& line, std::istream& inp
 
 void http_request::process_template_line(const std::string& line, const std::string& folder) {
     std::string text = line;
-    replace_all(text, "$skin", "/" + get_skin_dir());
+    replace_skin_marker(text, "/");
 
     size_t include = text.find("<include");
     if (include != std::string::npos) {

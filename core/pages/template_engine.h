@@ -5,6 +5,7 @@
 //   <content Type=X ...>  replaced by what the plug-in listing type X renders;
 //                         "$HTTP_name" inside it becomes the query parameter
 //   $skin                 outside content tags: "/" + the skin folder
+//                         ("$skin/images" gives "/skins/<name>/images")
 //   <include file>        the line is replaced by that file (relative to the
 //                         including file's folder)
 //   <background media=... force=... wait=...>  starts background media; the

@@ -1,5 +1,7 @@
 #include "util/skin.h"
 
+#include <string_view>
+
 #include "base/textmap.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -11,6 +13,21 @@ std::string get_skin_dir() {
     std::string skin = "skins/" + read_setting(settings_file, "Appearance", "Skin", "default");
     if (classify_path(get_full_path(skin)) != path_folder) skin = "skins/default";
     return skin + "/";
+}
+
+void replace_skin_marker(std::string& text, const std::string& prefix) {
+    static constexpr std::string_view marker = "$skin";
+    size_t at = text.find(marker);
+    if (at == std::string::npos) return;
+    const std::string folder = prefix + get_skin_dir();
+    std::string out;
+    size_t done = 0;
+    for (; at != std::string::npos; at = text.find(marker, done)) {
+        out.append(text, done, at - done).append(folder);
+        done = at + marker.size();
+        if (done < text.size() && text[done] == '/') ++done;
+    }
+    text = out.append(text, done, std::string::npos);
 }
 
 std::string get_best_template_file(const std::string& name, const std::string& plugin_folder) {

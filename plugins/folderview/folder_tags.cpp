@@ -42,7 +42,7 @@ std::string with_icon(std::string text, const std::string& icon) {
 }
 
 std::string skin_icon(std::string icon) {
-    replace_all(icon, "$skin", "/" + get_skin_dir());
+    replace_skin_marker(icon, "/");
     return icon;
 }
 

@@ -34,7 +34,7 @@ TEST_F(extras_page, lays_the_entries_out_in_rows_of_the_skin_columns) {
     const std::string cell = "<td valign=top><table><tr><td valign=top>";
     std::string bare = cell + "<img src=\"skins/default/images/extras.gif\">&nbsp;</td><td align=left width=100%>"
                               "<a href=\"plugins/bare/builtin_extras_bare.so\">bare</a><br>&nbsp;</td></tr></table></td>";
-    std::string bookmarks = cell + "<img src=\"skins/default//images/bookmarks.gif\">&nbsp;</td><td align=left "
+    std::string bookmarks = cell + "<img src=\"skins/default/images/bookmarks.gif\">&nbsp;</td><td align=left "
                                    "width=100%><a href=\"/bookmark\">Signets</a><br>&nbsp;</td></tr></table></td>";
     std::string weather = cell + "<img src=\"skins/default/images/extras.gif\">&nbsp;</td><td align=left width=100%>"
                                  "<a href=\"/meteo\">Météo</a><br><font size=\"-1\"><a href=\"meteo?dpt=config\">"

@@ -102,6 +102,7 @@ TEST_F(skin_in_chromium, every_page_shows_its_pictures_and_links_within_the_skin
             if (target == page || target == "/favicon.ico") continue;
             ++pictures;
             EXPECT_EQ(status, 200) << "missing picture " << target;
+            EXPECT_EQ(target.find("//"), std::string::npos) << "doubled '/' in " << target;
         }
         if (page == "/extras") {
             EXPECT_GE(pictures, 2);

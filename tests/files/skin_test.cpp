@@ -52,6 +52,29 @@ TEST_F(SkinFolders, MissingOrWrongSkinFallsBackToDefault) {
     }
 }
 
+TEST_F(SkinFolders, SkinMarkerGivesTheFolderWithoutADoubledSlash) {
+    set("Skin", "blue");
+    struct marker_case {
+        const char* text;
+        const char* prefix;
+        const char* expected;
+    };
+    const marker_case cases[] = {
+        {"$skin/images/a.gif", "/", "/skins/blue/images/a.gif"},
+        {"$skinimages/a.gif", "/", "/skins/blue/images/a.gif"},
+        {"<a href=\"$skin\">", "/", "<a href=\"/skins/blue/\">"},
+        {"$skin/a $skin/b$skin", "/", "/skins/blue/a /skins/blue/b/skins/blue/"},
+        {"$skin/images/bookmarks.gif", "", "skins/blue/images/bookmarks.gif"},
+        {"no marker", "/", "no marker"},
+        {"$Skin/x", "/", "$Skin/x"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        qs::replace_skin_marker(text, c.prefix);
+        EXPECT_EQ(text, c.expected) << c.text;
+    }
+}
+
 TEST_F(SkinFolders, TemplateFromSkinThenPluginThenDefault) {
     set("Skin", "blue");
     EXPECT_EQ(qs::get_best_template_file("list.tpl", "meteo"), "skins/blue/list.tpl");

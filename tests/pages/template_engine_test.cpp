@@ -81,7 +81,7 @@ TEST_F(TemplateEngine, RendersLinesPlaceholdersAndContentTags) {
          "{alpha:<content Type=Clock v=\"$HTTP_a\"\" w=\"$HTTP_a\"\">}"},
         {"$skin in a tag goes to the plug-in unchanged", "/page", "<content Type=Clock I=$skin>",
          "{alpha:<content Type=Clock I=$skin>}"},
-        {"$skin in a line", "/page", "$skin/images", "/skins/default//images\n"},
+        {"$skin in a line", "/page", "$skin/images", "/skins/default/images\n"},
         {"$skin before a tag stays, after it is replaced", "/page",
          "$skin<content Type=Clock>$skin", "$skin{alpha:<content Type=Clock>}/skins/default/\n"},
         {"two tags on a line", "/page", "a<content Type=Clock n=1>b<content Type=Clock n=2>c",

@@ -173,7 +173,7 @@ TEST_F(FolderTags, NavigationBlockAndPageCount) {
     EXPECT_NE(html.find("<link rel=\"prev\" href=\"/list?prev\"><link rel=\"next\" href=\"/list?next\">"),
               std::string::npos);
     EXPECT_NE(html.find("[&nbsp; ]&nbsp;<br>Page 1/3<a href=list?prev><img src=/" + get_skin_dir() +
-                        "/p.gif>&nbsp;Précédente</a> / <a href=list?next><img src=n.gif>&nbsp;Suivante</a>"),
+                        "p.gif>&nbsp;Précédente</a> / <a href=list?next><img src=n.gif>&nbsp;Suivante</a>"),
               std::string::npos)
         << html;
     EXPECT_EQ(tag("Type=\"PageCount\" PagesPrefix=\"Page \" PageTotal=\"1\" PagesSeparator=\"/\" PagesSuffix=\".\""),
@@ -240,7 +240,7 @@ TEST_F(FolderTags, PluginsGiveIconAndLinkOfTheFilesTheyHandle) {
     const std::string disc = media + "Disques/";
 
     std::string html = list(disc, "PageSize=\"0\" AllowPlugins=\"1\"");
-    std::string icon = "/" + get_skin_dir() + "/disque.gif";
+    std::string icon = "/" + get_skin_dir() + "disque.gif";
     EXPECT_NE(html.find("[1 " + icon + "]<a href=\"/disque?" + url_encode(disc + "VIDEO_TS/") + "\">VIDEO_TS/</a>"),
               std::string::npos)
         << html;
