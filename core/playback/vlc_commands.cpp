@@ -48,11 +48,17 @@ bool wait_writable(int fd) {
     return r > 0;
 }
 
+// libcurl's user:password for VLC: an empty user name and our password.
+std::string vlc_credentials() {
+    std::string credentials(1, ':');
+    return credentials.append(vlc_http_password());
+}
+
 }  // namespace
 
 std::string fetch_vlc_page(const std::string& page, int timeout_seconds, long* status) {
     http_answer answer;
-    std::string body = fetch_url(vlc_page_url(page), timeout_seconds, ":" + vlc_http_password(), &answer);
+    std::string body = fetch_url(vlc_page_url(page), timeout_seconds, vlc_credentials(), &answer);
     if (status) *status = answer.status;
     // A refused password is no answer: the 401 page is not VLC's page.
     return answer.status == 401 ? std::string() : body;
@@ -66,7 +72,7 @@ bool run_vlc_command_http(const std::string& requested) {
     if (shutdown) stop_any_slideshow();
     write_log(log_info, "Commande VLC émise via HTTP: [%s]", command.c_str());
     http_answer answer;
-    bool ok = touch_url(url, command_timeout_seconds, ":" + vlc_http_password(), &answer);
+    bool ok = touch_url(url, command_timeout_seconds, vlc_credentials(), &answer);
     // VLC refused our password: the command was not run.
     if (answer.status == 401) ok = false;
     // VLC quits before its answer goes out: a connection closed unanswered

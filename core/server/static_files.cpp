@@ -204,7 +204,7 @@ bool is_private_file_name(const std::string& name) {
 void file_target::resolve_file_target() {
     http_request& r = *request;
     fs_path = content_root + "/";
-    url_path = "/";
+    url_path.assign(1, '/');
     type = path_folder;
     bool via_link = false;
     for (const std::string& component : r.path_components) {
