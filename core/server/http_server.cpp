@@ -11,6 +11,7 @@
 #include "pages/plugin_host.h"
 #include "platform/host_name.h"
 #include "platform/paths.h"
+#include "plugin_api.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
@@ -71,6 +72,9 @@ void http_server::run_server() {
     if (read_setting(settings_file, "Settings", "StartVLCOnStart", "0") == "1") start_vlc("");
     serve_clients();
     unload_plugins();
+    // The slideshow timer and the background-media stop threads of the
+    // program's own core end here, while the log is still open.
+    end_module_threads();
     close_log();
     std::string playlist = build_playlist({});
     if (!playlist.empty()) std::remove(playlist.c_str());

@@ -2,28 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "server/http_request.h"
+#include "support/string_instream.h"
 #include "util/text.h"
 
 namespace qs {
 namespace {
 
-class string_instream : public instream {
-public:
-    explicit string_instream(std::string text) : text_(std::move(text)) {}
-    int get() override { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : -1; }
-    int peek() override { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1; }
-    size_t read(char* buffer, size_t size) override {
-        size_t n = std::min(size, text_.size() - pos_);
-        text_.copy(buffer, n, pos_);
-        pos_ += n;
-        return n;
-    }
-    bool wait_for_data(int) override { return true; }
-
-private:
-    std::string text_;
-    size_t pos_ = 0;
-};
+using test::string_instream;
 
 // A request read from the given bytes; `status` is the status of the answer
 // when parsing ended the response, -1 when it parsed through.
