@@ -1,10 +1,8 @@
 // Skin folder, template and background choice on a real program folder.
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <climits>
-
+#include "support/current_folder.h"
 #include "support/temp_folder.h"
 #include "util/settings.h"
 #include "util/skin.h"
@@ -17,10 +15,6 @@ namespace {
 class SkinFolders : public ::testing::Test {
 protected:
     void SetUp() override {
-        char cwd[PATH_MAX];
-        ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-        old_cwd_ = cwd;
-        ASSERT_EQ(::chdir(dir.path().c_str()), 0);
         dir.write("skins/default/list.tpl", "default list");
         dir.write("skins/blue/list.tpl", "blue list");
         dir.write("skins/blue/Background.JPG", "j");
@@ -29,15 +23,12 @@ protected:
         dir.write("plugins/meteo/meteo.tpl", "plugin template");
         dir.write("plugins/meteo/list.tpl", "plugin list");
     }
-    void TearDown() override { ASSERT_EQ(::chdir(old_cwd_.c_str()), 0); }
     void set(const std::string& key, const std::string& value) {
         qs::write_setting(qs::settings_file, "Appearance", key, value);
     }
 
     temp_folder dir;
-
-private:
-    std::string old_cwd_;
+    qs::test::scoped_current_folder inside{dir.path()};
 };
 
 }  // namespace

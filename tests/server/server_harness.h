@@ -16,6 +16,7 @@
 #include "platform/host_name.h"
 #include "server/connection_thread.h"
 #include "server/http_server.h"
+#include "support/current_folder.h"
 #include "support/fake_http_server.h"
 #include "support/temp_folder.h"
 
@@ -146,8 +147,6 @@ private:
 class running_server {
 public:
     running_server() {
-        if (!getcwd(old_cwd_, sizeof old_cwd_)) old_cwd_[0] = 0;
-        if (chdir(folder.path().c_str()) != 0) throw std::runtime_error("chdir failed");
         port = unused_tcp_port();
         setenv("QS_HTTP_PORT", std::to_string(port).c_str(), 1);
         content_root = ".";
@@ -161,10 +160,7 @@ public:
         // The probe's own connection ends at once; start from no live one.
         eventually([] { return live_client_count == 0; });
     }
-    ~running_server() {
-        stop();
-        if (old_cwd_[0]) (void)!chdir(old_cwd_);
-    }
+    ~running_server() { stop(); }
     // Requests a quit and waits for run_server; the time it took.
     std::chrono::milliseconds stop() {
         if (!thread_.joinable()) return 0ms;
@@ -194,7 +190,7 @@ private:
         }
     }
 
-    char old_cwd_[4096];
+    scoped_current_folder inside_{folder.path()};
     http_server server_;
     std::thread thread_;
     steady::time_point stopped_;

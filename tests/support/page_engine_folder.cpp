@@ -1,9 +1,7 @@
 #include "support/page_engine_folder.h"
 
-#include <unistd.h>
 
 #include <filesystem>
-#include <stdexcept>
 
 #include "base/errors.h"
 #include "base/stream.h"
@@ -14,16 +12,9 @@ namespace qs::test {
 
 namespace fs = std::filesystem;
 
-page_engine_folder::page_engine_folder() {
-    previous_ = fs::current_path().string();
-    dir.make_dir("plugins");
-    if (::chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir failed");
-}
+page_engine_folder::page_engine_folder() { dir.make_dir("plugins"); }
 
-page_engine_folder::~page_engine_folder() {
-    unload_plugins();
-    if (::chdir(previous_.c_str()) != 0) std::abort();
-}
+page_engine_folder::~page_engine_folder() { unload_plugins(); }
 
 void page_engine_folder::add_plugin(const std::string& plugin, const std::string& folder,
                                     std::string file) {

@@ -5,6 +5,7 @@
 // requests run through the dispatcher on in-memory output.
 #include <string>
 
+#include "support/current_folder.h"
 #include "support/temp_folder.h"
 
 namespace qs::test {
@@ -24,7 +25,7 @@ public:
     temp_folder dir;
 
 private:
-    std::string previous_;
+    scoped_current_folder inside_{dir.path()};
 };
 
 struct page_answer {

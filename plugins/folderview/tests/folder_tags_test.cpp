@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browse_state.h"
+#include "support/current_folder.h"
 #include "folder_tags.h"
 #include "media_tree.h"
 #include "pages/plugin_host.h"
@@ -28,13 +29,10 @@ const char* const list_attributes =
 class FolderTags : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(::getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-        ASSERT_EQ(::chdir(dir.path().c_str()), 0);
         media = test::make_media_tree(dir);
         std::lock_guard lock(position_lock);
         position = browse_position();
     }
-    void TearDown() override { ASSERT_EQ(::chdir(old_cwd_), 0); }
 
     static std::string tag(const std::string& text) {
         folder_tag_renderer renderer("<content " + text + ">");
@@ -64,8 +62,8 @@ protected:
     }
 
     test::temp_folder dir;
+    test::scoped_current_folder inside{dir.path()};
     std::string media;
-    char old_cwd_[4096];
 };
 
 TEST_F(FolderTags, PagesHoldParentThenFoldersThenFilesAndWrapAround) {
