@@ -11,7 +11,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 if [ "$(id -u)" -eq 0 ]; then
   bash "$here/scripts/install-deps.sh"
   ensure_service_user
-  work=/tmp/quillstream-test
+  # One work folder per checkout, so two checkouts can be tested at once.
+  work=/tmp/quillstream-test-$(printf %s "$here" | cksum | cut -d' ' -f1)
   mkdir -p "$work/src"
   # Fresh copy of the sources; build folders outside it survive between runs.
   find "$work/src" -mindepth 1 -delete
