@@ -11,6 +11,7 @@
 #include "playback/vlc_commands.h"
 #include "playback/vlc_status.h"
 #include "server/http_request.h"
+#include "util/local_path.h"
 #include "util/settings.h"
 #include "util/skin.h"
 #include "util/text.h"

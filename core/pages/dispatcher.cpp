@@ -8,6 +8,7 @@
 #include "pages/plugin_host.h"
 #include "server/http_request.h"
 #include "server/http_server.h"
+#include "util/local_path.h"
 #include "util/log.h"
 #include "util/skin.h"
 
@@ -28,8 +29,6 @@ void update_page_mode(const std::string& uri, const std::string& referer) {
     if (begins_with(referer, "/play.html")) current_page_mode = page_play;
     if (begins_with(uri, "/status")) current_page_mode = page_status;
 }
-
-bool is_local_path(const std::string& uri) { return begins_with(uri, "/") && !begins_with(uri, "//"); }
 
 }  // namespace
 

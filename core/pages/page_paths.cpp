@@ -7,14 +7,6 @@
 
 namespace qs {
 
-bool is_local_path(const std::string& text) {
-    if (text.empty() || text[0] != '/') return false;
-    if (text.size() > 1 && (text[1] == '/' || text[1] == '\\')) return false;
-    for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7f) return false;
-    return true;
-}
-
 namespace {
 
 bool is_within(const std::filesystem::path& file, const char* folder) {

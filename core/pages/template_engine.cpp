@@ -53,9 +53,9 @@ void open_template(const std::string& path, std::ifstream& file) {
 std::string folder_of(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 // Replaces "$HTTP_<name>" by the query parameter <name>, where the name runs
-// up to the next quote character (empty when none follows). Only markers of
-// the tag itself are looked at, never those inside inserted values, so the
-// substitution always ends.
+// up to the next quote character (empty when none follows). The value goes in
+// with the bytes that could end it encoded (tag_value_unsafe_chars), and only
+// markers of the tag itself are looked at, so the substitution always ends.
 std::string substitute_parameters(const std::string& tag, const textmap& query) {
     std::string text = tag;
     std::vector<bool> inserted(text.size(), false);
@@ -73,7 +73,7 @@ std::string substitute_parameters(const std::string& tag, const textmap& query) 
         size_t quote = text.find_first_of("\"'", name_start);
         std::string name = quote == std::string::npos ? "" : text.substr(name_start, quote - name_start);
         std::string needle = http_marker + name;
-        std::string value = textmap_get(query, name);
+        std::string value = url_encode_set(textmap_get(query, name), tag_value_unsafe_chars);
 
         std::string out;
         std::vector<bool> out_inserted;

@@ -3,7 +3,12 @@
 // http_request (render_template_file, begin_template_page,
 // render_to_content_tag, finish_template_page; see http_request.h):
 //   <content Type=X ...>  replaced by what the plug-in listing type X renders;
-//                         "$HTTP_name" inside it becomes the query parameter
+//                         "$HTTP_name" inside it becomes the query parameter,
+//                         with '%', quotes, '<', '>', '$', blanks and control
+//                         bytes percent-encoded (tag_value_unsafe_chars, url.h)
+//                         so that it stays one attribute value whatever it
+//                         holds: a plug-in percent-decodes such an attribute
+//                         once (SetPath's Path)
 //   $skin                 outside content tags: "/" + the skin folder
 //                         ("$skin/images" gives "/skins/<name>/images")
 //   <include file>        the line is replaced by that file (relative to the

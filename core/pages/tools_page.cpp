@@ -18,6 +18,7 @@
 #include "playback/vlc_process.h"
 #include "playback/vlc_status.h"
 #include "server/http_request.h"
+#include "util/local_path.h"
 #include "util/log.h"
 #include "util/settings.h"
 #include "util/skin.h"

@@ -54,6 +54,17 @@ const char_set& path_delimiters() {
     return set;
 }
 
+const char_set& tag_value_chars() {
+    static const char_set set = [] {
+        char_set s;
+        for (int c = 0x00; c <= 0x20; ++c) s.set(c);
+        s.set(0x7F);
+        for (unsigned char c : std::string_view("%\"'<>$")) s.set(c);
+        return s;
+    }();
+    return set;
+}
+
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -83,6 +94,7 @@ const char_set& url_unsafe_chars = unsafe_chars();
 const char_set& url_path_unsafe_chars = path_unsafe_chars();
 const char_set& url_param_unsafe_chars = param_unsafe_chars();
 const char_set& url_path_delimiters = path_delimiters();
+const char_set& tag_value_unsafe_chars = tag_value_chars();
 
 bool has_url_scheme(std::string_view text) {
     size_t i = 0;

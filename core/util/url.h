@@ -28,6 +28,12 @@ extern const char_set& url_unsafe_chars;
 extern const char_set& url_path_unsafe_chars;
 extern const char_set& url_param_unsafe_chars;
 extern const char_set& url_path_delimiters;
+// Bytes a value put into a content tag by substitution ("$HTTP_name") gets
+// percent-encoded: '%', both quotes, '<', '>', '$', blanks and control bytes.
+// So encoded it stays one attribute value, starts no other attribute or tag
+// and no marker ("$HTTP_", "$skin") a plug-in would replace; an ordinary
+// value ("C:/Films/", "2") is left as it is.
+extern const char_set& tag_value_unsafe_chars;
 
 bool has_url_scheme(std::string_view text);
 std::string url_encode_set(std::string_view text, const char_set& set);

@@ -9,6 +9,7 @@
 #include "platform/drives.h"
 #include "playback/media_kinds.h"
 #include "util/favorites.h"
+#include "util/local_path.h"
 #include "util/skin.h"
 #include "util/url.h"
 
@@ -95,10 +96,11 @@ void folder_tag_renderer::render_folder_tag() {
     }
 }
 
-// The template hands Path over already decoded ("$HTTP_path" values are),
-// so it is not decoded again: a folder named "100%25" stays that name.
+// Path is decoded once: the template put "$HTTP_path" in with '%', quotes
+// and the like encoded, so any folder name comes back whole.
 void folder_tag_renderer::render_set_path() {
     std::string path = attribute("Path");
+    percent_decode(path);
     if (path.empty()) {
         position.requested_path = position.current_path;
     } else if (path == "up") {
@@ -354,6 +356,13 @@ void folder_tag_renderer::render_favorites() {
 
     favorite_list favorites;
     load_favorites(favorites);
+    // A ready link the box would follow (and a digit key redirect to) must
+    // stay on this server; the file may have been edited from the box.
+    std::erase_if(favorites, [](const favorite_entry& favorite) {
+        std::string_view path = favorite.path;
+        return path.substr(0, url_marker.size()) == url_marker &&
+               !is_local_path(path.substr(url_marker.size()));
+    });
     if (favorites.empty() && !attribute("EmptyEditLink").empty())
         favorites.push_back({attribute("EmptyEditLink"), "url:/favedit", ""});
 

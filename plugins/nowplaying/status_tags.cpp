@@ -6,6 +6,7 @@
 #include "platform/drives.h"
 #include "playback/vlc_status.h"
 #include "status_target.h"
+#include "util/local_path.h"
 #include "util/settings.h"
 #include "util/text.h"
 #include "util/url.h"
@@ -43,7 +44,7 @@ std::string dvd_name(const std::string& mrl) {
 }  // namespace
 
 bool is_allowed_status_url(const std::string& url) {
-    if (url.size() < 1 || url[0] != '/' || begins_with(url, "//") || begins_with(url, "/\\")) return false;
+    if (!is_local_path(url)) return false;
     std::string path = url.substr(0, url.find('?'));
     percent_decode(path);
     std::vector<std::string> segments;

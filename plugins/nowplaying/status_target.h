@@ -4,8 +4,8 @@
 
 namespace qs::nowplaying {
 
-// Whether a remembered URL may be used: a local path of this server ("/..."
-// but not "//host...") that does not lead back to /status itself.
+// Whether a remembered URL may be used: a local path of this server
+// (is_local_path) that does not lead back to /status itself.
 bool is_allowed_status_url(const std::string& url);
 
 // Remembers the query's NoMediaUrl and StatusUrl (the allowed, non-empty

@@ -38,8 +38,10 @@ void loop_handler(qs::http_request& request) {
     request.dispatch_request();
 }
 
+std::string elsewhere_target;
+
 void elsewhere_handler(qs::http_request& request) {
-    request.uri = "http://example.com/skin/x";
+    request.uri = elsewhere_target;
     request.parse_request_uri();
     request.dispatch_request();
 }
@@ -132,8 +134,14 @@ TEST_F(Dispatcher, RedirectLoopAnswersAnErrorInsteadOfOverflowing) {
 }
 
 TEST_F(Dispatcher, RedirectToAnotherServerIsRefused) {
-    EXPECT_EQ(request_page("/elsewhere").status, 400);
-    EXPECT_NE(handled_by, "skin");
+    for (const char* target : {"http://example.com/skin/x", "//example.com/skin/x", "/\\example.com/skin/x",
+                               "/skin/x\r\nHost: example.com", ""}) {
+        SCOPED_TRACE(target);
+        handled_by.clear();
+        elsewhere_target = target;
+        EXPECT_EQ(request_page("/elsewhere").status, 400);
+        EXPECT_NE(handled_by, "skin");
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "playback/background_media.h"
 #include "server/http_request.h"
 #include "support/page_engine_folder.h"
+#include "util/text.h"
+#include "util/url.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ TEST_F(TemplateEngine, RendersLinesPlaceholdersAndContentTags) {
          "{alpha:<content Type=Clock P=''>}"},
         {"a value naming itself is inserted once", "/page?a=%24HTTP_a%22",
          "<content Type=Clock v=\"$HTTP_a\" w=\"$HTTP_a\">",
-         "{alpha:<content Type=Clock v=\"$HTTP_a\"\" w=\"$HTTP_a\"\">}"},
+         "{alpha:<content Type=Clock v=\"%24HTTP_a%22\" w=\"%24HTTP_a%22\">}"},
         {"$skin in a tag goes to the plug-in unchanged", "/page", "<content Type=Clock I=$skin>",
          "{alpha:<content Type=Clock I=$skin>}"},
         {"$skin in a line", "/page", "$skin/images", "/skins/default/images\n"},
@@ -93,6 +95,41 @@ TEST_F(TemplateEngine, RendersLinesPlaceholdersAndContentTags) {
         {"CR, LF and CR LF end lines", "/page", "a\r\nb\rc\nd", "a\nb\nc\nd\n"},
     };
     for (const render_case& c : cases) EXPECT_EQ(render(c.input, c.uri), c.expected) << c.what;
+}
+
+// A query value that closes its quote could add attributes (a Type of its
+// choice, a PagesPrefix holding a script): whatever it holds, it must reach
+// the plug-in as the one value it was, and decode back to it.
+TEST_F(TemplateEngine, SubstitutedValueCannotEndItsAttributeOrAddOthers) {
+    const std::string hostile[] = {
+        "x\" Type=\"PageCount\" PagesPrefix=\"<script>alert(1)</script>\" Y=\"",
+        "/m/it's 'quoted'/",
+        "/m/a>b<c/",
+        "/m/<content Type=Clock>/",
+        "/m/100%41+1 2/",
+        "/m/$HTTP_path $HTTP_page $skin/",
+        "/m/tab\tcr\rlf\n/",
+        "C:/Films/",
+    };
+    for (const std::string& value : hostile) {
+        SCOPED_TRACE(value);
+        std::string out = render("<content Type=Clock Path=\"$HTTP_path\" Page='$HTTP_page'>",
+                                 "/page?path=" + qs::url_encode(value) + "&page=" + qs::url_encode(value));
+        ASSERT_EQ(out.rfind("{alpha:", 0), 0u) << out;
+        std::string tag = out.substr(7, out.size() - 8);
+        qs::tag_attributes attributes;
+        qs::parse_content_attributes(tag, attributes);
+        EXPECT_EQ(attributes.size(), 3u) << tag;
+        EXPECT_EQ(qs::textmap_get(attributes, "Type"), "Clock");
+        for (const char* name : {"Path", "Page"}) {
+            std::string got = qs::textmap_get(attributes, name);
+            qs::percent_decode(got);
+            EXPECT_EQ(got, value) << name;
+        }
+    }
+    // Ordinary values go in as they are.
+    EXPECT_EQ(render("<content Type=Clock Path=\"$HTTP_path\">", "/page?path=C%3A%2FFilms%2F"),
+              "{alpha:<content Type=Clock Path=\"C:/Films/\">}");
 }
 
 TEST_F(TemplateEngine, IncludeReplacesTheLineAndResolvesAgainstTheIncludingFile) {

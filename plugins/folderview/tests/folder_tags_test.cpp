@@ -16,6 +16,7 @@
 #include "pages/plugin_host.h"
 #include "util/favorites.h"
 #include "util/skin.h"
+#include "util/text.h"
 #include "util/url.h"
 
 namespace qs::folderview {
@@ -192,12 +193,19 @@ TEST_F(FolderTags, LocationShowsTheListedFolder) {
     EXPECT_EQ(tag("Type=\"Location\""), media + "Films/");
 }
 
-TEST_F(FolderTags, PercentInFolderNameIsNotDecodedTwice) {
-    // The template already decoded "$HTTP_path"; "100%25" is the folder's name.
-    std::vector<std::string> shown = names(list(media + "100%25/", "PageSize=\"0\""));
-    EXPECT_EQ(shown, (std::vector<std::string>{"../", "dedans.avi"}));
-    EXPECT_EQ(keys()[1], "/play?" + url_encode(media + "100%25/dedans.avi"));
-    EXPECT_EQ(keys()[1].find("%25/"), std::string::npos);  // '%' itself is encoded
+// The template puts "$HTTP_path" in encoded; SetPath decodes it once, so a
+// name holding '%', quotes, '<' or markers is the folder opened.
+TEST_F(FolderTags, SpecialFolderNamesOpenFromTheEncodedPath) {
+    for (const char* name : {"100%25", "100%41+1 2", "a\"b", "it's", "<content Type=\"Location\">", "$HTTP_path"}) {
+        SCOPED_TRACE(name);
+        std::string folder = media + "Spécial/" + name + "/";
+        dir.write("media/Spécial/" + std::string(name) + "/dedans.avi", "x");
+        std::vector<std::string> shown = names(list(url_encode_set(folder, tag_value_unsafe_chars), "PageSize=\"0\""));
+        EXPECT_EQ(shown, (std::vector<std::string>{"../", "dedans.avi"}));
+        ASSERT_EQ(keys().size(), 2u);
+        EXPECT_EQ(keys()[1], "/play?" + url_encode(folder + "dedans.avi"));
+        EXPECT_EQ(tag("Type=\"Location\""), html_escape(folder));
+    }
 }
 
 TEST_F(FolderTags, MissingFolderEmptyPathAndWrongTypeCase) {
@@ -289,6 +297,20 @@ TEST_F(FolderTags, FavoritesTableRowsLinksAndDigitKeys) {
     EXPECT_EQ(tag("Type=\"Favorites\" EmptyEditLink=\"Modifier\""),
               "<table><tr><td><a focused href=\"/favedit\">Modifier</a></td>\n</tr></table>");
     EXPECT_EQ(tag("Type=\"Favorites\""), "<table></table>");
+}
+
+// A ready link that would leave this server (or run a script) is neither
+// shown nor given a digit key.
+TEST_F(FolderTags, FavoriteReadyLinksOffThisServerAreLeftOut) {
+    save_favorites({{"Ailleurs", "url://evil.example/", ""},
+                    {"Script", "url:javascript:alert(1)", ""},
+                    {"Oblique", "url:/\\evil.example", ""},
+                    {"Tab", "url:/\t/evil.example", ""},
+                    {"Vide", "url:", ""},
+                    {"Extras", "url:/extras", ""}});
+    EXPECT_EQ(tag("Type=\"Favorites\" NumIndexes=\"1\""),
+              "<table><tr><td><a focused href=\"/extras\">1Extras</a></td>\n</tr></table>");
+    EXPECT_EQ(keys(), (std::vector<std::string>{"/skin/home.tpl", "/extras"}));
 }
 
 TEST_F(FolderTags, ListRequestsChooseTheirPage) {
