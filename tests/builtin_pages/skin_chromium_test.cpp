@@ -1,22 +1,16 @@
 // Every page of the default skin rendered by headless Chromium at 720x576
 // through the real server: every picture a page asks for must exist, and
 // every link to a page or file of the skin must answer.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <set>
 
 #include "pages_fixture.h"
-
-extern char** environ;
+#include "support/headless_chromium.h"
 
 namespace qs::test {
 namespace {
-
-constexpr const char* chromium = "/usr/bin/chromium";
 
 class skin_in_chromium : public pages_fixture {
 protected:
@@ -31,27 +25,7 @@ protected:
 
     // The DOM Chromium built for the page ("" when Chromium failed).
     std::string render(const std::string& url, const std::string& name) {
-        std::string profile = folder().make_dir("chromium/" + name);
-        std::string output = folder().path("chromium/" + name + ".html");
-        std::vector<std::string> words = {chromium, "--headless", "--no-sandbox", "--disable-gpu",
-                                          "--disable-quic", "--no-first-run", "--disable-background-networking",
-                                          "--disable-component-update", "--disable-sync",
-                                          "--user-data-dir=" + profile, "--window-size=720,576",
-                                          "--dump-dom", url};
-        std::vector<char*> argv;
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        int error = posix_spawn(&pid, chromium, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0) return "";
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return temp_folder::read(output);
+        return render_in_chromium(url, folder().make_dir("chromium/" + name));
     }
 
     // Requests answered since the log offset (target -> status), from the
@@ -77,7 +51,7 @@ bool is_skin_link(const std::string& path) {
 }
 
 TEST_F(skin_in_chromium, every_page_shows_its_pictures_and_links_within_the_skin_answer) {
-    if (!fs::exists(chromium)) GTEST_FAIL() << "Debian chromium is needed at " << chromium;
+    if (!fs::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed at " << chromium_path;
     std::vector<std::string> pages = {"/about", "/extras", "/play.html", "/settings.html", "/config",
                                       "/wait?/about", "/tools/toggle_sound", "/tools/repair_sound"};
     for (const auto& entry : fs::directory_iterator(folder().path("skins/default"))) {

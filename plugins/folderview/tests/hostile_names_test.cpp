@@ -1,0 +1,136 @@
+// Names and links that try to rewrite the page, through the whole program: a
+// folder or file name may hold quotes, '<', '%', '+' or template markers, and
+// a link may carry a path that closes its attribute. Such names open, list
+// and play; such links add nothing to the page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <regex>
+
+#include "support/fake_http_server.h"
+#include "support/headless_chromium.h"
+#include "support/staged_program.h"
+#include "util/text.h"
+#include "util/url.h"
+
+namespace qs::test {
+namespace {
+
+// The link of a quoted href as the browser reads it.
+std::string unescape_href(std::string text) {
+    for (auto [entity, byte] : {std::pair{"&quot;", "\""}, {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}})
+        replace_all(text, entity, byte);
+    return text;
+}
+
+// The href of the link showing exactly this (escaped) name, "" when none.
+std::string href_of(const std::string& page, const std::string& name) {
+    std::string shown = "\">" + html_escape(name) + "</a>";
+    size_t end = page.find(shown);
+    if (end == std::string::npos) return "";
+    size_t start = page.rfind("href=\"", end);
+    return start == std::string::npos ? "" : unescape_href(page.substr(start + 6, end - start - 6));
+}
+
+class HostileNames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vlc.set_handler([this](const recorded_request& r) {
+            if (r.path() == "/status.html") return fake_response(200, "<root><media>x</media></root>");
+            if (r.path() == "/position.html") return fake_response(200, "<first>1</first><current>1</current>");
+            std::string query = r.query();
+            if (query.rfind("control=add&mrl=", 0) == 0) {
+                std::string mrl = query.substr(16);
+                percent_decode(mrl);
+                std::lock_guard guard(lock);
+                playlists.push_back(temp_folder::read(mrl));
+            }
+            return fake_response(200, "");
+        });
+        program.folder.write("Quillstream.xml",
+                             "<Quillstream><Appearance><Background>0</Background></Appearance>"
+                             "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword>"
+                             "<SmartPlaylists>0</SmartPlaylists></VLC></Quillstream>");
+        media = program.folder.make_dir("media") + "/";
+        ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())},
+                                   {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
+                                   {"TMPDIR", program.folder.make_dir("tmp")}}));
+    }
+
+    std::string last_playlist() {
+        std::lock_guard guard(lock);
+        return playlists.empty() ? "" : playlists.back();
+    }
+
+    fake_http_server vlc;
+    staged_program program;
+    std::string media;
+    std::mutex lock;
+    std::vector<std::string> playlists;
+};
+
+TEST_F(HostileNames, FoldersAndFilesWithSpecialBytesOpenListAndPlay) {
+    const std::string names[] = {
+        "quote\"d", "it's", "a<b>c", "100%41+1 2", "$HTTP_path $HTTP_page",
+        "<content Type=PageCount A=<b>x>", "a&amp;b#c;d?e=f",
+    };
+    // Short enough to be shown whole (the skin's MaxSize is 36).
+    for (const std::string& name : names) program.folder.write("media/" + name + "/" + name + ".avi", "x");
+
+    http_answer top = program.get("/list?path=" + url_encode(media));
+    ASSERT_EQ(top.status, 200);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string folder_link = href_of(top.body, name + "/");
+        ASSERT_FALSE(folder_link.empty()) << top.body;
+        http_answer page = program.get(folder_link);
+        ASSERT_EQ(page.status, 200) << folder_link;
+        EXPECT_NE(page.body.find("<td class=foot>" + html_escape(media + name + "/") + "</td>"), std::string::npos)
+            << page.body;
+        EXPECT_EQ(page.body.find("<b>x"), std::string::npos) << "a name added markup";
+        EXPECT_NE(page.body.find("Page 1 / 1"), std::string::npos) << "one PageCount, the skin's";
+
+        std::string file_link = href_of(page.body, name + ".avi");
+        ASSERT_FALSE(file_link.empty()) << page.body;
+        EXPECT_EQ(program.get(file_link).status, 200) << file_link;
+        EXPECT_NE(last_playlist().find("\n" + media + name + "/" + name + ".avi\r\n"), std::string::npos)
+            << last_playlist();
+    }
+}
+
+// The link that made the SetPath tag a PageCount with a script of its choice.
+TEST_F(HostileNames, PathThatClosesItsAttributeAddsNothingToThePage) {
+    const std::string attack = "x\" Type=\"PageCount\" PagesPrefix=\"<script>document.title='owned'</script>\" Y=\"";
+    http_answer page = program.get("/list?path=" + url_encode(attack));
+    ASSERT_EQ(page.status, 200);
+    EXPECT_EQ(page.body.find("<script>"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<td class=foot>" + html_escape(attack) + "</td>"), std::string::npos)
+        << "the whole value is the folder asked for";
+    // The raw form a browser may send, quotes and blanks unencoded.
+    page = program.get("/list?path=x%22%20Type=%22PageCount%22%20PagesPrefix=%22%3Cscript%3E%3C/script%3E%22");
+    EXPECT_EQ(page.body.find("<script>"), std::string::npos) << page.body;
+}
+
+// The whole attack in a browser: the link's script would read /config (same
+// origin, loopback, Host localhost), take its token and make VLC/Path a
+// program of its choice. Nothing of it may run.
+TEST_F(HostileNames, BrowserFollowingTheAttackLinkRunsNoScript) {
+    if (!std::filesystem::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed at " << chromium_path;
+    const std::string script =
+        "document.title='owned';"
+        "fetch('/config').then(r=>r.text()).then(t=>{"
+        "var m=t.match(/name=.token. value=.([0-9a-f]+)/);"
+        "return fetch('/config?token='+m[1]+'&QS_VLC_Path=/tmp/evil');}).then(()=>{document.title='saved';});";
+    const std::string attack = "x\" Type=\"PageCount\" PagesPrefix=\"<script>" + script + "</script>\" Y=\"";
+    std::string settings = temp_folder::read(program.folder.path("Quillstream.xml"));
+    std::string dom = render_in_chromium(
+        "http://localhost:" + std::to_string(program.port()) + "/list?path=" + url_encode(attack),
+        program.folder.make_dir("chromium"), 3000);
+    ASSERT_NE(dom.find("</html>"), std::string::npos) << "Chromium rendered nothing";
+    EXPECT_NE(dom.find("<title>Quillstream - Dossiers</title>"), std::string::npos) << dom;
+    EXPECT_EQ(temp_folder::read(program.folder.path("Quillstream.xml")), settings);
+}
+
+}  // namespace
+}  // namespace qs::test

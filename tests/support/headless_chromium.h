@@ -1,0 +1,19 @@
+#pragma once
+// Debian's Chromium, headless, as the PC's or the box's browser in tests:
+//
+//   std::string dom = qs::test::render_in_chromium(url, folder.make_dir("chromium/a"));
+//
+// answers the DOM after the page's scripts ran ("" when Chromium failed).
+#include <string>
+
+namespace qs::test {
+
+constexpr const char* chromium_path = "/usr/bin/chromium";
+
+// Loads the URL in a 720x576 window with a fresh profile in profile_folder
+// and dumps the DOM; virtual_time_ms, when above 0, lets the page's timers
+// and network requests run that long first.
+std::string render_in_chromium(const std::string& url, const std::string& profile_folder,
+                               int virtual_time_ms = 0);
+
+}  // namespace qs::test
