@@ -16,6 +16,8 @@
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
 #include "server/connection_thread.h"
+#include "util/atomic_file.h"
+#include "util/favorites.h"
 #include "util/log.h"
 #include "util/settings.h"
 
@@ -90,6 +92,28 @@ void http_server::check_server_config() {
         fatal_exit("Document root directory not found");
     if (server_port < 1) fatal_exit("Invalid port number");
     if (client_limit < 1) fatal_exit("Invalid maximum number of clients");
+    check_settings_file();
+}
+
+void http_server::check_settings_file() {
+    switch (inspect_settings_file(settings_file)) {
+    case settings_file_state::not_a_file:
+        fatal_exit(std::string("Settings file ") + settings_file + " is not a file");
+    case settings_file_state::unreadable:
+        write_log(log_error, "Le fichier de configuration %s ne peut pas être lu : les réglages par défaut "
+                             "s'appliquent et il ne sera pas modifié", settings_file);
+        break;
+    case settings_file_state::malformed:
+        write_log(log_error, "Le fichier de configuration %s n'est pas lisible comme XML : les réglages par "
+                             "défaut s'appliquent", settings_file);
+        break;
+    default:
+        break;
+    }
+    // What a crash left of a write; the settings' ones hold VLC's password.
+    for (const char* file : {settings_file, favorites_file})
+        for (const std::string& leftover : remove_leftover_temp_files(file))
+            write_log(log_warning, "Fichier temporaire %s laissé par un arrêt brutal : supprimé", leftover.c_str());
 }
 
 void http_server::serve_clients() {

@@ -28,6 +28,10 @@ public:
     void run_server();
     // Start-up validation; ends the process when something is wrong.
     void check_server_config();
+    // The settings file: a path that is not a file ends the start, an
+    // unreadable or malformed one is logged; what a crashed write left
+    // beside it is removed.
+    void check_settings_file();
     // The accept loop; returns when keep_running answers false.
     void serve_clients();
     // Logs "FATAL: <message>" and ends the process with exit code 2.

@@ -1,5 +1,6 @@
 #include "util/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,8 +33,15 @@ file_write_lock::~file_write_lock() {
     if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
 }
 
+namespace {
+
+constexpr std::string_view temp_suffix = ".tmp.";
+constexpr std::string_view temp_pattern = "XXXXXX";
+
+}  // namespace
+
 bool replace_file(const std::string& path, mode_t mode, const std::function<bool(std::FILE*)>& write) {
-    std::string name = path + ".tmp.XXXXXX";
+    std::string name = path + std::string(temp_suffix) + std::string(temp_pattern);
     std::vector<char> temp(name.begin(), name.end());
     temp.push_back('\0');
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -41,8 +49,10 @@ bool replace_file(const std::string& path, mode_t mode, const std::function<bool
     bool ok = ::fchmod(fd, mode) == 0;
     std::FILE* file = ok ? ::fdopen(fd, "w") : nullptr;
     if (file == nullptr) {
+        int error = errno;
         ::close(fd);
         ::unlink(temp.data());
+        errno = error;
         return false;
     }
     ok = write(file);
@@ -50,7 +60,11 @@ bool replace_file(const std::string& path, mode_t mode, const std::function<bool
     ok = ok && ::fsync(::fileno(file)) == 0;
     ok = std::fclose(file) == 0 && ok;
     ok = ok && ::rename(temp.data(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.data());
+    if (!ok) {
+        int error = errno;  // the caller reports why
+        ::unlink(temp.data());
+        errno = error;
+    }
     return ok;
 }
 
@@ -58,6 +72,27 @@ bool replace_file(const std::string& path, mode_t mode, std::string_view content
     return replace_file(path, mode, [content](std::FILE* file) {
         return std::fwrite(content.data(), 1, content.size(), file) == content.size();
     });
+}
+
+std::vector<std::string> remove_leftover_temp_files(const std::string& path) {
+    std::vector<std::string> removed;
+    file_write_lock lock(path);
+    if (!lock.locked()) return removed;
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + std::string(temp_suffix);
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return removed;
+    while (dirent* entry = ::readdir(listing)) {
+        std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + temp_pattern.size() || name.substr(0, prefix.size()) != prefix) continue;
+        std::string leftover = (slash == std::string::npos ? std::string() : folder) + std::string(name);
+        struct stat info {};
+        if (::lstat(leftover.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::unlink(leftover.c_str()) == 0)
+            removed.push_back(leftover);
+    }
+    ::closedir(listing);
+    return removed;
 }
 
 }  // namespace qs

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qs {
 
@@ -33,10 +34,17 @@ private:
 // Name of the lock file of a path.
 std::string lock_file_path(const std::string& path);
 
-// Writes a temporary file beside `path` through `write` (which answers false
-// on failure), flushes it to disk, gives it `mode` and renames it over `path`.
+// Writes a temporary file beside `path` (created with mode 0600) through
+// `write` (which answers false on failure), flushes it to disk, gives it
+// `mode` and renames it over `path`.
 // False, and `path` untouched, when any step fails.
 bool replace_file(const std::string& path, mode_t mode, const std::function<bool(std::FILE*)>& write);
 bool replace_file(const std::string& path, mode_t mode, std::string_view content);
+
+// Removes the temporary files of replace_file that a crash left beside
+// `path` ("<file>.tmp.XXXXXX"; the settings' ones hold VLC's password). Taken
+// under the file's write lock, so a write under way keeps its own. Answers
+// the paths removed.
+std::vector<std::string> remove_leftover_temp_files(const std::string& path);
 
 }  // namespace qs

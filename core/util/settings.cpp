@@ -1,10 +1,18 @@
 #include "util/settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "util/atomic_file.h"
+#include "util/log.h"
 
 namespace qs {
 
@@ -20,9 +28,53 @@ void keep_white_space() {
 // same rule whether or not a setting was read first.
 const bool white_space_kept = (keep_white_space(), true);
 
-bool load(TiXmlDocument& document, const std::string& file) {
+// A folder would "open" and make TinyXML ask for an impossible buffer: only
+// a regular file (or a link to one) is loaded.
+settings_file_state load(TiXmlDocument& document, const std::string& file) {
     keep_white_space();
-    return document.LoadFile(file, TIXML_ENCODING_UTF8);
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? settings_file_state::missing : settings_file_state::unreadable;
+    if (!S_ISREG(info.st_mode)) return settings_file_state::not_a_file;
+    if (document.LoadFile(file, TIXML_ENCODING_UTF8)) return settings_file_state::usable;
+    return document.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE ? settings_file_state::unreadable
+                                                                       : settings_file_state::malformed;
+}
+
+// Keeps a file that does not parse beside it ("<file>.bad-YYYYMMDD-HHMMSS",
+// private: it may hold VLC's password) before it is replaced; false when no
+// copy could be made, and the file must then stay.
+bool keep_unparsable_copy(const std::string& file, const std::string& problem) {
+    std::ifstream in(file, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) return false;
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    for (int attempt = 1; attempt < 100; ++attempt) {
+        std::string copy = file + ".bad-" + stamp + (attempt > 1 ? "-" + std::to_string(attempt) : "");
+        int fd = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) continue;
+        bool ok = fd >= 0 && ::write(fd, content.data(), content.size()) == ssize_t(content.size());
+        ok = fd >= 0 && ::fsync(fd) == 0 && ok;
+        if (fd >= 0) ::close(fd);
+        if (!ok) {
+            if (fd >= 0) ::unlink(copy.c_str());
+            break;
+        }
+        write_log(log_warning, "Le fichier %s n'était pas lisible comme XML (%s) : il est conservé sous %s et remplacé",
+                  file.c_str(), problem.c_str(), copy.c_str());
+        return true;
+    }
+    write_log(log_error, "Le fichier %s n'est pas lisible comme XML (%s) et n'a pas pu être mis de côté : il n'est pas remplacé",
+              file.c_str(), problem.c_str());
+    return false;
+}
+
+std::string parse_problem(const TiXmlDocument& document) {
+    return std::string(document.ErrorDesc()) + ", ligne " + std::to_string(document.ErrorRow());
 }
 
 // The root element of a loaded settings document, or null when it has
@@ -119,10 +171,15 @@ std::string element_text(const TiXmlElement& element) {
     return element_has_text(element) ? element.FirstChild()->ValueStr() : std::string();
 }
 
+settings_file_state inspect_settings_file(const std::string& file) {
+    TiXmlDocument document;
+    return load(document, file);
+}
+
 std::string read_setting(const std::string& file, const std::string& section,
                          const std::string& key, const std::string& default_value) {
     TiXmlDocument document;
-    if (!load(document, file)) return default_value;
+    if (load(document, file) != settings_file_state::usable) return default_value;
     const TiXmlElement* root = settings_root_of(document);
     if (root == nullptr) return default_value;
     for (const TiXmlElement* s = root->FirstChildElement(section); s != nullptr;
@@ -136,7 +193,7 @@ std::string read_setting(const std::string& file, const std::string& section,
 void read_setting_elements(const std::string& file, const std::string& section,
                            const std::string& element, setting_element_list& out) {
     TiXmlDocument document;
-    if (!load(document, file)) return;
+    if (load(document, file) != settings_file_state::usable) return;
     const TiXmlElement* root = settings_root_of(document);
     if (root == nullptr) return;
     for (const TiXmlElement* s = root->FirstChildElement(section); s != nullptr;
@@ -146,32 +203,52 @@ void read_setting_elements(const std::string& file, const std::string& section,
             out.push_back(std::make_unique<TiXmlElement>(*e));
 }
 
-void write_setting(const std::string& file, const std::string& section, const std::string& key,
+bool write_setting(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value) {
     // Held from the load to the rename, so no other writer's key is lost.
     file_write_lock lock(file);
-    if (!lock.locked()) return;
+    if (!lock.locked()) {
+        write_log(log_error, "%s/%s non enregistré : %s ne peut pas être verrouillé", section.c_str(), key.c_str(),
+                  file.c_str());
+        return false;
+    }
 
     TiXmlDocument document;
-    if (!load(document, file)) {
-        // A file that exists but cannot be read is not ours to throw away.
-        if (document.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE &&
-            ::access(file.c_str(), F_OK) == 0)
-            return;
+    switch (load(document, file)) {
+    case settings_file_state::usable:
+        if (TiXmlElement* root = document.RootElement()) {
+            set_value(*root, section, key, value);
+        } else {
+            // Only a declaration or comments: they stay, a root follows them.
+            auto* new_root = new TiXmlElement(settings_root);
+            new_root->LinkEndChild(new_section(section, key, value));
+            document.LinkEndChild(new_root);
+        }
+        break;
+    case settings_file_state::malformed:
+        if (!keep_unparsable_copy(file, parse_problem(document))) return false;
+        [[fallthrough]];
+    case settings_file_state::missing: {
         document = TiXmlDocument();
         auto* root = new TiXmlElement(settings_root);
         root->LinkEndChild(new_section(section, key, value));
         document.LinkEndChild(root);
-    } else if (TiXmlElement* root = document.RootElement()) {
-        set_value(*root, section, key, value);
-    } else {
-        // Only a declaration or comments: they stay, a root follows them.
-        auto* new_root = new TiXmlElement(settings_root);
-        new_root->LinkEndChild(new_section(section, key, value));
-        document.LinkEndChild(new_root);
+        break;
+    }
+    case settings_file_state::unreadable:
+    case settings_file_state::not_a_file:
+        // Not ours to throw away.
+        write_log(log_error, "%s/%s non enregistré : %s ne peut pas être lu", section.c_str(), key.c_str(),
+                  file.c_str());
+        return false;
     }
     // The settings hold VLC's password: owner only.
-    replace_file(file, 0600, [&document](std::FILE* out) { return document.SaveFile(out); });
+    if (!replace_file(file, 0600, [&document](std::FILE* out) { return document.SaveFile(out); })) {
+        write_log(log_error, "%s/%s non enregistré : %s n'a pas pu être écrit (%s)", section.c_str(), key.c_str(),
+                  file.c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace qs

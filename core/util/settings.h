@@ -40,12 +40,18 @@ std::string read_setting(const std::string& file, const std::string& section,
                          const std::string& key, const std::string& default_value);
 
 // Sets section/key to the value and saves the file: creates the file (mode
-// 0600), the section or the key as needed; a file that does not parse is
-// replaced by one holding only this key. The file is replaced atomically under
-// a lock on "<file>.lock", so concurrent writers, in any module, never lose
-// each other's keys. Failures are silent.
-void write_setting(const std::string& file, const std::string& section, const std::string& key,
+// 0600), the section or the key as needed. A file that does not parse is
+// first copied beside it ("<file>.bad-<date>", logged), then replaced by one
+// holding only this key; a file that cannot be read, or a path that is not a
+// file, is never replaced. The file is replaced atomically under a lock on
+// "<file>.lock", so concurrent writers, in any module, never lose each
+// other's keys. False, with a log line, when the value was not saved.
+bool write_setting(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value);
+
+// What a load of the file meets.
+enum class settings_file_state { usable, missing, unreadable, malformed, not_a_file };
+settings_file_state inspect_settings_file(const std::string& file);
 
 // Deep copies of elements, owned by the list.
 using setting_element_list = std::vector<std::unique_ptr<TiXmlElement>>;

@@ -76,7 +76,7 @@ staged_program::staged_program() {
 
 staged_program::~staged_program() { stop(); }
 
-bool staged_program::start(const std::map<std::string, std::string>& environment) {
+bool staged_program::spawn(const std::map<std::string, std::string>& environment) {
     port_ = unused_tcp_port();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
@@ -95,6 +95,21 @@ bool staged_program::start(const std::map<std::string, std::string>& environment
         pid_ = -1;
         return false;
     }
+    return true;
+}
+
+int staged_program::run_until_exit(const std::map<std::string, std::string>& environment,
+                                   std::chrono::milliseconds limit) {
+    if (!spawn(environment)) return -1;
+    int status = 0;
+    if (!wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return -1;
+    pid_ = -1;
+    exit_status_ = status;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool staged_program::start(const std::map<std::string, std::string>& environment) {
+    if (!spawn(environment)) return false;
     return wait_until(
         [this] {
             int fd = connect_to(port_);

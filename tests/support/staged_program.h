@@ -12,6 +12,7 @@
 // waits for it.
 #include <sys/types.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -37,6 +38,10 @@ public:
     // Starts the program with QS_HTTP_PORT set and these variables added, and
     // waits until it accepts connections; false when it did not.
     bool start(const std::map<std::string, std::string>& environment = {});
+    // Starts it and waits (at most limit) for it to end by itself, as a
+    // start-up error ends it; its exit code, or -1 when it did not exit.
+    int run_until_exit(const std::map<std::string, std::string>& environment = {},
+                       std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Starts it against a fake VLC answering on vlc_port: no background
     // picture, and no VLC program that could start.
     bool start_with_fake_vlc(int vlc_port);
@@ -54,6 +59,8 @@ public:
     temp_folder folder;
 
 private:
+    bool spawn(const std::map<std::string, std::string>& environment);
+
     pid_t pid_ = -1;
     int port_ = 0;
     int exit_status_ = -1;

@@ -5,6 +5,7 @@
 #include <dirent.h>
 
 #include <atomic>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <thread>
@@ -102,15 +103,40 @@ TEST_F(SettingsFile, ValuesAreExactBytes) {
     EXPECT_EQ(read("S", "A"), " 1");
 }
 
-TEST_F(SettingsFile, MalformedFileReadsDefaultsAndIsReplacedByTheKeyWritten) {
-    for (const char* broken : {"<Quillstream><Settings><A>1</A></Settings>", "", "not xml at all"}) {
-        write(broken);
-        EXPECT_EQ(read("Settings", "A"), "default") << broken;
-        write_setting(file, "VLC", "Loop", "0");
+// A truncated file used to vanish at the next write, every setting with it:
+// it is now kept beside the new one, private (it may hold VLC's password).
+TEST_F(SettingsFile, MalformedFileIsKeptBesideThenReplacedByTheKeyWritten) {
+    const std::set<std::string> broken = {"<Quillstream><Settings><A>1</A></Settings>", "", "not xml at all"};
+    for (const std::string& text : broken) {
+        SCOPED_TRACE(text);
+        write(text);
+        EXPECT_EQ(read("Settings", "A"), "default");
+        EXPECT_TRUE(write_setting(file, "VLC", "Loop", "0"));
         EXPECT_EQ(content(), "<Quillstream>\n    <VLC>\n        <Loop>0</Loop>\n    </VLC>\n"
-                             "</Quillstream>\n")
-            << broken;
+                             "</Quillstream>\n");
     }
+    // One copy each, even within one second.
+    std::set<std::string> kept;
+    for (const std::string& name : folder_entries()) {
+        if (name.rfind("Quillstream.xml.bad-", 0) != 0) continue;
+        kept.insert(test::temp_folder::read(dir.path(name)));
+        struct stat info {};
+        ::stat(dir.path(name).c_str(), &info);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
+    EXPECT_EQ(kept, broken);
+}
+
+// A folder where the file should be used to end the program with bad_alloc.
+TEST_F(SettingsFile, PathThatIsAFolderReadsDefaultsAndIsNeverWritten) {
+    dir.make_dir("Quillstream.xml/inner");
+    EXPECT_EQ(inspect_settings_file(file), settings_file_state::not_a_file);
+    EXPECT_EQ(read("Settings", "A"), "default");
+    setting_element_list list;
+    read_setting_elements(file, "Extensions", "Video", list);
+    EXPECT_TRUE(list.empty());
+    EXPECT_FALSE(write_setting(file, "Settings", "A", "1"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path("Quillstream.xml/inner")));
 }
 
 TEST_F(SettingsFile, EmptyValueReadsAsDefault) {
@@ -190,8 +216,22 @@ TEST_F(SettingsFile, UnreadableFileIsNotThrownAway) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     write("<Quillstream><S><K>1</K></S></Quillstream>");
     ::chmod(file.c_str(), 0);
-    write_setting(file, "S", "K", "2");
+    EXPECT_EQ(inspect_settings_file(file), settings_file_state::unreadable);
+    EXPECT_FALSE(write_setting(file, "S", "K", "2"));
     ::chmod(file.c_str(), 0600);
+    EXPECT_EQ(read("S", "K"), "1");
+    EXPECT_EQ(folder_entries(), (std::set<std::string>{"Quillstream.xml", "Quillstream.xml.lock"}));
+}
+
+// A save that could not be written must say so: /config reports it.
+TEST_F(SettingsFile, WriteThatCannotReplaceTheFileAnswersFalse) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes in every folder";
+    write("<Quillstream><S><K>1</K></S></Quillstream>");
+    write_setting(file, "S", "K", "1");  // the lock file exists from here
+    ::chmod(dir.path().c_str(), 0500);
+    bool written = write_setting(file, "S", "K", "2");
+    ::chmod(dir.path().c_str(), 0755);
+    EXPECT_FALSE(written);
     EXPECT_EQ(read("S", "K"), "1");
 }
 
@@ -248,6 +288,30 @@ TEST(AtomicFile, ReplaceLeavesTheOldFileWhenWritingFails) {
     ::stat(path.c_str(), &info);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     EXPECT_FALSE(replace_file(dir.path("missing/f.xml"), 0600, std::string_view("x")));
+}
+
+// The temporary file holds the new settings, VLC's password included, from
+// its first byte; one a crash left behind goes at the next start.
+TEST(AtomicFile, TemporaryFilesArePrivateAndLeftoversAreRemoved) {
+    test::temp_folder dir;
+    std::string path = dir.path("Quillstream.xml");
+    mode_t while_writing = 0;
+    EXPECT_TRUE(replace_file(path, 0600, [&](std::FILE* f) {
+        struct stat info {};
+        ::fstat(::fileno(f), &info);
+        while_writing = info.st_mode & 0777;
+        return std::fputs("<Quillstream/>", f) >= 0;
+    }));
+    EXPECT_EQ(while_writing, 0600u);
+
+    std::string left = dir.write("Quillstream.xml.tmp.Ab12Cd", "<Quillstream><VLC><HttpPassword>s");
+    std::string other = dir.write("Favorites.xml.tmp.Ab12Cd", "x");
+    std::string longer = dir.write("Quillstream.xml.tmp.Ab12Cd.keep", "x");
+    EXPECT_EQ(remove_leftover_temp_files(path), std::vector<std::string>{left});
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    EXPECT_TRUE(std::filesystem::exists(longer));
+    EXPECT_EQ(test::temp_folder::read(path), "<Quillstream/>");
 }
 
 TEST(AtomicFile, LockExcludesAnotherDescriptorInTheSameProcess) {
