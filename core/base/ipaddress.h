@@ -1,21 +1,37 @@
 #pragma once
+#include <arpa/inet.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace qs {
 
-// An IPv4 address, four bytes in network order.
+// A client's address: IPv4 (four bytes in network order), or IPv6 when
+// is_ipv6 is set (sixteen bytes in ipv6_bytes). An IPv4 client reaching an
+// IPv6 socket is stored as IPv4.
 struct ipaddress {
     unsigned char bytes[4] = {0, 0, 0, 0};
+    bool is_ipv6 = false;
+    unsigned char ipv6_bytes[16] = {};
 
-    // Dotted decimal, "127.0.0.1".
+    // Dotted decimal ("127.0.0.1"), or the IPv6 text form ("::1").
     std::string text() const {
+        if (is_ipv6) {
+            char buffer[INET6_ADDRSTRLEN];
+            return inet_ntop(AF_INET6, ipv6_bytes, buffer, sizeof buffer) ? buffer : "";
+        }
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
         return buffer;
     }
-    bool is_loopback() const { return bytes[0] == 127; }
+    // 127.0.0.0/8 or ::1: this PC.
+    bool is_loopback() const {
+        if (!is_ipv6) return bytes[0] == 127;
+        static const unsigned char loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+        return std::memcmp(ipv6_bytes, loopback, 16) == 0;
+    }
 };
 
 }  // namespace qs

@@ -179,10 +179,21 @@ void socket_stream::abort() { release_fd(); }
 
 ipaddress socket_stream::peer_address() const {
     ipaddress address;
-    sockaddr_in peer{};
+    sockaddr_storage peer{};
     socklen_t length = sizeof peer;
-    if (getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &length) == 0 && peer.sin_family == AF_INET)
-        std::memcpy(address.bytes, &peer.sin_addr.s_addr, 4);
+    if (getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return address;
+    if (peer.ss_family == AF_INET) {
+        std::memcpy(address.bytes, &reinterpret_cast<const sockaddr_in&>(peer).sin_addr.s_addr, 4);
+    } else if (peer.ss_family == AF_INET6) {
+        const in6_addr& ip = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr;
+        // An IPv4 client of the dual-stack socket is an IPv4 client.
+        if (IN6_IS_ADDR_V4MAPPED(&ip)) {
+            std::memcpy(address.bytes, ip.s6_addr + 12, 4);
+        } else {
+            address.is_ipv6 = true;
+            std::memcpy(address.ipv6_bytes, ip.s6_addr, 16);
+        }
+    }
     return address;
 }
 
@@ -193,8 +204,46 @@ void tcp_listener::close() {
     fd_ = -1;
 }
 
+namespace {
+
+// Every IPv6 and (mapped) IPv4 address, so that a browser on this PC reaches
+// us as [::1] as well as 127.0.0.1; -1 with errno when IPv6 is not there.
+int listen_dual_stack(int port) {
+    int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    int on = 1, off = 0;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) {
+        ::close(fd);
+        errno = EAFNOSUPPORT;
+        return -1;
+    }
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_any;
+    address.sin6_port = htons(uint16_t(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 void tcp_listener::open() {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int fd = listen_dual_stack(port_);
+    if (fd >= 0) {
+        fd_ = fd;
+        return;
+    }
+    // A port in use is an error whatever the family; a system without IPv6
+    // serves IPv4 alone.
+    if (errno != EAFNOSUPPORT && errno != EADDRNOTAVAIL && errno != EPROTONOSUPPORT)
+        throw_errno(("Couldn't bind address [::]:" + std::to_string(port_)).c_str());
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) throw_errno("Couldn't create socket");
     int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);

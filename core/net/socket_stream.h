@@ -75,7 +75,8 @@ private:
     std::mutex fd_lock_;  // fd_ against shutdown_from_outside
 };
 
-// Listening TCP socket on every local IPv4 address.
+// Listening TCP socket on every local address: IPv6 and IPv4 on one
+// dual-stack socket, IPv4 alone where the system has no IPv6.
 class tcp_listener {
 public:
     tcp_listener() = default;

@@ -1,15 +1,20 @@
 #include "pages/config_page.h"
 
+#include <arpa/inet.h>
+
 #include <deque>
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/textmap.h"
 #include "pages/template_engine.h"
 #include "platform/paths.h"
+#include "platform/trusted_program.h"
 #include "server/http_request.h"
+#include "util/log.h"
 #include "util/settings.h"
 #include "util/skin.h"
 #include "util/text.h"
@@ -30,8 +35,17 @@ constexpr size_t remembered_tokens = 32;
 std::mutex token_lock;
 std::deque<std::string> tokens;
 
+// The names a browser on this PC reaches us by. The peer must be loopback as
+// well: a Host header proves nothing, but checking it keeps out pages of
+// other sites whose name was made to resolve to 127.0.0.1.
+bool is_loopback_host_name(const std::string& host) {
+    if (host == "localhost" || host == "[::1]") return true;
+    in_addr address{};
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
 bool is_from_this_pc(const http_request& request) {
-    return request.client_address.is_loopback() && request.url.host == "localhost";
+    return request.client_address.is_loopback() && is_loopback_host_name(request.url.host);
 }
 
 [[noreturn]] void send_configure_on_pc_page(http_request& request) {
@@ -47,20 +61,47 @@ bool is_from_this_pc(const http_request& request) {
     request.finish_response();
 }
 
-[[noreturn]] void send_config_page(http_request& request) {
+// The page, with the outcome of a save (if any) at the top of its body.
+[[noreturn]] void send_config_page(http_request& request, const std::vector<std::string>& messages = {}) {
     request.begin_html_page();
     std::string file = get_best_template_file("configuration.html", "");
     std::ifstream input(get_full_path(file), std::ios::binary);
     if (!input) throw estream("cannot open " + file);
     std::string token = issue_config_token();
+    std::string message_lines;
+    for (const std::string& message : messages) message_lines += "<p><b>" + html_escape(message) + "</b></p>\n";
     std::string line;
     while (std::getline(input, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         replace_all(line, token_marker, token);
         request.output->put(fill_config_line(line));
         request.output->put('\n');
+        if (!message_lines.empty() && line.find("<body") != std::string::npos) {
+            request.output->put(message_lines);
+            message_lines.clear();
+        }
     }
+    // A page without a body line still says what happened.
+    request.output->put(message_lines);
     request.finish_response();
+}
+
+// Why VLC/Path was not changed to the program named, "" when it may be.
+std::string why_program_refused(const std::string& path) {
+    program_check check = check_program_trust(path);
+    switch (check.verdict) {
+    case program_trust::trusted:
+        return "";
+    case program_trust::missing:
+        return "Le programme VLC n'a pas été changé : « " + path + " » n'existe pas.";
+    case program_trust::not_executable:
+        return "Le programme VLC n'a pas été changé : « " + path + " » n'est pas un programme exécutable.";
+    case program_trust::changeable_by_others:
+        break;
+    }
+    return "Le programme VLC n'a pas été changé : « " + check.culprit +
+           " » peut être modifié par un autre utilisateur que celui du serveur. Choisissez un programme "
+           "installé pour tout le système, ou modifiez Quillstream.xml.";
 }
 
 }  // namespace
@@ -110,21 +151,37 @@ std::string fill_config_line(const std::string& line) {
     return result;
 }
 
-void save_config_values(const std::string& query_uri) {
+std::vector<std::string> save_config_values(const std::string& query_uri) {
     textmap query;
-    parse_query_string(query_uri, query);
-    for (const auto& [name, raw_value] : query) {
+    parse_form_query(query_uri, query);
+    std::vector<std::string> refusals;
+    bool failed = false;
+    for (const auto& [name, value] : query) {
         if (name.rfind("QS_", 0) != 0) continue;
         std::string rest = name.substr(3);
         size_t split = rest.find('_');
         // No section: nothing to write that the file could hold.
         if (split == std::string::npos || split == 0) continue;
-        std::string value = raw_value;
-        for (char& c : value)
-            if (c == '+') c = ' ';
-        percent_decode(value);
-        write_setting(settings_file, rest.substr(0, split), rest.substr(split + 1), value);
+        std::string section = rest.substr(0, split), key = rest.substr(split + 1);
+        // The program the server runs: a new one only if no other user can
+        // replace it (the page sends the unchanged value back on every save).
+        if (section == "VLC" && key == "Path" && !value.empty() &&
+            value != read_setting(settings_file, section, key, default_setting(section, key))) {
+            if (std::string refusal = why_program_refused(value); !refusal.empty()) {
+                write_log(log_warning, "/config : programme VLC refusé [%s]", value.c_str());
+                refusals.push_back(refusal);
+                continue;
+            }
+        }
+        if (!write_setting(settings_file, section, key, value)) failed = true;
     }
+    std::vector<std::string> messages;
+    if (failed)
+        messages.push_back("Erreur : la configuration n'a pas pu être enregistrée dans Quillstream.xml "
+                           "(fichier protégé ou illisible, ou disque plein ; voir Quillstream.log).");
+    messages.insert(messages.end(), refusals.begin(), refusals.end());
+    if (!failed) messages.push_back(refusals.empty() ? "Configuration enregistrée." : "Les autres réglages ont été enregistrés.");
+    return messages;
 }
 
 void handle_config_request(http_request& request) {
@@ -132,9 +189,12 @@ void handle_config_request(http_request& request) {
     if (request.uri.find('?') == std::string::npos) send_config_page(request);
     textmap query;
     parse_query_string(request.uri, query);
-    // A page from elsewhere open in the PC's browser has no token of ours.
-    if (is_config_token_known(textmap_get(query, token_parameter))) save_config_values(request.uri);
-    request.send_redirect("/config");
+    // A page from elsewhere open in the PC's browser has no token of ours; nor
+    // has a page shown before the server restarted.
+    if (!is_config_token_known(textmap_get(query, token_parameter)))
+        send_config_page(request, {"Rien n'a été enregistré : cette page a expiré (Quillstream a redémarré depuis "
+                                   "son affichage). Vérifiez les valeurs et enregistrez de nouveau."});
+    send_config_page(request, save_config_values(request.uri));
 }
 
 }  // namespace qs

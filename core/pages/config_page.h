@@ -1,10 +1,12 @@
 #pragma once
 // "/config": the settings page of the PC's browser. Each "$QS_<section>_<key>"
 // of configuration.html shows that setting; the page's form sends the values
-// back as QS_<section>_<key> parameters, which are saved. Only the PC itself
-// may see or change them (loopback peer, Host "localhost"), and a save must
-// carry the token of a page this server rendered.
+// back as QS_<section>_<key> parameters, which are saved, and the page comes
+// back saying how the save went. Only the PC itself may see or change them
+// (loopback peer, Host localhost, 127.x.x.x or [::1]), and a save must carry
+// the token of a page this server rendered.
 #include <string>
+#include <vector>
 
 namespace qs {
 
@@ -20,7 +22,9 @@ bool is_config_token_known(const std::string& token);
 // by the setting's value (double quotes as "&quot;").
 std::string fill_config_line(const std::string& line);
 
-// Saves every QS_<section>_<key> pair of the query into the settings file.
-void save_config_values(const std::string& query_uri);
+// Saves every QS_<section>_<key> pair of the form's query into the settings
+// file (each value decoded once). VLC/Path changes only to a program no other
+// user can replace. Answers what the page tells the user, in order.
+std::vector<std::string> save_config_values(const std::string& query_uri);
 
 }  // namespace qs

@@ -32,7 +32,9 @@ const std::vector<std::string>& allowed_client_prefixes() {
     return prefixes;
 }
 
-bool is_allowed_client(const std::string& address) {
+bool is_allowed_client(const ipaddress& client) {
+    // ::1 is this PC, as 127.0.0.1 is: the addresses allowed name it so.
+    std::string address = client.is_ipv6 && client.is_loopback() ? builtin_client_prefix : client.text();
     for (const std::string& prefix : allowed_client_prefixes())
         if (address.compare(0, prefix.size(), prefix) == 0) return true;
     return false;
@@ -62,7 +64,7 @@ void http_request::serve_request(const std::function<void()>& before_dispatch) {
         read_request_method();
         parse_uri_and_version();
         read_request_headers();
-        if (!is_allowed_client(address)) {
+        if (!is_allowed_client(client_address)) {
             keep_alive = false;
             write_log(log_warning, "Requête provenant de [%s] refusée", address.c_str());
             throw ehttp{1};

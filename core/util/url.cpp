@@ -180,7 +180,9 @@ void parse_url(std::string_view text, url_parts& parts) {
 
     slash = rest.find('/');
     std::string_view authority = rest.substr(0, slash);
-    size_t colon = authority.find(':');
+    // An IPv6 literal keeps its brackets and the colons inside them.
+    size_t host_end = !authority.empty() && authority.front() == '[' ? authority.find(']') : 0;
+    size_t colon = authority.find(':', host_end == std::string_view::npos ? 0 : host_end);
     parts.host = std::string(authority.substr(0, colon));
     if (colon != std::string_view::npos) {
         int port = 0;
@@ -264,7 +266,7 @@ void percent_decode(std::string& text) {
 namespace {
 
 template <class Map>
-void parse_query_into(std::string_view uri, Map& map) {
+void parse_query_into(std::string_view uri, Map& map, bool plus_as_blank = false) {
     size_t question = uri.find('?');
     if (question == std::string_view::npos) return;
     std::string_view rest = uri.substr(question + 1);
@@ -274,6 +276,9 @@ void parse_query_into(std::string_view uri, Map& map) {
         size_t amp = rest.find('&', equals + 1);
         std::string value(rest.substr(equals + 1, amp == std::string_view::npos ? std::string_view::npos
                                                                                 : amp - equals - 1));
+        if (plus_as_blank)
+            for (char& c : value)
+                if (c == '+') c = ' ';
         percent_decode(value);
         textmap_put(map, name, value);
         rest.remove_prefix(amp == std::string_view::npos ? rest.size() : amp + 1);
@@ -284,5 +289,6 @@ void parse_query_into(std::string_view uri, Map& map) {
 
 void parse_query_string(std::string_view uri, textmap& map) { parse_query_into(uri, map); }
 void parse_query_string(std::string_view uri, exact_textmap& map) { parse_query_into(uri, map); }
+void parse_form_query(std::string_view uri, textmap& map) { parse_query_into(uri, map, true); }
 
 }  // namespace qs

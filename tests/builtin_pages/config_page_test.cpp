@@ -1,6 +1,8 @@
 // /config from the PC's browser: shown and saved only for a loopback peer
-// whose Host is localhost, saved only with the token of a page we rendered.
+// that names this PC (localhost, 127.x.x.x, [::1]), saved only with the token
+// of a page we rendered, and the page says how the save went.
 #include <ifaddrs.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -37,16 +39,33 @@ TEST_F(config_page, shows_each_setting_in_its_placeholder) {
     EXPECT_EQ(page_token().size(), 64u);
 }
 
-TEST_F(config_page, saves_with_the_token_of_a_rendered_page) {
+TEST_F(config_page, saves_with_the_token_of_a_rendered_page_and_says_so) {
     std::string token = page_token();
+    // What a browser sends for "100%41+1 2", "a b+c" and "%41": each value is
+    // decoded once, not twice.
     page_answer answer = get("/config?token=" + token + "&QS_VLC_Options=a+b%2Bc&QS_Images_SlideshowDelay=%2541"
-                             "&QS_NoSection=1&other=2",
+                             "&QS_VLC_WindowName=100%2541%2B1+2&QS_NoSection=1&other=2",
                              "localhost");
-    EXPECT_EQ(answer.status, 301);
-    EXPECT_NE(answer.head.find("Location: /config"), std::string::npos) << answer.head;
-    EXPECT_EQ(setting("VLC", "Options"), "a b c");
-    EXPECT_EQ(setting("Images", "SlideshowDelay"), "A");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(answer.body.find("<body bgcolor=\"#0b1a33\" text=\"#ffffff\">\n<p><b>Configuration enregistrée.</b></p>"),
+              std::string::npos)
+        << answer.body;
+    EXPECT_EQ(setting("VLC", "Options"), "a b+c");
+    EXPECT_EQ(setting("Images", "SlideshowDelay"), "%41");
+    EXPECT_EQ(setting("VLC", "WindowName"), "100%41+1 2");
+    EXPECT_NE(answer.body.find("name=\"QS_VLC_WindowName\" value=\"100%41+1 2\""), std::string::npos);
     EXPECT_EQ(get("/config", "localhost").status, 200) << "the settings file still loads";
+}
+
+TEST_F(config_page, save_that_cannot_be_written_says_so) {
+    std::string token = page_token();
+    fs::remove(folder().path(settings_file));
+    folder().make_dir(settings_file);  // no file can be written there
+    page_answer answer = get("/config?token=" + token + "&QS_VLC_Loop=0", "localhost");
+    fs::remove(folder().path(settings_file));
+    EXPECT_NE(answer.body.find("Erreur : la configuration n'a pas pu être enregistrée"), std::string::npos)
+        << answer.body;
+    EXPECT_EQ(answer.body.find("Configuration enregistrée."), std::string::npos);
 }
 
 TEST_F(config_page, saves_nothing_without_a_known_token_or_from_another_host) {
@@ -54,37 +73,111 @@ TEST_F(config_page, saves_nothing_without_a_known_token_or_from_another_host) {
     struct attempt {
         std::string query;
         std::string host;
-        int status;
+        const char* says;
     };
+    const char* expired = "Rien n'a été enregistré : cette page a expiré";
+    const char* elsewhere = "Pour configurer Quillstream, allez sur votre PC";
     const attempt attempts[] = {
-        {"QS_VLC_Path=/tmp/evil", "localhost", 301},
-        {"token=&QS_VLC_Path=/tmp/evil", "localhost", 301},
-        {"token=0123&QS_VLC_Path=/tmp/evil", "localhost", 301},
-        {"token=" + token + "&QS_VLC_Path=/tmp/evil", "127.0.0.1:" + std::to_string(server->port), 200},
-        {"token=" + token + "&QS_VLC_Path=/tmp/evil", "LOCALHOST", 200},
-        {"token=" + token + "&QS_VLC_Path=/tmp/evil", "evil.example", 200},
+        {"QS_VLC_Path=/tmp/evil", "localhost", expired},
+        {"token=&QS_VLC_Path=/tmp/evil", "localhost", expired},
+        {"token=0123&QS_VLC_Path=/tmp/evil", "localhost", expired},
+        {"token=" + token + "&QS_VLC_Path=/tmp/evil", "LOCALHOST", elsewhere},
+        {"token=" + token + "&QS_VLC_Path=/tmp/evil", "evil.example", elsewhere},
+        {"token=" + token + "&QS_VLC_Path=/tmp/evil", "127.0.0.1.evil.example", elsewhere},
     };
     for (const auto& a : attempts) {
         SCOPED_TRACE(a.query + " Host " + a.host);
         page_answer answer = get("/config?" + a.query, a.host);
-        EXPECT_EQ(answer.status, a.status);
+        EXPECT_EQ(answer.status, 200);
         EXPECT_EQ(setting("VLC", "Path"), "<unset>");
-        if (a.status == 200) {
-            EXPECT_NE(answer.body.find("Pour configurer Quillstream, allez sur votre PC"), std::string::npos);
-            EXPECT_EQ(answer.body.find("QS_VLC_Path"), std::string::npos);
-        }
+        EXPECT_NE(answer.body.find(a.says), std::string::npos) << answer.body;
     }
 }
 
-TEST_F(config_page, other_hosts_get_the_message_page_not_the_settings) {
+TEST_F(config_page, the_pcs_own_names_get_the_page_and_others_the_message) {
     set("VLC", "HttpPassword", "s3cret");
-    for (const char* host : {"127.0.0.1", "LOCALHOST", "box.local:8080"}) {
+    const std::string port = std::to_string(server->port);
+    for (const std::string& host : std::vector<std::string>{"localhost:" + port, "127.0.0.1:" + port, "127.0.0.1", "127.1.2.3", "[::1]:" + port}) {
         SCOPED_TRACE(host);
         page_answer page = get("/config", host);
         EXPECT_EQ(page.status, 200);
+        EXPECT_NE(page.body.find("name=\"token\""), std::string::npos) << page.body;
+    }
+    for (const char* host : {"LOCALHOST", "box.local:8080", "localhost.example", "128.0.0.1", "[::2]"}) {
+        SCOPED_TRACE(host);
+        page_answer page = get("/config", host);
         EXPECT_NE(page.body.find("Choisissez ensuite Configuration dans le menu."), std::string::npos);
         EXPECT_EQ(page.body.find("token"), std::string::npos);
     }
+}
+
+// The PC's browser opened on http://[::1]:8080/config.
+TEST_F(config_page, ipv6_loopback_browser_gets_the_page_and_saves) {
+    std::unique_ptr<raw_client> client;
+    try {
+        client = std::make_unique<raw_client>(server->port, raw_client::over_ipv6{});
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    std::string host = "[::1]:" + std::to_string(server->port);
+    client->send("GET /config?token=" + page_token() + "&QS_VLC_Loop=0 HTTP/1.0\r\nHost: " + host + "\r\n\r\n");
+    std::string text = client->read_all();
+    client->close();
+    EXPECT_NE(text.find("Configuration enregistrée."), std::string::npos) << text;
+    EXPECT_EQ(setting("VLC", "Loop"), "0");
+    // The answer's line is logged once it has gone.
+    EXPECT_TRUE(eventually([&] { return server->log().find("[::1] [GET /config?token=") != std::string::npos; }))
+        << server->log();
+}
+
+// Any local user reaches this page: the program the server runs changes
+// only to one that no other user can replace.
+TEST_F(config_page, vlc_path_changes_only_to_a_program_no_other_user_can_replace) {
+    std::string own = folder().write("bin/own-vlc", "#!/bin/sh\n");
+    ::chmod(own.c_str(), 0755);
+    std::string text = folder().write("bin/notes.txt", "x");
+    std::string open_file = folder().write("bin/open-vlc", "#!/bin/sh\n");
+    ::chmod(open_file.c_str(), 0777);
+    std::string shared = folder().make_dir("shared");
+    ::chmod(shared.c_str(), 0775);
+    std::string in_shared = folder().write("shared/vlc", "#!/bin/sh\n");
+    ::chmod(in_shared.c_str(), 0755);
+    std::string link = folder().symlink("bin/link-vlc", in_shared);
+
+    struct row {
+        std::string value;
+        const char* says;  // "" when saved
+    };
+    const row rows[] = {
+        {folder().path("bin/missing"), "n'existe pas."},
+        {text, "n'est pas un programme exécutable."},
+        {folder().path("bin"), "n'est pas un programme exécutable."},
+        {open_file, "peut être modifié par un autre utilisateur"},
+        {in_shared, "peut être modifié par un autre utilisateur"},
+        {link, "peut être modifié par un autre utilisateur"},
+        {"/usr/bin/true", ""},
+        {own, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.value);
+        std::string before = setting("VLC", "Path");
+        page_answer answer = get("/config?token=" + page_token() + "&QS_VLC_Path=" + url_encode(r.value) +
+                                 "&QS_VLC_Loop=0", "localhost");
+        if (*r.says) {
+            EXPECT_NE(answer.body.find(r.says), std::string::npos) << answer.body;
+            EXPECT_NE(answer.body.find("Les autres réglages ont été enregistrés."), std::string::npos);
+            EXPECT_EQ(setting("VLC", "Path"), before);
+        } else {
+            EXPECT_NE(answer.body.find("Configuration enregistrée."), std::string::npos) << answer.body;
+            EXPECT_EQ(setting("VLC", "Path"), r.value);
+        }
+        EXPECT_EQ(setting("VLC", "Loop"), "0");
+    }
+    // The settings file stays free to name any program; the page sending it
+    // back unchanged saves.
+    set("VLC", "Path", in_shared);
+    page_answer answer = get("/config?token=" + page_token() + "&QS_VLC_Path=" + url_encode(in_shared), "localhost");
+    EXPECT_NE(answer.body.find("Configuration enregistrée."), std::string::npos) << answer.body;
 }
 
 // An IPv4 address of this machine outside 127.0.0.0/8, "" when it has none.

@@ -64,6 +64,17 @@ public:
         if (::connect(fd_, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0)
             throw std::runtime_error("connect failed");
     }
+    // Connects to [::1]; throws when the system or the server has no IPv6.
+    struct over_ipv6 {};
+    raw_client(int port, over_ipv6) {
+        fd_ = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in6 peer{};
+        peer.sin6_family = AF_INET6;
+        peer.sin6_port = htons(uint16_t(port));
+        peer.sin6_addr = in6addr_loopback;
+        if (fd_ < 0 || ::connect(fd_, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0)
+            throw std::runtime_error("connect to [::1] failed");
+    }
     ~raw_client() { close(); }
     raw_client(const raw_client&) = delete;
     raw_client& operator=(const raw_client&) = delete;

@@ -109,6 +109,31 @@ TEST(ParseUrl, CracksEveryField) {
     EXPECT_EQ(p.port, 0);  // no leading digits
 }
 
+// A browser opened on http://[::1]:8080/ sends that Host: the colons inside
+// the brackets are no port.
+TEST(ParseUrl, Ipv6LiteralKeepsItsBracketsAndPort) {
+    struct row { const char* url; const char* host; int port; };
+    const row rows[] = {
+        {"http://[::1]:8080/config", "[::1]", 8080}, {"http://[::1]/", "[::1]", 0}, {"http:///x", "", 0},
+    };
+    for (const row& r : rows) {
+        url_parts p;
+        parse_url(r.url, p);
+        EXPECT_EQ(p.host, r.host) << r.url;
+        EXPECT_EQ(p.port, r.port) << r.url;
+    }
+}
+
+// What /config reads: each value decoded exactly once, '+' a blank.
+TEST(ParseFormQuery, DecodesEachValueOnce) {
+    textmap map;
+    parse_form_query("/config?QS_A=100%2541%2B1+2&QS_B=a+b%2Bc&QS_C=%25&QS_D=50%", map);
+    EXPECT_EQ(textmap_get(map, "QS_A"), "100%41+1 2");
+    EXPECT_EQ(textmap_get(map, "QS_B"), "a b+c");
+    EXPECT_EQ(textmap_get(map, "QS_C"), "%");
+    EXPECT_EQ(textmap_get(map, "QS_D"), "50%");
+}
+
 TEST(ParseUrl, PathRulesBySchemeAndTextsWithoutScheme) {
     struct row { const char* url; const char* path; };
     const row rows[] = {
