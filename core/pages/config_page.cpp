@@ -145,7 +145,8 @@ std::string fill_config_line(const std::string& line) {
     // A setting still at its default shows that default, so saving the page
     // unchanged keeps it.
     std::string value = read_setting(settings_file, section, key, default_setting(section, key));
-    replace_all(value, "\"", "&quot;");
+    // Every character that HTML reads specially, so the value comes back as it is.
+    value = html_escape(value);
     std::string result = line;
     replace_all(result, "$QS_" + section + "_" + key, value);
     return result;

@@ -19,7 +19,7 @@ std::string issue_config_token();
 bool is_config_token_known(const std::string& token);
 
 // The line of configuration.html with its first "$QS_" placeholder replaced
-// by the setting's value (double quotes as "&quot;").
+// by the setting's value, HTML-escaped ("&quot;", "&amp;", "&lt;"...).
 std::string fill_config_line(const std::string& line);
 
 // Saves every QS_<section>_<key> pair of the form's query into the settings

@@ -29,10 +29,12 @@ protected:
 };
 
 TEST_F(config_page, shows_each_setting_in_its_placeholder) {
-    set("VLC", "Path", "/opt/vlc \"x\"");
+    // Escaped whole, so that a value like "&amp;" comes back unchanged on save.
+    set("VLC", "Path", "/opt/vlc \"x\" &amp; <b>");
     page_answer page = get("/config", "localhost:8080");
     EXPECT_EQ(page.status, 200);
-    EXPECT_NE(page.body.find("name=\"QS_VLC_Path\" value=\"/opt/vlc &quot;x&quot;\""), std::string::npos);
+    EXPECT_NE(page.body.find("name=\"QS_VLC_Path\" value=\"/opt/vlc &quot;x&quot; &amp;amp; &lt;b&gt;\""),
+              std::string::npos);
     // A key still at its default shows the default, so an unchanged save keeps it.
     EXPECT_NE(page.body.find("name=\"QS_VLC_Loop\" value=\"1\""), std::string::npos);
     EXPECT_EQ(page.body.find("$QS_"), std::string::npos);
