@@ -19,55 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "support/run_tool.h"
+#include "support/shared_test_folder.h"
+
 namespace qs::test {
-
-// Runs a program with its arguments, output dropped; true when it exits 0.
-inline bool run_quietly(const std::vector<std::string>& args) {
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Output of a program (stdout only); empty when it fails.
-inline std::string run_for_output(const std::vector<std::string>& args) {
-    int fds[2];
-    if (::pipe(fds) != 0) return "";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(fds[1], 1);
-        ::dup2(null, 2);
-        ::close(fds[0]);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "";
-}
 
 // The media set, by file name. Each is one second long.
 struct media_recipe {
@@ -116,47 +71,19 @@ inline const std::vector<media_recipe>& media_recipes() {
     return recipes;
 }
 
-// $TMPDIR as the process found it (the tests give each process a temporary
-// folder of its own later).
-inline const std::string original_tmpdir = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp");
-}();
-
 // Folder holding every file of media_recipes() plus "text.avi" (plain text).
 inline const std::string& media_dir() {
-    static const std::string dir = [] {
-        namespace fs = std::filesystem;
-        const std::string version = "v1";  // bump when a recipe changes
-        std::vector<std::string> bases;
-        bases.push_back(fs::path(QS_STAGE_DIR).parent_path().string() + "/test_media");
-        bases.push_back(original_tmpdir + "/qs-test-media-" + std::to_string(::getuid()));
-        for (const std::string& base : bases) {
-            const std::string ready = base + "/playback-" + version;
-            if (fs::exists(ready + "/.complete")) return ready;
-            std::error_code ec;
-            fs::create_directories(base, ec);
-            ::chmod(base.c_str(), 0755);
-            std::string work = base + "/making-XXXXXX";
-            if (ec || !::mkdtemp(work.data())) continue;
-            ::chmod(work.c_str(), 0755);
-            bool ok = true;
-            for (const media_recipe& r : media_recipes()) {
-                std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error"};
-                args.insert(args.end(), r.ffmpeg_args.begin(), r.ffmpeg_args.end());
-                args.push_back("-y");
-                args.push_back(work + "/" + r.name);
-                ok = ok && run_quietly(args);
-            }
-            std::ofstream(work + "/text.avi") << "This is not a film.\n";
-            std::ofstream(work + "/.complete") << "ok\n";
-            if (!ok) throw std::runtime_error("ffmpeg could not make the test media");
-            // Another test process may have finished first: keep its folder.
-            if (::rename(work.c_str(), ready.c_str()) != 0) fs::remove_all(work, ec);
-            if (fs::exists(ready + "/.complete")) return ready;
+    static const std::string dir = shared_test_folder("playback-v1", [](const std::string& work) {
+        // Bump the name above when a recipe changes.
+        for (const media_recipe& r : media_recipes()) {
+            std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error"};
+            args.insert(args.end(), r.ffmpeg_args.begin(), r.ffmpeg_args.end());
+            args.push_back("-y");
+            args.push_back(work + "/" + r.name);
+            if (!run_quietly(args)) throw std::runtime_error("ffmpeg could not make the test media");
         }
-        throw std::runtime_error("no folder for the test media");
-    }();
+        std::ofstream(work + "/text.avi") << "This is not a film.\n";
+    });
     return dir;
 }
 

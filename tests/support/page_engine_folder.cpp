@@ -30,6 +30,11 @@ std::string page_answer::body() const {
 }
 
 page_answer request_page(const std::string& uri, const std::string& referer) {
+    return request_page_from([](http_request& request) { request.dispatch_request(); }, uri, referer);
+}
+
+page_answer request_page_from(const std::function<void(http_request&)>& handler, const std::string& uri,
+                              const std::string& referer) {
     outmemory out;
     page_answer answer;
     {
@@ -40,7 +45,7 @@ page_answer request_page(const std::string& uri, const std::string& referer) {
         request.referer = referer;
         try {
             request.parse_request_uri();
-            request.dispatch_request();
+            handler(request);
         } catch (const ehttp& e) {
             answer.status = e.status;
         }

@@ -3,10 +3,15 @@
 // folder (plug-ins, skins and templates resolve there), with the test
 // plug-ins of tests/plugin_host copied into plugins/<folder>/<file>, and
 // requests run through the dispatcher on in-memory output.
+#include <functional>
 #include <string>
 
 #include "support/current_folder.h"
 #include "support/temp_folder.h"
+
+namespace qs {
+class http_request;
+}
 
 namespace qs::test {
 
@@ -37,5 +42,8 @@ struct page_answer {
 
 // Dispatches GET <uri> HTTP/1.0 (Host "box") as the request cycle does.
 page_answer request_page(const std::string& uri, const std::string& referer = "");
+// The same request handed to a handler of the test's own instead.
+page_answer request_page_from(const std::function<void(http_request&)>& handler, const std::string& uri,
+                              const std::string& referer = "");
 
 }  // namespace qs::test
