@@ -8,6 +8,7 @@
 #include "base/decimal.h"
 #include "base/errors.h"
 #include "base/textmap.h"
+#include "pages/blank_page.h"
 #include "pages/dispatcher.h"
 #include "pages/page_paths.h"
 #include "pages/template_engine.h"
@@ -43,14 +44,6 @@ std::string audio_input(const char* value) {
 [[noreturn]] void answer_text(http_request& request, const std::string& body) {
     request.begin_html_page();
     request.output->put(body);
-    request.finish_response();
-}
-
-[[noreturn]] void answer_on_blank_page(http_request& request, const std::string& body) {
-    request.begin_html_page();
-    request.begin_template_page(get_best_template_file("blank.tpl", ""), true);
-    request.output->put(body);
-    request.finish_template_page();
     request.finish_response();
 }
 
@@ -199,14 +192,14 @@ void handle_tools_request(http_request& request) {
     }
     if (command == "repair_sound") {
         std::string optical = read_setting(settings_file, "Settings", "OpticalOutput", "0");
-        answer_on_blank_page(request, repair_sound_body(!argument.empty(), optical));
+        send_blank_page(request, repair_sound_body(!argument.empty(), optical));
     }
     if (command == "toggle_sound") {
         int expected = -1;
         bool optical = read_setting(settings_file, "Settings", "OpticalOutput", "0") == "1";
         sound_on_optical.compare_exchange_strong(expected, optical ? 1 : 0);
         bool now_on_optical = (sound_on_optical.fetch_xor(1) ^ 1) == 1;
-        answer_on_blank_page(request, toggle_sound_body(now_on_optical));
+        send_blank_page(request, toggle_sound_body(now_on_optical));
     }
     if (command == "log_info" || command == "log_warning" || command == "log_error") {
         int level = command == "log_info" ? log_info : command == "log_warning" ? log_warning : log_error;

@@ -1,8 +1,11 @@
 #include "platform/drives.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -71,6 +74,22 @@ bool is_network_type(const std::string& type) {
     return std::find(std::begin(types), std::end(types), type) != std::end(types);
 }
 
+// The volume identifier of an ISO 9660 image or disc: the primary volume
+// descriptor sits in sector 16 ("\x01CD001"), the identifier at bytes 40-71,
+// padded with blanks. "" when there is no such descriptor.
+std::string read_iso_volume_id(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {};
+    char sector[2048];
+    ssize_t n = ::pread(fd, sector, sizeof sector, 16 * 2048);
+    ::close(fd);
+    if (n != ssize_t(sizeof sector) || std::string_view(sector, 6) != std::string_view("\x01" "CD001", 6))
+        return {};
+    std::string id(sector + 40, 32);
+    id.erase(id.find_last_not_of(std::string_view(" \0", 2)) + 1);
+    return id;
+}
+
 }  // namespace
 
 std::vector<drive_info> list_drives() {
@@ -126,6 +145,28 @@ std::string get_volume_label(const std::string& root) {
         if (drive.root == wanted) return drive.label;
     }
     return {};
+}
+
+std::string get_path_volume_label(const std::string& path) {
+    struct stat info;
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return {};
+    if (S_ISREG(info.st_mode) || S_ISBLK(info.st_mode)) {
+        std::string id = read_iso_volume_id(path);
+        // A drive this user may not read still has the label udev gave it.
+        if (id.empty() && S_ISBLK(info.st_mode)) id = read_labels()[real_path(path)];
+        return id;
+    }
+    // The drive whose root is the longest one above the path.
+    std::string real = real_path(path);
+    if (real.back() != '/') real += '/';
+    const std::vector<drive_info> drives = list_drives();
+    const drive_info* holder = nullptr;
+    for (const auto& drive : drives) {
+        if (real.compare(0, drive.root.size(), drive.root) == 0 &&
+            (!holder || drive.root.size() > holder->root.size()))
+            holder = &drive;
+    }
+    return holder ? holder->label : std::string();
 }
 
 }  // namespace qs

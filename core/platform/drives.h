@@ -19,5 +19,9 @@ std::vector<drive_info> list_drives();
 bool is_drive_root(const std::string& path);
 // The volume label of the drive whose root is the path, "" when none.
 std::string get_volume_label(const std::string& root);
+// The label of the volume that holds the path: an image file's or a
+// device's own (ISO 9660 volume identifier), else the label of the mounted
+// drive the path lies on; "" when none can be read.
+std::string get_path_volume_label(const std::string& path);
 
 }  // namespace qs

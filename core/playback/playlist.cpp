@@ -136,9 +136,9 @@ void log_probe(const media_probe* probe, media_kind kind, const std::string& wri
     else write_log(log_info, "No audio stream in [%s]", w);
 }
 
-// The file is text written as the system's text mode would: each LF goes out
-// as CR LF, flag and option texts included.
-void write_text_file(const std::string& path, const std::string& text) {
+}  // namespace
+
+void write_playlist_file(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return;  // not reported: VLC then gets a missing or stale file
     std::string crlf;
@@ -150,8 +150,6 @@ void write_text_file(const std::string& path, const std::string& text) {
     std::fwrite(crlf.data(), 1, crlf.size(), f);
     std::fclose(f);
 }
-
-}  // namespace
 
 std::string get_playlist_path() { return get_temp_dir() + "quillstream.m3u"; }
 
@@ -224,7 +222,7 @@ std::string build_playlist(const playlist_entries& entries) {
     }
 
     write_log(log_info, "Fin de construction de la playlist");
-    write_text_file(path, out);
+    write_playlist_file(path, out);
     return path;
 }
 

@@ -22,6 +22,11 @@ using playlist_entries = std::vector<playlist_entry>;
 // list writes a file holding only "#EXTM3U".
 std::string build_playlist(const playlist_entries& entries);
 
+// Writes a playlist's text (lines ended by LF) to the file as the system's
+// text mode would, each LF as CR LF. A file that cannot be written is not
+// reported: VLC then gets a missing or stale file.
+void write_playlist_file(const std::string& path, const std::string& text);
+
 // Path of the playlist file (the private temporary folder + "quillstream.m3u"),
 // without writing anything. The server removes this file at stop.
 std::string get_playlist_path();

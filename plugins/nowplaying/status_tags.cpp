@@ -3,7 +3,8 @@
 
 #include "base/decimal.h"
 #include "base/textmap.h"
-#include "platform/drives.h"
+#include "platform/disc_address.h"
+#include "playback/disc_names.h"
 #include "playback/vlc_status.h"
 #include "status_target.h"
 #include "util/local_path.h"
@@ -22,23 +23,6 @@ std::string saved_status_url;
 
 bool begins_with(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
-}
-
-// A played DVD's name: the folder (or device) after "dvdsimple://", without
-// the title after '#'; a drive's VIDEO_TS folder gives the drive's label.
-std::string dvd_name(const std::string& mrl) {
-    std::string path = mrl.substr(std::string_view("dvdsimple:").size());
-    if (begins_with(path, "//")) path.erase(0, 2);
-    if (size_t hash = path.rfind('#'); hash != std::string::npos) path.erase(hash);
-    std::string lower = to_lower_ascii(path);
-    const std::string video_ts = "/video_ts";
-    std::string folder = path;
-    strip_trailing_slashes(folder);
-    if (lower.size() >= video_ts.size() && to_lower_ascii(folder).ends_with(video_ts)) {
-        std::string root = folder.substr(0, folder.size() - video_ts.size() + 1);
-        if (is_drive_root(root)) return prettify_label(get_volume_label(root));
-    }
-    return path;
 }
 
 }  // namespace
@@ -87,12 +71,12 @@ std::string render_status_tag(const std::string& tag, const std::string& page_ur
     parse_content_attributes(tag, attributes);
     auto attribute = [&](std::string_view name) { return textmap_get(attributes, name); };
     std::string type = attribute("Type");
-    bool from_disc = begins_with(now.mrl, "cdda://") || begins_with(now.mrl, "dvdsimple:");
+    bool from_disc = begins_with(now.mrl, "cdda://") || is_dvd_address(now.mrl);
 
     if (type == "Status") {
         std::string media = now.media;
         // An audio CD shows VLC's own names until the CD database lands here.
-        if (begins_with(now.mrl, "dvdsimple:")) media = dvd_name(now.mrl);
+        if (disc_address dvd; parse_dvd_address(now.mrl, dvd)) media = dvd_display_name(dvd.path);
         out += "<p><br>" + attribute("StatusText") + "<br>" + html_escape(media);
         if (!now.state.empty()) out += "<br>" + html_escape(now.state);
         out += "</p>";

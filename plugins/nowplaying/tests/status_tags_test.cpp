@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/disc_address.h"
 #include "status_target.h"
+#include "support/dvd_maker.h"
 #include "support/fake_http_server.h"
 #include "support/temp_folder.h"
 #include "util/settings.h"
+#include "util/text.h"
 
 namespace qs::nowplaying {
 namespace {
@@ -111,6 +114,28 @@ TEST_F(StatusTags, BookmarkLinkOnlyForFiles) {
     EXPECT_EQ(tag("Type=\"SetBookmark\" Text=\"Marque-page\""), "");
     // A DVD folder that is no drive's shows its path.
     EXPECT_EQ(tag("Type=\"Status\" StatusText=\"S\""), "<p><br>S<br>/media/films/Mon film/VIDEO_TS<br>Lecture</p>");
+}
+
+// A DVD is named by what its address names: a disc image by its volume
+// label, any other folder by its path, each read back from the address VLC
+// reports (encoded as the address helper writes it).
+TEST_F(StatusTags, DvdIsNamedByItsImageLabelOrItsPath) {
+    std::string content = folder.make_dir("disc");
+    folder.write("disc/notes.txt", "x");
+    std::string image = folder.path("Mon <film> #2.iso");
+    test::make_disc_image(content, image, "MON_FILM");
+    std::string unlabelled = folder.path("sans nom.iso");
+    test::make_disc_image(content, unlabelled, "");
+    struct { std::string address; std::string name; } cases[] = {
+        {make_dvd_address(image, 1), "Mon Film"},
+        {make_dvd_address(unlabelled, 2), html_escape(unlabelled)},
+        {make_dvd_address("/media/x/Mes <films>/VIDEO_TS", 1), "/media/x/Mes &lt;films&gt;/VIDEO_TS"},
+        {"dvdsimple:///media/y/100%25%20s%C3%BBr/VIDEO_TS#3:2", "/media/y/100% sûr/VIDEO_TS"},
+    };
+    for (const auto& c : cases) {
+        playing("DVD", c.address, "120", "30");
+        EXPECT_EQ(tag("Type=\"Status\" StatusText=\"S\""), "<p><br>S<br>" + c.name + "<br>Lecture</p>") << c.address;
+    }
 }
 
 TEST_F(StatusTags, RefreshLineStartsEveryTagWhenSet) {

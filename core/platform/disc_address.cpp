@@ -1,0 +1,69 @@
+#include "platform/disc_address.h"
+
+#include <algorithm>
+
+#include "base/decimal.h"
+#include "platform/paths.h"
+#include "util/url.h"
+
+namespace qs {
+
+namespace {
+
+constexpr std::string_view dvd_scheme = "dvdsimple:";
+
+// Everything but letters, digits, "-._~" and '/' is encoded, as VLC encodes
+// the paths of the addresses it makes.
+const char_set& address_path_unsafe() {
+    static const char_set set = [] {
+        char_set s;
+        s.set();
+        for (int c = '0'; c <= '9'; ++c) s.reset(c);
+        for (int c = 'A'; c <= 'Z'; ++c) s.reset(c);
+        for (int c = 'a'; c <= 'z'; ++c) s.reset(c);
+        for (unsigned char c : std::string_view("-._~/")) s.reset(c);
+        return s;
+    }();
+    return set;
+}
+
+// "<scheme>//<encoded absolute path>#<number>".
+std::string make_disc_address(std::string_view scheme, const std::string& path, int number) {
+    std::string absolute = path.empty() || path[0] == '/' ? path : get_full_path(path);
+    return std::string(scheme) + "//" + url_encode_set(absolute, address_path_unsafe()) + "#" +
+           std::to_string(number < 1 ? 1 : number);
+}
+
+// Reads "<scheme>[//]<path>[#<number>[:<number>]]".
+bool parse_disc_address(std::string_view scheme, std::string_view mrl, disc_address& out) {
+    if (mrl.substr(0, scheme.size()) != scheme) return false;
+    std::string_view rest = mrl.substr(scheme.size());
+    if (rest.substr(0, 2) == "//") rest.remove_prefix(2);
+    disc_address address;
+    size_t hash = rest.find('#');
+    address.path = std::string(rest.substr(0, hash));
+    percent_decode(address.path);
+    if (hash != std::string_view::npos) {
+        std::string_view sections = rest.substr(hash + 1);
+        size_t colon = sections.find(':');
+        address.title = std::max(0, decimal_int(sections.substr(0, colon)));
+        if (colon != std::string_view::npos)
+            address.chapter = std::max(0, decimal_int(sections.substr(colon + 1)));
+    }
+    out = std::move(address);
+    return true;
+}
+
+}  // namespace
+
+std::string make_dvd_address(const std::string& path, int title) {
+    return make_disc_address(dvd_scheme, path, title);
+}
+
+bool is_dvd_address(std::string_view mrl) { return mrl.substr(0, dvd_scheme.size()) == dvd_scheme; }
+
+bool parse_dvd_address(std::string_view mrl, disc_address& out) {
+    return parse_disc_address(dvd_scheme, mrl, out);
+}
+
+}  // namespace qs
