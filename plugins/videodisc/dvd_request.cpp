@@ -1,0 +1,125 @@
+#include "dvd_request.h"
+
+#include "base/decimal.h"
+#include "base/textmap.h"
+#include "dvd_disc.h"
+#include "dvd_drives.h"
+#include "dvd_page.h"
+#include "dvd_playlist.h"
+#include "pages/blank_page.h"
+#include "pages/dispatcher.h"
+#include "platform/disc_address.h"
+#include "platform/files.h"
+#include "playback/playlist.h"
+#include "playback/vlc_commands.h"
+#include "playback/vlc_status.h"
+#include "server/http_client.h"
+#include "server/http_request.h"
+#include "util/settings.h"
+#include "util/text.h"
+#include "util/url.h"
+
+namespace qs::videodisc {
+
+namespace {
+
+[[noreturn]] void answer_no_dvd(http_request& request) {
+    send_blank_page(request, "<p align=center>Pas de DVD trouvé</p>"
+                             "<p align=center><a focused href=/list?>Retour</a></p>");
+}
+
+[[noreturn]] void answer_invalid_dvd(http_request& request) {
+    send_blank_page(request, "<p align=center>Ceci ne semble pas être un DVD valide.</p>"
+                             "<p align=center><a focused href=/dvd>Retour</a></p>");
+}
+
+[[noreturn]] void answer_drive_choice(http_request& request, const std::vector<dvd_drive>& found) {
+    std::string text = "<p align=center>Plusieurs DVD ont été trouvés, sélectionnez<br>"
+                       "celui que vous désirez visionner.</p>";
+    for (const auto& drive : found)
+        text += "<p align=center><a href=/dvd?" + url_encode(drive.dvd_path) + ">[" + html_escape(drive.root) +
+                "] " + html_escape(prettify_label(drive.label)) + "</a></p>";
+    send_blank_page(request, text);
+}
+
+[[noreturn]] void scan_drives(http_request& request, const std::vector<drive_info>& drives, int title_set) {
+    std::vector<dvd_drive> found = find_dvd_drives(drives);
+    if (found.size() == 1) render_dvd_page(found[0].dvd_path, title_set, request);
+    if (found.size() > 1) answer_drive_choice(request, found);
+    answer_no_dvd(request);
+}
+
+// A path that could carry a playlist line of its own is refused.
+void refuse_line_breaks(http_request& request, const std::string& path) {
+    if (path.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) request.send_bad_request();
+}
+
+// A stream number of the query: a whole number from 0, else the default.
+int stream_number(const std::string& text, int default_number) {
+    int number = decimal_int(text);
+    return number < 0 ? default_number : number;
+}
+
+// What the playlist plays: the disc's title of that title set, or the file
+// itself.
+std::string play_item(const std::string& path, int title_set, bool plain_file) {
+    if (plain_file) return path;
+    dvd_disc disc;
+    if (!read_dvd_disc(path, disc)) return make_dvd_address(path, title_set);
+    return make_dvd_address(path, first_title_of_title_set(disc, clamp_title_set(title_set, disc)));
+}
+
+[[noreturn]] void play(http_request& request, const std::string& item, int lang, int sub) {
+    const std::string playlist = get_playlist_path();
+    write_playlist_file(playlist, make_dvd_playlist(item, lang, sub, read_dvd_playlist_settings()));
+    if (!send_tools_command(("run_playlist?" + playlist).c_str(), nullptr, 0)) {
+        // The main program did not answer: this library drives VLC itself.
+        run_vlc_command_http("close");
+        play_mrl(playlist);
+    }
+    send_tools_command("set_page?play", nullptr, 0);
+    show_page(request, page_play);
+}
+
+}  // namespace
+
+void handle_dvd_request(http_request& request, const std::vector<drive_info>& drives) {
+    const int default_title_set = decimal_int(read_setting(settings_file, "DVD", "VTS", "1"));
+    const size_t mark = request.uri.find('?');
+    if (mark == std::string::npos) scan_drives(request, drives, default_title_set);
+
+    textmap query;
+    parse_query_string(request.uri, query);
+    std::string path = textmap_get(query, "path");
+    // "/dvd?<encoded path>": the whole query, decoded once below.
+    if (path.empty()) path = request.uri.substr(mark + 1);
+    std::string vts = textmap_get(query, "vts");
+    int title_set = vts.empty() ? default_title_set : decimal_int(vts);
+
+    // Decoded once more: the form sends its path= value encoded twice.
+    std::string given = path;
+    percent_decode(given);
+    refuse_line_breaks(request, given);
+
+    bool plain_file = false;
+    const int kind = classify_path(given);
+    if (textmap_get(query, "action") != "play" && kind != path_missing) {
+        size_t slash = given.rfind('/');
+        // A file inside a DVD folder opens that folder's page.
+        if (kind != path_folder && slash != std::string::npos)
+            render_dvd_page(given.substr(0, slash), title_set, request);
+        strip_trailing_slashes(given);
+        if (given.empty()) given = "/";
+        render_dvd_page(given, title_set, request);
+        if (kind == path_folder) answer_invalid_dvd(request);
+        // A file that is neither in a DVD folder nor a disc image plays as
+        // a file: a DVD address could not open it.
+        plain_file = kind == path_file;
+    }
+
+    int lang = stream_number(textmap_get(query, "lang"), 0);
+    int sub = stream_number(textmap_get(query, "sub"), -1);
+    play(request, play_item(given, title_set, plain_file), lang, sub);
+}
+
+}  // namespace qs::videodisc

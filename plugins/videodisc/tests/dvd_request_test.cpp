@@ -1,0 +1,307 @@
+// /dvd requests answered by the plug-in's handler in this process, with the
+// default skin, a stand-in for the main program's /tools page and a fake VLC.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "dvd_request.h"
+#include "platform/disc_address.h"
+#include "playback/playlist.h"
+#include "plugin_api.h"
+#include "server/http_request.h"
+#include "support/current_folder.h"
+#include "support/dvd_maker.h"
+#include "support/fake_http_server.h"
+#include "support/page_engine_folder.h"
+#include "support/temp_folder.h"
+#include "util/settings.h"
+#include "util/url.h"
+
+namespace qs::videodisc {
+namespace {
+
+namespace fs = std::filesystem;
+using test::fake_http_server;
+using test::fake_response;
+using test::shared_test_dvd;
+
+struct answer {
+    int status = -1;
+    std::string body;
+};
+
+// A path= value as the page's form sends it: encoded by the page, then by
+// the browser.
+std::string form_value(const std::string& path) { return url_encode_set(url_encode(path), url_unsafe_chars); }
+
+class DvdRequests : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(fs::path(QS_SOURCE_DIR) / "skins", dir.path("skins"), fs::copy_options::recursive);
+        setenv("TMPDIR", dir.make_dir("tmp").c_str(), 1);
+        setenv("QS_HTTP_PORT", std::to_string(tools.port()).c_str(), 1);
+        setenv("QS_VLC_HTTP_PORT", std::to_string(vlc.port()).c_str(), 1);
+        tools.set_fallback(fake_response(200, ""));
+        vlc.set_fallback(fake_response(200, "<control>ok</control>"));
+        write_setting(settings_file, "VLC", "HttpPassword", "secret");
+        write_setting(settings_file, "VLC", "Path", "/nonexistent/vlc");
+    }
+    void TearDown() override {
+        unsetenv("TMPDIR");
+        unsetenv("QS_HTTP_PORT");
+        unsetenv("QS_VLC_HTTP_PORT");
+    }
+
+    answer ask(const std::string& uri, const std::vector<drive_info>& drives = {}) {
+        test::page_answer page = test::request_page_from(
+            [&](http_request& request) { handle_dvd_request(request, drives); }, uri);
+        return {page.status, page.body()};
+    }
+
+    std::string playlist() const { return test::temp_folder::read(get_playlist_path()); }
+
+    std::vector<std::string> tools_commands() const {
+        std::vector<std::string> out;
+        for (const auto& r : tools.requests()) out.push_back(r.target);
+        return out;
+    }
+
+    test::temp_folder dir;
+    test::scoped_current_folder inside{dir.path()};
+    fake_http_server tools;
+    fake_http_server vlc;
+};
+
+bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(DvdRequests, DvdPageShowsTheDiscsStreamsAndTitleSets) {
+    const std::string& video_ts = shared_test_dvd().video_ts;
+    answer page = ask("/dvd?" + url_encode(video_ts));
+    ASSERT_EQ(page.status, 200) << page.body;
+    EXPECT_TRUE(holds(page.body, "<title>Quillstream - DVD</title>"));
+    EXPECT_TRUE(holds(page.body, "<input type=radio name=lang checked value=0>Français 2.0 MPEG1</input><br>"))
+        << page.body;
+    EXPECT_FALSE(holds(page.body, "name=lang  value=1")) << "the stream without a language is not offered";
+    EXPECT_TRUE(holds(page.body, "<input type=radio name=sub checked value=-1>Aucun</input><br>"
+                                 "<input type=radio name=sub  value=0>Anglais</input><br>"));
+    EXPECT_TRUE(holds(page.body, "<input type=hidden name=path value=" + url_encode(video_ts) + "><br>"
+                                 "<input type=hidden name=vts value=1><br>"
+                                 "<input type=submit value=Lecture><br>"));
+    EXPECT_TRUE(holds(page.body, "1&nbsp;<a href=/dvd?path=" + url_encode(url_encode(video_ts)) +
+                                     "&vts=2 tvid=2>2</a>&nbsp;"));
+    EXPECT_FALSE(holds(page.body, "<content")) << "every tag is filled";
+}
+
+TEST_F(DvdRequests, ImagePageIsTitledByItsVolumeLabelAndProvider) {
+    std::string image = dir.path("Mon film.iso");
+    test::make_disc_image(shared_test_dvd().folder, image, "MON_FILM");
+    answer page = ask("/dvd?" + url_encode(image));
+    EXPECT_TRUE(holds(page.body, ">DVD : Mon Film (Dvdauthor 0.7.2)</td>")) << page.body;
+}
+
+TEST_F(DvdRequests, TitleSetComesFromTheQueryOrTheSettingWithinTheDisc) {
+    std::string path = "/dvd?path=" + form_value(shared_test_dvd().video_ts) + "&vts=";
+    struct { std::string vts; int shown; } cases[] = {{"0", 1}, {"2", 2}, {"9", 2}, {"abc", 1}, {"", 1}};
+    for (const auto& c : cases) {
+        answer page = ask(path + c.vts);
+        EXPECT_TRUE(holds(page.body, "<input type=hidden name=vts value=" + std::to_string(c.shown) + ">"))
+            << "vts=" << c.vts;
+    }
+    // Title set 2 speaks English only: nothing matches the preferred French.
+    answer second = ask(path + "2");
+    EXPECT_TRUE(holds(second.body, "<input type=radio name=lang  value=0>Anglais 2.0 MPEG1</input>"));
+    EXPECT_TRUE(holds(second.body, "<a href=/dvd?path=" + url_encode(url_encode(shared_test_dvd().video_ts)) +
+                                       "&vts=1 tvid=1>1</a>&nbsp;2&nbsp;"));
+    write_setting(settings_file, "DVD", "VTS", "2");
+    EXPECT_TRUE(holds(ask("/dvd?" + url_encode(shared_test_dvd().video_ts)).body,
+                      "<input type=hidden name=vts value=2>"));
+}
+
+TEST_F(DvdRequests, FileInsideADvdFolderOpensThatFolder) {
+    const std::string& video_ts = shared_test_dvd().video_ts;
+    answer page = ask("/dvd?path=" + form_value(video_ts + "/VTS_01_1.VOB"));
+    EXPECT_TRUE(holds(page.body, "<input type=hidden name=path value=" + url_encode(video_ts) + ">")) << page.body;
+    // A folder browser link to the folder itself ends with '/'.
+    page = ask("/dvd?" + url_encode(video_ts + "/"));
+    EXPECT_TRUE(holds(page.body, "<input type=hidden name=path value=" + url_encode(video_ts) + ">"));
+    EXPECT_TRUE(playlist().empty()) << "nothing played";
+}
+
+TEST_F(DvdRequests, FolderThatIsNoDvdSaysSo) {
+    answer page = ask("/dvd?" + url_encode(dir.make_dir("Vacances")));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(holds(page.body, "<p align=center>Ceci ne semble pas être un DVD valide.</p>"
+                                 "<p align=center><a focused href=/dvd>Retour</a></p>"))
+        << page.body;
+    EXPECT_TRUE(tools_commands().empty());
+}
+
+// Each play writes the playlist, has the main program play it and shows the
+// playback page.
+TEST_F(DvdRequests, PlayWritesThePlaylistForTheChosenStreams) {
+    const std::string& video_ts = shared_test_dvd().video_ts;
+    auto disc = [&](int title) { return make_dvd_address(video_ts, title); };
+    const std::string audio = "#EXTVLCOPT:sout=#transcode:std\r\n#EXTVLCOPT:sout-transcode-ab=256\r\n"
+                              "#EXTVLCOPT:sout-transcode-acodec=mpga\r\n#EXTVLCOPT:sout-transcode-channels=2\r\n";
+    const std::string video = "#EXTVLCOPT:sout=#transcode{scale=1,soverlay}:duplicate{dst=std{mux=ts}}\r\n"
+                              "#EXTVLCOPT:sout-transcode-soverlay\r\n#EXTVLCOPT:sout-transcode-vb=4800\r\n"
+                              "#EXTVLCOPT:sout-transcode-vcodec=mp2v\r\n#EXTVLCOPT:sout-transcode-vt=1000000\r\n";
+    struct {
+        const char* optical;
+        std::string query;
+        std::string lines;
+    } cases[] = {
+        {"1", "&vts=2&action=play",
+         "#EXTM3U\r\n#EXTVLCOPT:audio-track=0\r\n#EXTVLCOPT:sub-track=-1\r\n" + disc(3) + "\r\n"},
+        {"0", "&vts=1&action=play&lang=1&sub=0",
+         "#EXTM3U\r\n" + audio + video + "#EXTVLCOPT:audio-track=1\r\n#EXTVLCOPT:sub-track=0\r\n" + disc(1) + "\r\n"},
+        {"0", "&action=play&sub=-1",
+         "#EXTM3U\r\n" + audio + "#EXTVLCOPT:audio-track=0\r\n#EXTVLCOPT:sub-track=-1\r\n" + disc(1) + "\r\n"},
+        // Stream numbers are whole numbers from 0; anything else is the default.
+        {"1", "&action=play&lang=" + url_encode("0\r\n#EXTVLCOPT:x") + "&sub=two",
+         "#EXTM3U\r\n#EXTVLCOPT:audio-track=0\r\n#EXTVLCOPT:sub-track=-1\r\n" + disc(1) + "\r\n"},
+        {"1", "&action=play&lang=-3&sub=%2B1",
+         "#EXTM3U\r\n#EXTVLCOPT:audio-track=0\r\n#EXTVLCOPT:sub-track=-1\r\n" + disc(1) + "\r\n"},
+        // A title set beyond the disc plays its last.
+        {"1", "&vts=7&action=play",
+         "#EXTM3U\r\n#EXTVLCOPT:audio-track=0\r\n#EXTVLCOPT:sub-track=-1\r\n" + disc(3) + "\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        tools.clear_requests();
+        write_setting(settings_file, "Settings", "OpticalOutput", c.optical);
+        answer page = ask("/dvd?path=" + form_value(video_ts) + c.query);
+        EXPECT_EQ(page.status, 200);
+        EXPECT_TRUE(holds(page.body, "<title>Quillstream - Lecture</title>")) << page.body;
+        EXPECT_EQ(playlist(), c.lines);
+        EXPECT_EQ(tools_commands(), (std::vector<std::string>{"/tools/run_playlist?" + get_playlist_path(),
+                                                              "/tools/set_page?play"}));
+    }
+    EXPECT_EQ(vlc.request_count(), 0u) << "the main program plays it";
+}
+
+TEST_F(DvdRequests, EmptyQueryPlaysTheDefaultDriveAtTheDefaultTitleSet) {
+    write_setting(settings_file, "Settings", "OpticalOutput", "1");
+    answer page = ask("/dvd?");
+    EXPECT_TRUE(holds(page.body, "<title>Quillstream - Lecture</title>"));
+    EXPECT_TRUE(playlist().ends_with("\r\ndvdsimple://#1\r\n")) << playlist();
+    write_setting(settings_file, "DVD", "VTS", "3");
+    ask("/dvd?");
+    EXPECT_TRUE(playlist().ends_with("\r\ndvdsimple://#3\r\n")) << playlist();
+}
+
+// A DVD address could not open a file that is neither a disc image nor in a
+// DVD folder: it plays as the file it is.
+TEST_F(DvdRequests, FileThatIsNoDvdPlaysAsItself) {
+    std::string clip = dir.write("Films/100%41 clip.vob", "not a disc");
+    answer page = ask("/dvd?path=" + form_value(clip));
+    EXPECT_TRUE(holds(page.body, "<title>Quillstream - Lecture</title>"));
+    EXPECT_TRUE(playlist().ends_with("#EXTVLCOPT:sub-track=-1\r\n" + clip + "\r\n")) << playlist();
+}
+
+// Query text never becomes a playlist line of its own.
+TEST_F(DvdRequests, PathWithALineBreakOrNulIsRefused) {
+    const std::vector<std::string> uris = {
+        "/dvd?path=" + form_value("/tmp/a\n#EXTVLCOPT:x/VIDEO_TS") + "&action=play",
+        "/dvd?path=" + form_value("/tmp/a\r/VIDEO_TS"), "/dvd?/tmp/a%00b", "/dvd?/tmp/a%0D%0Ab&action=play"};
+    for (const std::string& uri : uris) {
+        EXPECT_EQ(ask(uri).status, 400) << uri;
+    }
+    EXPECT_TRUE(playlist().empty());
+    EXPECT_TRUE(tools_commands().empty());
+}
+
+TEST_F(DvdRequests, SilentMainProgramLeavesThePlayToThisLibrary) {
+    tools.set_fallback(fake_response::dropped());
+    write_setting(settings_file, "Settings", "OpticalOutput", "1");
+    answer page = ask("/dvd?path=" + form_value(shared_test_dvd().video_ts) + "&action=play");
+    EXPECT_TRUE(holds(page.body, "<title>Quillstream - Lecture</title>"));
+    std::vector<std::string> controls;
+    for (const auto& r : vlc.requests())
+        if (r.path() == "/control.html") controls.push_back(r.query());
+    ASSERT_GE(controls.size(), 3u);
+    EXPECT_EQ(controls[0], "control=shutdown") << "close first";
+    EXPECT_TRUE(std::find(controls.begin(), controls.end(),
+                          "control=add&mrl=" + url_encode(get_playlist_path())) != controls.end());
+}
+
+// Roots of stand-in drives, each a folder of the test.
+std::vector<drive_info> drives_in(test::temp_folder& dir,
+                                  const std::vector<std::pair<std::string, std::string>>& found) {
+    std::vector<drive_info> drives;
+    for (const auto& [name, label] : found) drives.push_back({dir.make_dir("drives/" + name) + "/", "", "udf", label});
+    return drives;
+}
+
+TEST_F(DvdRequests, DriveScanOpensTheOnlyDiscOrOffersEach) {
+    std::vector<drive_info> drives = drives_in(dir, {{"sr0", ""}, {"hd", "<DATA>"}, {"sr1", "STAR_WARS"}});
+    dir.symlink("drives/sr0/VIDEO_TS", shared_test_dvd().video_ts);
+    answer page = ask("/dvd", drives);
+    EXPECT_TRUE(holds(page.body, "<input type=hidden name=path value=" + url_encode(drives[0].root + "VIDEO_TS") +
+                                     ">"))
+        << "one disc: its page at once";
+
+    dir.symlink("drives/sr1/video_ts", shared_test_dvd().video_ts);
+    page = ask("/dvd", drives);
+    EXPECT_TRUE(holds(page.body, "<p align=center>Plusieurs DVD ont été trouvés, sélectionnez<br>"
+                                 "celui que vous désirez visionner.</p>"
+                                 "<p align=center><a href=/dvd?" + url_encode(drives[0].root + "VIDEO_TS") + ">[" +
+                                     drives[0].root + "] </a></p>"
+                                 "<p align=center><a href=/dvd?" + url_encode(drives[2].root + "video_ts") + ">[" +
+                                     drives[2].root + "] Star Wars</a></p>"))
+        << page.body;
+    // The links open the page they name.
+    page = ask("/dvd?" + url_encode(drives[2].root + "video_ts"));
+    EXPECT_TRUE(holds(page.body, "name=path value=" + url_encode(drives[2].root + "video_ts") + ">"));
+}
+
+TEST_F(DvdRequests, NoReadableDiscInAnyDriveSaysSo) {
+    std::vector<drive_info> drives = drives_in(dir, {{"sr0", ""}, {"hd", ""}});
+    dir.make_dir("drives/hd/Video_TS");  // a folder, but no DVD in it
+    for (const auto& scan : {drives, std::vector<drive_info>{}}) {
+        answer page = ask("/dvd", scan);
+        EXPECT_EQ(page.status, 200);
+        EXPECT_TRUE(holds(page.body, "<p align=center>Pas de DVD trouvé</p>"
+                                     "<p align=center><a focused href=/list?>Retour</a></p>"))
+            << page.body;
+    }
+}
+
+TEST_F(DvdRequests, DriveLabelsAreEscapedOnTheChoicePage) {
+    std::vector<drive_info> drives = drives_in(dir, {{"a", "<b>\"x\""}, {"b", ""}});
+    dir.symlink("drives/a/VIDEO_TS", shared_test_dvd().video_ts);
+    dir.symlink("drives/b/VIDEO_TS", shared_test_dvd().video_ts);
+    answer page = ask("/dvd", drives);
+    EXPECT_TRUE(holds(page.body, "] &lt;b&gt;&quot;x&quot;</a></p>")) << page.body;
+}
+
+// The library's own exports, loaded as the host loads them.
+TEST(VideodiscPlugin, ExportsItsTableAndNoDialogWithoutAQtApplication) {
+    void* library = dlopen(QS_VIDEODISC_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    auto text = [&](const char* name) {
+        return reinterpret_cast<plugin_api::get_menu_title_fn*>(dlsym(library, name));
+    };
+    auto item = [&](const char* name) {
+        return reinterpret_cast<plugin_api::get_handled_item_fn*>(dlsym(library, name));
+    };
+    EXPECT_EQ(reinterpret_cast<plugin_api::get_sdk_version_fn*>(dlsym(library, "get_sdk_version"))(), 1);
+    EXPECT_STREQ(text("get_handler_path")(), "/dvd");
+    EXPECT_STREQ(text("get_menu_title")(), "Lecture de DVD");
+    const char* extensions[] = {".ifo", ".vob", ".bup", ".iso", nullptr};
+    for (int i = 0; i < 5; ++i) EXPECT_STREQ(item("get_handled_extension")(i), extensions[i]) << i;
+    EXPECT_STREQ(item("get_handled_filename")(0), "video_ts");
+    EXPECT_EQ(item("get_handled_filename")(1), nullptr);
+    EXPECT_STREQ(reinterpret_cast<plugin_api::get_file_icon_fn*>(dlsym(library, "get_file_icon"))("x.iso"),
+                 "$skin/images/dvd-small.gif");
+    EXPECT_NE(dlsym(library, "do_not_list_in_extras"), nullptr);
+    EXPECT_EQ(dlsym(library, "handle_content"), nullptr);
+    // This process has no Qt application: the menu item does nothing.
+    reinterpret_cast<plugin_api::show_config_fn*>(dlsym(library, "show_config"))();
+    dlclose(library);
+}
+
+}  // namespace
+}  // namespace qs::videodisc
