@@ -1,54 +1,22 @@
 #include "util/log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
 
-#include "base/errors.h"
+#include "util/log_file.h"
 
 namespace qs {
 
 namespace {
 
-// One open log file. Each line goes out in one write() on a descriptor
-// opened with O_APPEND: the kernel appends each write whole, so lines of
-// different threads never mix, and no lock is needed around it (a lock there
-// made every request thread wait for the others' writes).
-class logfile {
-public:
-    explicit logfile(int fd) : fd_(fd) {}
-    ~logfile() { ::close(fd_); }
-    logfile(const logfile&) = delete;
-    logfile& operator=(const logfile&) = delete;
-
-    bool write_line(const std::string& line) {
-        const char* data = line.data();
-        size_t left = line.size();
-        while (left > 0) {
-            ssize_t n = ::write(fd_, data, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            data += n;
-            left -= size_t(n);
-        }
-        return true;
-    }
-
-private:
-    int fd_;
-};
-
 // Each writer takes its own reference, so a file closed meanwhile stays open
 // until its last line is out.
-std::atomic<std::shared_ptr<logfile>> error_log;
-std::atomic<std::shared_ptr<logfile>> access_log;
+std::atomic<std::shared_ptr<log_file>> error_log;
+std::atomic<std::shared_ptr<log_file>> access_log;
 
 // The offset of local time from UTC (minutes) for one second since the Unix
 // epoch, asked of the C library at most once a second: localtime_r takes
@@ -94,10 +62,7 @@ const char* level_prefix(int level) {
 }  // namespace
 
 void open_log(const std::string& path, bool append) {
-    int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (append ? 0 : O_TRUNC);
-    int fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0) throw estream("Could not open log file " + path + ": " + std::strerror(errno));
-    auto file = std::make_shared<logfile>(fd);
+    auto file = std::make_shared<log_file>(path, append);
     error_log = file;
     access_log = file;
 }
@@ -111,15 +76,9 @@ bool log_is_open() { return error_log.load() != nullptr; }
 
 void set_log_clock(log_clock clock) { current_clock.store(clock); }
 
-void write_log(int level, const char* format, ...) {
-    std::shared_ptr<logfile> file = error_log.load();
-    if (!file) return;
+std::string format_log_line(int level, const char* format, va_list args) {
     char message[log_message_size];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
-
     int year, month, day, hours, minutes, seconds;
     if (!split_datetime(log_now().local, year, month, day, hours, minutes, seconds))
         year = month = day = hours = minutes = seconds = 0;
@@ -128,13 +87,23 @@ void write_log(int level, const char* format, ...) {
     std::string line;
     line.reserve(std::strlen(message) + 32);
     line.append(stamp).append(": ").append(level_prefix(level)).append(message).append("\r\n");
+    return line;
+}
+
+void write_log(int level, const char* format, ...) {
+    std::shared_ptr<log_file> file = error_log.load();
+    if (!file) return;
+    va_list args;
+    va_start(args, format);
+    const std::string line = format_log_line(level, format, args);
+    va_end(args);
     // A log that cannot be written has nowhere to report it.
     file->write_line(line);
 }
 
 void write_access_log(const ipaddress& client, const std::string& request_line, int status,
                       int64_t bytes, const std::string& referer) {
-    std::shared_ptr<logfile> file = access_log.load();
+    std::shared_ptr<log_file> file = access_log.load();
     if (!file) return;
     log_time now = log_now();
     int year, month, day, hours, minutes, seconds;

@@ -2,6 +2,7 @@
 // The program's text log: error and event lines (write_log) and HTTP access
 // lines (write_access_log) share one file. Each module that links the core has
 // its own log state; nothing is written until open_log.
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,9 @@ bool log_is_open();
 // literal of the program: outside text (request lines, names from the network
 // or from files) goes in as an argument of "%s", never as the format.
 void write_log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// One line of that format at the log clock's time, for other log files of the
+// program that keep the same format.
+std::string format_log_line(int level, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
 // Writes one access line: address, local time with its UTC offset, the request
 // line in quotes, status, byte count ("-" when negative), referer in quotes

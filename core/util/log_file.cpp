@@ -1,0 +1,34 @@
+#include "util/log_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/errors.h"
+
+namespace qs {
+
+log_file::log_file(const std::string& path, bool append) {
+    int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (append ? 0 : O_TRUNC);
+    fd_ = ::open(path.c_str(), flags, 0644);
+    if (fd_ < 0) throw estream("Could not open log file " + path + ": " + std::strerror(errno));
+}
+
+log_file::~log_file() { ::close(fd_); }
+
+bool log_file::write_line(const std::string& line) {
+    const char* data = line.data();
+    size_t left = line.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd_, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+}  // namespace qs
