@@ -272,6 +272,26 @@ fake_response fake_http_server::answer_for(const recorded_request& request) {
     return h(request);
 }
 
+void fake_http_server::send_raw(int fd, const fake_response& response) {
+    for (size_t i = 0; i < response.raw.size(); ++i) {
+        if (i > 0 && !pause(response.raw_gap)) return;
+        if (!send_all(fd, response.raw[i])) return;
+    }
+    if (!response.repeat_chunk.empty()) {
+        while (pause(response.repeat_gap) && send_all(fd, response.repeat_chunk)) {
+        }
+    } else if (response.hold_open) {
+        // Until the client closes its side (or the server stops).
+        char chunk[4096];
+        for (;;) {
+            pollfd fds[2] = {{fd, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+            int ready = ::poll(fds, 2, -1);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0 || fds[1].revents || ::recv(fd, chunk, sizeof chunk, 0) <= 0) return;
+        }
+    }
+}
+
 void fake_http_server::serve_connection(int fd) {
     std::string buffer;
     // Reads more bytes into the buffer; false at the end of the stream or at stop.
@@ -297,6 +317,7 @@ void fake_http_server::serve_connection(int fd) {
         }
         recorded_request request;
         if (!parse_head(buffer.substr(0, head_end), request)) break;
+        request.raw_head = buffer.substr(0, head_end + 4);
         buffer.erase(0, head_end + 4);
         long length = std::atol(request.header("Content-Length").c_str());
         while (long(buffer.size()) < length) {
@@ -318,7 +339,7 @@ void fake_http_server::serve_connection(int fd) {
         if (response.delay.count() > 0 && !pause(response.delay)) break;
         if (response.drop) break;
         if (!response.raw.empty()) {
-            send_all(fd, response.raw);
+            send_raw(fd, response);
             break;
         }
         std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +

@@ -41,10 +41,27 @@ struct fake_response {
         late_body = std::move(tail);
         return *this;
     }
-    static fake_response raw_bytes(std::string bytes) {
+    static fake_response raw_bytes(std::string bytes) { return raw_in_parts({std::move(bytes)}, {}); }
+    // The parts one after the other, `gap` apart: a reply split over several
+    // TCP segments.
+    static fake_response raw_in_parts(std::vector<std::string> parts, std::chrono::milliseconds gap) {
         fake_response r;
-        r.raw = std::move(bytes);
+        r.raw = std::move(parts);
+        r.raw_gap = gap;
         return r;
+    }
+    // After the raw bytes, keep the connection open and silent until the
+    // client closes it.
+    fake_response& then_hold() {
+        hold_open = true;
+        return *this;
+    }
+    // After the raw bytes, send chunk again and again, gap apart, until the
+    // client closes the connection.
+    fake_response& then_repeat(std::string chunk, std::chrono::milliseconds gap) {
+        repeat_chunk = std::move(chunk);
+        repeat_gap = gap;
+        return *this;
     }
     static fake_response dropped() {
         fake_response r;
@@ -65,8 +82,13 @@ struct fake_response {
     std::chrono::milliseconds late_delay{0};
     std::string late_body;
     // When not empty, these bytes are sent as they are in place of a built
-    // answer (after delay), and the connection is closed.
-    std::string raw;
+    // answer (after delay), raw_gap between parts; then the connection is
+    // closed, held open or fed with repeat_chunk.
+    std::vector<std::string> raw;
+    std::chrono::milliseconds raw_gap{0};
+    bool hold_open = false;
+    std::string repeat_chunk;
+    std::chrono::milliseconds repeat_gap{0};
     // Close the connection without answering at all (after delay).
     bool drop = false;
 };
@@ -77,6 +99,8 @@ struct recorded_request {
     std::string version;  // "HTTP/1.1"
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // The request line and headers exactly as received, with the blank line.
+    std::string raw_head;
 
     // Value of the first header of that name (any case), "" when absent.
     std::string header(std::string_view name) const;
@@ -127,6 +151,7 @@ public:
 private:
     void accept_loop();
     void serve_connection(int fd);
+    void send_raw(int fd, const fake_response& response);
     fake_response answer_for(const recorded_request& request);
     bool pause(std::chrono::milliseconds time);  // false when stopping
 
