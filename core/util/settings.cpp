@@ -153,6 +153,11 @@ const setting_default setting_defaults[] = {
     {"DVD", "VTS", "1"},
     {"FreeDB", "Log", "0"},
     {"FreeDB", "LocalCache", "1"},
+    // The public CD database service; "host" or "host:port".
+    {"FreeDB", "MasterHost", "gnudb.gnudb.org"},
+    {"FreeDB", "GatewayHost", "gnudb.gnudb.org"},
+    // "1" lets the master's sites be at any port and address (local test servers).
+    {"FreeDB", "AllowAnySite", "0"},
 };
 const int setting_default_count = int(sizeof setting_defaults / sizeof setting_defaults[0]);
 

@@ -1,0 +1,131 @@
+#include "platform/cd_device.h"
+
+#include <cdio/cdio.h>
+#include <cdio/logging.h>
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include "base/export.h"
+#include "base/textmap.h"
+
+namespace {
+
+// libcdio's own handler ends the process on an error message (a missing or
+// malformed image, for one); this one drops every message, and the caller
+// sees the failure in the result.
+void drop_cdio_message(cdio_log_level_t, const char*) {}
+
+}  // namespace
+
+extern "C" {
+
+// libcdio is one per process and not safe to call from two threads at once
+// (two images opened together fail), so every module's calls go through one
+// lock. The handler installed is the executable's, so libcdio never keeps the
+// address of code in a plug-in that may be unloaded.
+struct qs_cdio_slot {
+    pthread_mutex_t lock;
+    cdio_log_handler_t log_handler;
+};
+
+// Default visibility: the executable's copy is the process's slot.
+QS_EXPORT qs_cdio_slot qs_process_cdio_slot = {PTHREAD_MUTEX_INITIALIZER, drop_cdio_message};
+}
+
+namespace qs {
+
+namespace {
+
+qs_cdio_slot& process_slot() {
+    static qs_cdio_slot* slot = [] {
+        void* found = dlsym(RTLD_DEFAULT, "qs_process_cdio_slot");
+        return found ? static_cast<qs_cdio_slot*>(found) : &qs_process_cdio_slot;
+    }();
+    return *slot;
+}
+
+// Holds the process's libcdio lock, with the handler in place.
+class cdio_guard {
+public:
+    cdio_guard() : slot_(process_slot()) {
+        pthread_mutex_lock(&slot_.lock);
+        cdio_log_set_handler(slot_.log_handler);
+    }
+    ~cdio_guard() { pthread_mutex_unlock(&slot_.lock); }
+    cdio_guard(const cdio_guard&) = delete;
+    cdio_guard& operator=(const cdio_guard&) = delete;
+
+private:
+    qs_cdio_slot& slot_;
+};
+
+CdIo_t* cdio(void* handle) { return static_cast<CdIo_t*>(handle); }
+
+cd_msf msf_of_frames(int frames) { return {frames / 75 / 60, (frames / 75) % 60, frames % 75}; }
+
+bool ends_with_cue(const std::string& name) {
+    return name.size() >= 4 && equal_ignoring_case(std::string_view(name).substr(name.size() - 4), ".cue");
+}
+
+}  // namespace
+
+std::unique_ptr<cd_device> cd_device::open(const std::string& drive) {
+    cdio_guard guard;
+    CdIo_t* handle = nullptr;
+    if (drive.empty())
+        handle = cdio_open(nullptr, DRIVER_DEVICE);
+    else if (ends_with_cue(drive))
+        handle = cdio_open_cue(drive.c_str());
+    else
+        handle = cdio_open(drive.c_str(), DRIVER_DEVICE);
+    if (handle == nullptr) return nullptr;
+    return std::unique_ptr<cd_device>(new cd_device(handle));
+}
+
+cd_device::~cd_device() {
+    cdio_guard guard;
+    cdio_destroy(cdio(handle_));
+}
+
+int cd_device::track_count() const {
+    cdio_guard guard;
+    track_t count = cdio_get_num_tracks(cdio(handle_));
+    return count == CDIO_INVALID_TRACK ? 0 : int(count);
+}
+
+int cd_device::track_number(int position) const {
+    const int count = track_count();
+    cdio_guard guard;
+    track_t first = cdio_get_first_track_num(cdio(handle_));
+    if (first == CDIO_INVALID_TRACK || position < 1 || position > count) return -1;
+    return int(first) + position - 1;
+}
+
+bool cd_device::is_audio_track(int position) const {
+    const int track = track_number(position);
+    cdio_guard guard;
+    return track >= 0 && cdio_get_track_format(cdio(handle_), track_t(track)) == TRACK_FORMAT_AUDIO;
+}
+
+bool cd_device::track_start(int position, cd_msf& start) const {
+    const int track = track_number(position);
+    if (track < 0) return false;
+    cdio_guard guard;
+    lba_t lba = cdio_get_track_lba(cdio(handle_), track_t(track));
+    if (lba == CDIO_INVALID_LBA) return false;
+    start = msf_of_frames(lba);
+    return true;
+}
+
+bool cd_device::last_track_length(cd_msf& length) const {
+    const int last = track_number(track_count());
+    if (last < 0) return false;
+    cdio_guard guard;
+    lba_t start = cdio_get_track_lba(cdio(handle_), track_t(last));
+    lba_t lead_out = cdio_get_track_lba(cdio(handle_), CDIO_CDROM_LEADOUT_TRACK);
+    if (start == CDIO_INVALID_LBA || lead_out == CDIO_INVALID_LBA || lead_out <= start) return false;
+    length = msf_of_frames(lead_out - start - 1);
+    return true;
+}
+
+}  // namespace qs
