@@ -7,19 +7,39 @@
 
 namespace qs {
 
+namespace {
+
+const std::string* attribute(const TiXmlElement& element, const char* name) {
+    return element.Attribute(std::string(name));
+}
+
+std::string attribute_or_empty(const TiXmlElement& element, const char* name) {
+    const std::string* value = attribute(element, name);
+    return value ? *value : std::string();
+}
+
+}  // namespace
+
 void load_favorites(favorite_list& list, const std::string& file) {
     setting_element_list elements;
     read_setting_elements(file, "Favorites", "Favorite", elements);
     for (const auto& element : elements) {
-        const std::string* path = element->Attribute(std::string("Path"));
+        const std::string* path = attribute(*element, "Path");
         if (path == nullptr || path->empty()) continue;
-        const std::string* title = element->Attribute(std::string("Title"));
-        const std::string* image = element->Attribute(std::string("Image"));
-        list.push_back({title ? *title : *path, *path, image ? *image : std::string()});
+        const std::string* title = attribute(*element, "Title");
+        list.push_back({title ? *title : *path, *path, attribute_or_empty(*element, "Image")});
     }
 }
 
-void save_favorites(const favorite_list& list, const std::string& file) {
+void load_favorites_as_written(favorite_list& list, const std::string& file) {
+    setting_element_list elements;
+    read_setting_elements(file, "Favorites", "Favorite", elements);
+    for (const auto& element : elements)
+        list.push_back({attribute_or_empty(*element, "Title"), attribute_or_empty(*element, "Path"),
+                        attribute_or_empty(*element, "Image")});
+}
+
+bool save_favorites(const favorite_list& list, const std::string& file) {
     TiXmlDocument document;
     auto* root = new TiXmlElement(settings_root);
     auto* section = new TiXmlElement("Favorites");
@@ -34,8 +54,8 @@ void save_favorites(const favorite_list& list, const std::string& file) {
     document.LinkEndChild(root);
 
     file_write_lock lock(file);
-    if (!lock.locked()) return;
-    replace_file(file, 0644, [&document](std::FILE* out) { return document.SaveFile(out); });
+    if (!lock.locked()) return false;
+    return replace_file(file, 0644, [&document](std::FILE* out) { return document.SaveFile(out); });
 }
 
 }  // namespace qs

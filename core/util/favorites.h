@@ -26,9 +26,13 @@ using favorite_list = std::vector<favorite_entry>;
 // file adds nothing.
 void load_favorites(favorite_list& list, const std::string& file = favorites_file);
 
+// Appends every Favorite of the file as written, a missing attribute read as
+// "": the favourites editor keeps the entries the pages leave out.
+void load_favorites_as_written(favorite_list& list, const std::string& file = favorites_file);
+
 // Replaces the file with the list (one Favorites section), atomically and
-// under the file's write lock, so a reader never sees half a file. Failures
-// are silent: the old file then stays as it was.
-void save_favorites(const favorite_list& list, const std::string& file = favorites_file);
+// under the file's write lock, so a reader never sees half a file. False when
+// it could not: the old file then stays as it was.
+bool save_favorites(const favorite_list& list, const std::string& file = favorites_file);
 
 }  // namespace qs

@@ -38,6 +38,30 @@ TEST_F(FavoritesFile, EntriesWithoutPathAreDroppedAndMissingTitleTakesPath) {
     EXPECT_EQ(list[1].image, "");
 }
 
+// The editor must not lose what the pages leave out when it writes the file back.
+TEST_F(FavoritesFile, AsWrittenKeepsEntriesWithoutPathAndReadsMissingAttributesAsEmpty) {
+    dir.write("Favorites.xml",
+              "<Quillstream><Favorites>"
+              "<Favorite Title=\"Films\" Path=\"/media/Films/\" Image=\"/img/f.gif\"/>"
+              "<Favorite Title=\"Sans chemin\"/>"
+              "<Favorite Path=\"url:/favedit\"/>"
+              "<Other Path=\"/x\"/>"
+              "</Favorites></Quillstream>");
+    favorite_list list;
+    load_favorites_as_written(list, file);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].image, "/img/f.gif");
+    EXPECT_EQ(list[1].title, "Sans chemin");
+    EXPECT_EQ(list[1].path, "");
+    EXPECT_EQ(list[2].title, "");
+    EXPECT_EQ(list[2].path, "url:/favedit");
+}
+
+TEST_F(FavoritesFile, SaveIntoAMissingFolderReportsFailure) {
+    EXPECT_FALSE(save_favorites({{"A", "/a", ""}}, dir.path("missing/Favorites.xml")));
+    EXPECT_TRUE(save_favorites({{"A", "/a", ""}}, file));
+}
+
 TEST_F(FavoritesFile, SectionsReadAsOneListAndSaveWritesOneSection) {
     dir.write("Favorites.xml",
               "<Quillstream><Favorites><Favorite Title=\"A\" Path=\"/a\"/></Favorites>"
