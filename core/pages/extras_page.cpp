@@ -2,6 +2,7 @@
 
 #include "base/decimal.h"
 #include "pages/plugin_host.h"
+#include "pages/plugin_pages.h"
 #include "pages/template_engine.h"
 #include "server/http_request.h"
 #include "util/skin.h"
@@ -12,12 +13,6 @@ namespace qs {
 namespace {
 
 constexpr const char* no_extension = "Aucune extension détectée.";
-
-std::string text_or_empty(plugin_api::get_indexed_text_fn* export_fn, int index) {
-    if (!export_fn) return "";
-    const char* text = export_fn(index);
-    return text ? text : "";
-}
 
 }  // namespace
 
@@ -43,30 +38,18 @@ void handle_extras_request(http_request& request) {
     bool row_open = false;
     for (const auto& [key, plugin] : plugins) {
         if (!plugin.listed) continue;
-        for (int i = 0;; ++i) {
-            std::string title;
-            if (plugin.get_description_text) {
-                const char* text = plugin.get_description_text(i);
-                if (!text) break;
-                title = text;
-            } else if (i == 0) {
-                title = plugin.name;
-            } else {
-                break;
-            }
-            std::string icon = text_or_empty(plugin.get_icon_url, i);
+        for (const plugin_page& page : plugin_pages(key, plugin)) {
+            std::string icon = indexed_text(plugin.get_icon_url, page.index);
             replace_skin_marker(icon, "");
             if (icon.empty()) icon = get_best_template_file("images/extras.gif", "");
-            std::string link = text_or_empty(plugin.get_plugin_url, i);
-            if (link.empty()) link = key;
-            std::string settings_link = text_or_empty(plugin.get_config_url, i);
+            std::string settings_link = indexed_text(plugin.get_config_url, page.index);
 
             if (!row_open) {
                 out.put("<tr>");
                 row_open = true;
             }
             out.put("<td valign=top><table><tr><td valign=top><img src=\"" + icon +
-                    "\">&nbsp;</td><td align=left width=100%><a href=\"" + link + "\">" + title +
+                    "\">&nbsp;</td><td align=left width=100%><a href=\"" + page.link + "\">" + page.title +
                     "</a><br>");
             if (!settings_link.empty())
                 out.put("<font size=\"-1\"><a href=\"" + settings_link + "\">[Paramétrer]</a></font>");
