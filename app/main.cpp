@@ -1,14 +1,14 @@
-// The program without its tray icon: it serves from its own folder until a
-// quit is requested.
+// The program: it runs from its own folder and serves until a quit is
+// requested, with its tray icon where a desktop has one.
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 
 #include "platform/paths.h"
-#include "server/http_server.h"
+#include "tray_app.h"
 
-int main() {
+int main(int argc, char** argv) {
     // Every relative path (settings, log, skins, plug-ins) is the program folder's.
     std::string folder = qs::get_program_folder();
     if (folder.empty() || chdir(folder.c_str()) != 0) {
@@ -17,7 +17,6 @@ int main() {
     }
     // A peer that went away shows as a failed write, never as a signal.
     std::signal(SIGPIPE, SIG_IGN);
-    qs::http_server server;
-    server.run_server();
-    return 0;
+    qs::CTrayApp the_tray_app(argc, argv);
+    return the_tray_app.InitInstance();
 }

@@ -14,7 +14,7 @@ PACKAGES=(
   # the player the server drives
   vlc-bin vlc-plugin-base
   # tests
-  libgtest-dev libgmock-dev ffmpeg dvdauthor genisoimage xvfb trayer chromium
+  libgtest-dev libgmock-dev ffmpeg dvdauthor genisoimage xvfb trayer libxtst-dev chromium
   # benchmarks
   nginx-light wrk
   # running as an unprivileged user

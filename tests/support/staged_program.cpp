@@ -120,13 +120,15 @@ bool staged_program::start(const std::map<std::string, std::string>& environment
         10s);
 }
 
-bool staged_program::start_with_fake_vlc(int vlc_port) {
+bool staged_program::start_with_fake_vlc(int vlc_port, const std::map<std::string, std::string>& environment) {
     folder.write("Quillstream.xml",
                  "<Quillstream><Appearance><Background>0</Background></Appearance>"
                  "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
                  "</Quillstream>");
-    return start({{"QS_VLC_HTTP_PORT", std::to_string(vlc_port)},
-                  {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())}});
+    std::map<std::string, std::string> variables = environment;
+    variables["QS_VLC_HTTP_PORT"] = std::to_string(vlc_port);
+    variables["QS_VLC_RC_PORT"] = std::to_string(unused_tcp_port());
+    return start(variables);
 }
 
 bool staged_program::stop() {
@@ -148,6 +150,15 @@ bool staged_program::stop() {
     pid_ = -1;
     exit_status_ = status;
     return ended;
+}
+
+bool staged_program::wait_for_exit(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return true;
+    int status = 0;
+    if (!wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return false;
+    pid_ = -1;
+    exit_status_ = status;
+    return true;
 }
 
 http_answer staged_program::get(const std::string& uri, const std::string& referer) const {

@@ -43,10 +43,14 @@ public:
     int run_until_exit(const std::map<std::string, std::string>& environment = {},
                        std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Starts it against a fake VLC answering on vlc_port: no background
-    // picture, and no VLC program that could start.
-    bool start_with_fake_vlc(int vlc_port);
+    // picture, and no VLC program that could start. The variables are added
+    // as with start.
+    bool start_with_fake_vlc(int vlc_port, const std::map<std::string, std::string>& environment = {});
     // Ends it; true when it ended within the time.
     bool stop();
+    // Waits for it to end by itself; true when it did within the time (its
+    // wait status is then in exit_status()).
+    bool wait_for_exit(std::chrono::milliseconds limit);
     // The wait status (waitpid) of the program once stop() has ended it,
     // -1 before.
     int exit_status() const { return exit_status_; }
@@ -55,6 +59,7 @@ public:
     http_answer get(const std::string& uri, const std::string& referer = "") const;
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
 
     temp_folder folder;
 
