@@ -1,11 +1,13 @@
-# qs_add_plugin(<name> FOLDER <folder> SOURCES <files...> [LIBRARIES <libs...>])
+# qs_add_plugin(<name> FOLDER <folder> SOURCES <files...> [LIBRARIES <libs...>] [DATA <dir>])
 #
 # Builds plugins/<folder>/<name>.so in the program folder: no "lib" prefix,
 # its own copy of the core (linked statically, its symbols kept private by
 # --exclude-libs), no undefined symbol left, and only the extern "C" plug-in
 # functions exported (they carry default visibility in plugin_api.h).
+# DATA names a folder whose content (templates, pictures) is copied beside
+# the library on every build.
 function(qs_add_plugin name)
-  cmake_parse_arguments(ARG "" "FOLDER;OUTPUT_DIR" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER;OUTPUT_DIR;DATA" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_OUTPUT_DIR)
     set(ARG_OUTPUT_DIR ${QS_STAGE_DIR}/plugins/${ARG_FOLDER})
   endif()
@@ -18,4 +20,11 @@ function(qs_add_plugin name)
     LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+  if(ARG_DATA)
+    add_custom_target(${name}_data ALL
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIR}
+      COMMAND ${CMAKE_COMMAND} -E copy_directory ${ARG_DATA} ${ARG_OUTPUT_DIR}
+      COMMENT "Staging the data of ${name}")
+    add_dependencies(${name} ${name}_data)
+  endif()
 endfunction()

@@ -10,9 +10,7 @@
 
 namespace qs {
 
-namespace {
-
-CURL* new_handle(const std::string& url, int timeout_seconds) {
+CURL* new_http_handle(const std::string& url, int timeout_seconds) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     CURL* curl = curl_easy_init();
@@ -27,6 +25,8 @@ CURL* new_handle(const std::string& url, int timeout_seconds) {
     return curl;
 }
 
+namespace {
+
 void set_credentials(CURL* curl, const std::string& credentials) {
     if (credentials.empty()) return;
     curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
@@ -37,6 +37,27 @@ void fill_answer(CURL* curl, CURLcode result, http_answer* answer) {
     if (!answer) return;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer->status);
     answer->closed_unanswered = result == CURLE_GOT_NOTHING;
+}
+
+CURLcode fetch_into(const std::string& url, int timeout_seconds, const std::string& credentials,
+                    const std::vector<std::string>& headers, std::string& body, http_answer* answer) {
+    body.clear();
+    if (answer) *answer = http_answer();
+    CURL* curl = new_http_handle(url, timeout_seconds);
+    if (!curl) return CURLE_FAILED_INIT;
+    set_credentials(curl, credentials);
+    curl_slist* header_list = nullptr;
+    for (const std::string& line : headers) header_list = curl_slist_append(header_list, line.c_str());
+    if (header_list) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, fetch_max_redirects);
+    CURLcode result = curl_easy_perform(curl);
+    fill_answer(curl, result, answer);
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(header_list);
+    return result;
 }
 
 }  // namespace
@@ -67,24 +88,19 @@ bool touch_url(const std::string& url, int timeout_seconds) {
 std::string fetch_url(const std::string& url, int timeout_seconds, const std::string& credentials,
                       http_answer* answer) {
     std::string body;
-    if (answer) *answer = http_answer();
-    CURL* curl = new_handle(url, timeout_seconds);
-    if (!curl) return body;
-    set_credentials(curl, credentials);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, fetch_max_redirects);
-    CURLcode result = curl_easy_perform(curl);
-    fill_answer(curl, result, answer);
-    curl_easy_cleanup(curl);
+    fetch_into(url, timeout_seconds, credentials, {}, body, answer);
     return body;
+}
+
+bool fetch_url_with_headers(const std::string& url, int timeout_seconds,
+                            const std::vector<std::string>& headers, std::string& body) {
+    return fetch_into(url, timeout_seconds, std::string(), headers, body, nullptr) == CURLE_OK;
 }
 
 bool touch_url(const std::string& url, int timeout_seconds, const std::string& credentials,
                http_answer* answer) {
     if (answer) *answer = http_answer();
-    CURL* curl = new_handle(url, timeout_seconds);
+    CURL* curl = new_http_handle(url, timeout_seconds);
     if (!curl) return false;
     set_credentials(curl, credentials);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_body);

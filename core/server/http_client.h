@@ -2,11 +2,20 @@
 // Outgoing HTTP GETs over libcurl. Each call has its own handle, so any thread
 // may call them at the same time. Time-outs are in seconds, for the whole
 // transfer. Nothing here logs or says why a request failed.
+#include <curl/curl.h>
+
 #include <cstddef>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qs {
+
+// A new libcurl easy handle for a GET of the URL: no signals, http and https
+// only (redirects included), the whole-transfer time-out in seconds (0: none).
+// The caller sets the rest and releases it with curl_easy_cleanup; null when
+// libcurl cannot make one.
+CURL* new_http_handle(const std::string& url, int timeout_seconds);
 
 // At most this many redirects are followed by fetch_url.
 constexpr long fetch_max_redirects = 5;
@@ -32,6 +41,12 @@ std::string fetch_url(const std::string& url, int timeout_seconds, const std::st
                       http_answer* answer);
 bool touch_url(const std::string& url, int timeout_seconds, const std::string& credentials,
                http_answer* answer);
+
+// GET with redirects followed and extra request header lines ("Pragma:
+// no-cache"): true when the transfer ended without an error (an HTTP error
+// status with its body counts as a transfer); `body` gets what arrived either way.
+bool fetch_url_with_headers(const std::string& url, int timeout_seconds,
+                            const std::vector<std::string>& headers, std::string& body);
 
 // libcurl write callbacks: append to the std::string given as user data (up to
 // fetch_body_limit), or drop the data.

@@ -167,6 +167,14 @@ std::string default_setting(const std::string& section, const std::string& key) 
     return {};
 }
 
+std::string service_base_url(const std::string& key) {
+    // No site is built in: the user names one on the settings page.
+    std::string url = read_setting(settings_file, "Services", key, "");
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    if (url.empty()) write_log(log_warning, "Adresse du service Services/%s non configurée", key.c_str());
+    return url;
+}
+
 bool element_has_text(const TiXmlElement& element) {
     const TiXmlNode* first = element.FirstChild();
     return first != nullptr && first->ToText() != nullptr;

@@ -32,6 +32,10 @@ extern const int setting_default_count;
 // The default of section/key from that table; "" for any other key.
 std::string default_setting(const std::string& section, const std::string& key);
 
+// Base address of an outside web service (Services/<key>, "http://host[:port]")
+// without a trailing '/'; "" when none is set.
+std::string service_base_url(const std::string& key);
+
 // Value of section/key: the first text child of the first key element with
 // text, searched through every section of that name in document order; the
 // default when the file, the root, the section, the key or its text is missing,

@@ -128,6 +128,14 @@ void replace_all(std::string& text, std::string_view find, std::string_view repl
     }
 }
 
+void replace_in_order(std::string& text, std::initializer_list<text_replacement> replacements) {
+    for (const text_replacement& r : replacements) replace_all(text, r.find, r.replacement);
+}
+
+void join_page_lines(std::string& page) {
+    replace_in_order(page, {{"\r\n", ""}, {"\n", ""}, {"> <", "><"}});
+}
+
 void trim_leading(std::string& text, std::string_view characters) {
     size_t start = text.find_first_not_of(characters);
     text.erase(0, start == std::string::npos ? text.size() : start);

@@ -3,6 +3,7 @@
 // escaping, HTTP dates, search and replace, content-tag attributes, path
 // slashes and segments, durations and disc labels. Byte-oriented; case
 // conversion touches ASCII letters only.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,16 @@ datetime decode_http_date(std::string_view text);
 // Replaces every occurrence, left to right; the inserted text is never
 // searched again. An empty text to find changes nothing.
 void replace_all(std::string& text, std::string_view find, std::string_view replacement);
+struct text_replacement {
+    std::string_view find;
+    std::string_view replacement;
+};
+// replace_all of each pair in turn, over the whole text.
+void replace_in_order(std::string& text, std::initializer_list<text_replacement> replacements);
+// Joins the lines of an outside page before it is cut by markers: every
+// CR LF, then every LF, removed, and "> <" made "><".
+void join_page_lines(std::string& page);
+
 // Removes the leading characters that occur in `characters`.
 void trim_leading(std::string& text, std::string_view characters);
 

@@ -121,6 +121,19 @@ std::string url_encode_set(std::string_view text, const char_set& set) {
 
 std::string url_encode(std::string_view text) { return url_encode_set(text, path_unsafe_chars()); }
 
+std::string url_encode_component(std::string_view text) {
+    static const char_set reserved = [] {
+        char_set s;
+        s.set();
+        for (int c = '0'; c <= '9'; ++c) s.reset(c);
+        for (int c = 'A'; c <= 'Z'; ++c) s.reset(c);
+        for (int c = 'a'; c <= 'z'; ++c) s.reset(c);
+        for (unsigned char c : std::string_view("-._~")) s.reset(c);
+        return s;
+    }();
+    return url_encode_set(text, reserved);
+}
+
 int default_port(std::string_view scheme) {
     if (scheme == "http") return 80;
     if (scheme == "https") return 443;

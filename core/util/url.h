@@ -39,6 +39,9 @@ bool has_url_scheme(std::string_view text);
 std::string url_encode_set(std::string_view text, const char_set& set);
 // The encoder for everything that goes into a link or a VLC command.
 std::string url_encode(std::string_view text);
+// Encodes every byte but letters, digits and "-._~": a value of its own inside
+// an address made for another site (a query value, a path segment).
+std::string url_encode_component(std::string_view text);
 int default_port(std::string_view scheme);
 void clear_url_parts(url_parts& parts);
 void parse_url(std::string_view text, url_parts& parts);

@@ -55,6 +55,19 @@ TEST(FetchUrl, BodyIsCappedAtTheLimit) {
     EXPECT_EQ(body.size(), qs::fetch_body_limit);
 }
 
+TEST(FetchUrlWithHeaders, SendsTheHeadersAndTellsTransferFromFailure) {
+    fake_http_server server;
+    server.on("/grid", fake_response(404, "missing grid"));
+    server.on("/slow", fake_response(200, "part").then_after(30s, " rest"));
+    std::string body;
+    EXPECT_TRUE(qs::fetch_url_with_headers(server.url("/grid"), 5, {"Pragma: no-cache"}, body));
+    EXPECT_EQ(body, "missing grid");
+    ASSERT_EQ(server.request_count(), 1u);
+    EXPECT_EQ(server.requests()[0].header("Pragma"), "no-cache");
+    EXPECT_FALSE(qs::fetch_url_with_headers(server.url("/slow"), 1, {}, body));
+    EXPECT_EQ(body, "part");
+}
+
 TEST(TouchUrl, SucceedsWhateverTheStatusWithoutFollowing) {
     fake_http_server server;
     server.on("/old", fake_response(302, "moved").header("Location", "/new"));

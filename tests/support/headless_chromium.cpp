@@ -4,6 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "support/temp_folder.h"
@@ -34,6 +37,24 @@ std::string render_in_chromium(const std::string& url, const std::string& profil
     int status = 0;
     waitpid(pid, &status, 0);
     return temp_folder::read(output);
+}
+
+page_size chromium_page_size(const std::string& server_url, const std::string& program_folder,
+                             const std::string& path) {
+    std::ofstream(program_folder + "/chromium-size.html")
+        << "<html><body style=\"margin:0\"><iframe id=frame width=720 height=576 frameborder=0 src=\""
+        << path << "\"></iframe><script>onload = function () {"
+        << " var page = frame.contentDocument.documentElement;"
+        << " document.body.setAttribute('data-size', page.scrollWidth + 'x' + page.scrollHeight); };"
+        << "</script></body></html>";
+    static int count = 0;
+    std::string profile = program_folder + "/chromium-profile-" + std::to_string(++count);
+    std::filesystem::create_directories(profile);
+    std::string dom = render_in_chromium(server_url + "/chromium-size.html", profile, 5000);
+    page_size size;
+    size_t at = dom.find("data-size=\"");
+    if (at != std::string::npos) std::sscanf(dom.c_str() + at + 11, "%dx%d", &size.width, &size.height);
+    return size;
 }
 
 }  // namespace qs::test

@@ -16,4 +16,15 @@ constexpr const char* chromium_path = "/usr/bin/chromium";
 std::string render_in_chromium(const std::string& url, const std::string& profile_folder,
                                int virtual_time_ms = 0);
 
+// The size of a page's document laid out in a 720x576 frame ({0, 0} when it
+// did not load): a page that fits needs no scrolling. The page is framed by a
+// checking page written as a static file into the server's program folder,
+// so the frame's document is readable (same origin).
+struct page_size {
+    int width = 0;
+    int height = 0;
+};
+page_size chromium_page_size(const std::string& server_url, const std::string& program_folder,
+                             const std::string& path);
+
 }  // namespace qs::test

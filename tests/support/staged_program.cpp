@@ -120,6 +120,11 @@ bool staged_program::start(const std::map<std::string, std::string>& environment
         10s);
 }
 
+void staged_program::write_settings(const std::string& sections) {
+    folder.write("Quillstream.xml",
+                 "<Quillstream><Appearance><Background>0</Background></Appearance>" + sections + "</Quillstream>");
+}
+
 bool staged_program::start_with_fake_vlc(int vlc_port, const std::map<std::string, std::string>& environment) {
     folder.write("Quillstream.xml",
                  "<Quillstream><Appearance><Background>0</Background></Appearance>"

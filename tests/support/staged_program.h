@@ -42,6 +42,9 @@ public:
     // start-up error ends it; its exit code, or -1 when it did not exit.
     int run_until_exit(const std::map<std::string, std::string>& environment = {},
                        std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Writes the settings file: these sections inside its root, and no
+    // background picture (nothing that could start VLC).
+    void write_settings(const std::string& sections);
     // Starts it against a fake VLC answering on vlc_port: no background
     // picture, and no VLC program that could start. The variables are added
     // as with start.

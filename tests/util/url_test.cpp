@@ -22,6 +22,13 @@ TEST(UrlEncode, EscapesPathUnsafeBytesInUpperCaseHex) {
     EXPECT_EQ(url_encode_set("a/b&c", url_unsafe_chars), "a%2Fb&c");
 }
 
+// A value put into another site's address must stay one value there.
+TEST(UrlEncode, ComponentKeepsOnlyUnreservedBytes) {
+    EXPECT_EQ(url_encode_component("AC/DC & Co=1?#%+ \xC3\xA9-._~"),
+              "AC%2FDC%20%26%20Co%3D1%3F%23%25%2B%20%C3%A9-._~");
+    EXPECT_EQ(url_encode_component(std::string("a\r\nb\0", 5)), "a%0D%0Ab%00");
+}
+
 TEST(PercentDecode, DecodesOnceAndKeepsIncompleteEscapes) {
     struct row { std::string in, out; };
     const row rows[] = {
