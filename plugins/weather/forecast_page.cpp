@@ -1,0 +1,97 @@
+#include "forecast_page.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "server/http_client.h"
+#include "server/http_request.h"
+#include "util/script_filter.h"
+#include "util/settings.h"
+#include "util/skin.h"
+#include "util/text.h"
+#include "util/url.h"
+
+namespace qs::weather {
+
+namespace {
+
+constexpr std::string_view block_start = "<!-- #BeginEditable \"INSIDE\" -->";
+constexpr std::string_view block_end =
+    "<table width=\"770\" border=\"0\" cellpadding=\"0\"><tr bgcolor=\"#0E4A9D\"><td width=\"13%\" "
+    "align=\"center\">";
+
+// The form posts to /meteo itself: a GET form drops the query of its action,
+// so "/wait?/meteo" would reach /wait without its target.
+constexpr const char* department_form =
+    "Entrez votre numéro de département:<br><form action=\"/meteo\" method=\"get\"><input focused "
+    "type=text name=dpt size=2 maxlength=2 value=\"\">&nbsp;<!--input type=submit value=ok--></form>";
+
+}  // namespace
+
+std::string department_in_uri(std::string_view uri) {
+    size_t mark = uri.find('?');
+    if (mark == std::string_view::npos) return "";
+    size_t equals = uri.find('=', mark + 1);
+    if (equals == std::string_view::npos) return "";
+    return std::string(uri.substr(equals + 1));
+}
+
+bool is_department(std::string_view department) {
+    return !department.empty() && department.size() <= 3 &&
+           std::all_of(department.begin(), department.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string rewrite_forecast(std::string page) {
+    join_page_lines(page);
+    size_t start = page.find(block_start);
+    if (start != std::string::npos) page.erase(0, start);
+    size_t end = page.find(block_end);
+    page.erase(end == std::string::npos ? 0 : end);
+    replace_in_order(page, {
+        {"Humidit", "<br>Humidit"},
+        {"Visibi", "<br>Visibi"},
+        {"En savoir plus", ""},
+        {"<td width=\"13%\" bgcolor=\"#0E4A9D\" align=\"center\">",
+         "<td width=\"0\" bgcolor=\"#0E4A9D\" align=\"center\">"},
+        {"</font></td></tr></table></td><td bgcolor=\"F5F5F5\" align=\"center\">",
+         "</font></td></tr></table></td></tr><tr><td colspan=5><table><tr><td align=center>"},
+        // This also empties the colspan inserted just above.
+        {"colspan=5", ""},
+        {"/meteo/im_meteo/thermo3.gif", ""},
+        {"im_meteo/", "/plugins/meteo/im_meteo/"},
+        {"bgcolor", "fake"},
+        {"color", "fake"},
+    });
+    return page;
+}
+
+void serve_weather_page(http_request& request) {
+    request.begin_html_page();
+    request.begin_template_page(get_best_template_file("blank.tpl", ""), true);
+    outstream& out = *request.output;
+
+    std::string department = department_in_uri(request.uri);
+    if (department.empty()) department = read_setting(department_file, "Meteo", "Dpt", "");
+    bool shown = false;
+    if (department != "config" && is_department(department)) {
+        std::string page = fetch_url(service_base_url("WeatherUrl") + "/meteo/region.pl?dept=" +
+                                         url_encode_component(department),
+                                     provider_timeout_seconds);
+        if (!page.empty()) {
+            out.put(remove_scripts(rewrite_forecast(page)));
+            out.put("<hr noshade>");
+            write_setting(department_file, "Meteo", "Dpt", department);
+            shown = true;
+        }
+    }
+    out.put("<table><tr><td width=100% align=center>");
+    if (shown) out.put("Appuyez deux fois sur P- et<br>");
+    out.put(department_form);
+    // The table opened above ends here, not inside the skin's own.
+    out.put("</td></tr></table>");
+    request.finish_template_page();
+    request.finish_response();
+}
+
+}  // namespace qs::weather

@@ -1,0 +1,121 @@
+// /meteo through the whole program, with the real plug-in library and a
+// scripted provider.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "support/fake_http_server.h"
+#include "support/headless_chromium.h"
+#include "support/staged_program.h"
+
+namespace qs::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string table_marker =
+    "<table width=\"770\" border=\"0\" cellpadding=\"0\"><tr bgcolor=\"#0E4A9D\"><td width=\"13%\" align=\"center\">";
+const std::string forecast_page = "<html>menu<!-- #BeginEditable \"INSIDE\" --><b>Grenoble</b> 18&deg;C"
+                                  "<img src=x onerror=\"fetch('/quit')\"><script>fetch('/tools/x')</script>" +
+                                  table_marker + "later</table></html>";
+const std::string form =
+    "<table><tr><td width=100% align=center>Entrez votre numéro de département:<br><form action=\"/meteo\" "
+    "method=\"get\"><input focused type=text name=dpt size=2 maxlength=2 value=\"\">&nbsp;"
+    "<!--input type=submit value=ok--></form></td></tr></table>";
+
+class WeatherPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program.write_settings("<Services><WeatherUrl>" + provider.url("/") + "</WeatherUrl></Services>");
+        provider.on("/meteo/region.pl?dept=38", fake_response(200, forecast_page));
+        ASSERT_TRUE(program.start());
+    }
+    std::string stored() { return temp_folder::read(program.folder.path("plugins/meteo/meteo.xml")); }
+    // What the page holds where blank.tpl has its content tag.
+    static std::string message(const http_answer& page) {
+        size_t start = page.body.find("class=message>\n");
+        size_t end = page.body.find("</td></tr>\n<tr><td align=center class=foot>");
+        return start == std::string::npos || end == std::string::npos ? "(no message) " + page.body
+                                                                       : page.body.substr(start + 15, end - start - 15);
+    }
+
+    fake_http_server provider;
+    staged_program program;
+};
+
+TEST_F(WeatherPage, DepartmentIsShownStoredAndShownAgain) {
+    const std::string forecast = "<b>Grenoble</b> 18&deg;C<img src=\"x\"><hr noshade>";
+    http_answer page = program.get("/meteo?dpt=38");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(message(page), forecast + "<table><tr><td width=100% align=center>Appuyez deux fois sur P- et<br>" +
+                                 form.substr(std::string("<table><tr><td width=100% align=center>").size()));
+    EXPECT_NE(stored().find("<Dpt>38</Dpt>"), std::string::npos) << stored();
+
+    // Without a department, or with one but no '=', the stored one.
+    EXPECT_NE(message(program.get("/meteo")).find(forecast), std::string::npos);
+    EXPECT_NE(message(program.get("/meteo?38")).find(forecast), std::string::npos);
+    // The settings link: the form alone, nothing fetched, nothing changed.
+    provider.clear_requests();
+    EXPECT_EQ(message(program.get("/meteo?dpt=config")), form);
+    EXPECT_EQ(provider.request_count(), 0u);
+    EXPECT_NE(stored().find("<Dpt>38</Dpt>"), std::string::npos);
+}
+
+TEST_F(WeatherPage, NoDepartmentOrAHostileOneShowsTheFormAlone) {
+    EXPECT_EQ(message(program.get("/meteo")), form);
+    for (const char* uri : {"/meteo?dpt=38%26x=1", "/meteo?dpt=38&x=1", "/meteo?dpt=%3Cscript%3E", "/meteo?dpt=1234",
+                            "/meteo?dpt=../../x"}) {
+        http_answer page = program.get(uri);
+        EXPECT_EQ(message(page), form) << uri;
+    }
+    EXPECT_EQ(provider.request_count(), 0u);
+    EXPECT_EQ(stored(), "");
+}
+
+TEST_F(WeatherPage, PagesWithoutTheForecastStillStoreTheDepartment) {
+    // Without the table marker, and a 404 whose body is read like a page.
+    provider.on("/meteo/region.pl?dept=2A", fake_response(200, "<p>Nouvelle mise en page</p>"));
+    provider.on("/meteo/region.pl?dept=971", fake_response(404, "<h1>Not Found</h1>"));
+    EXPECT_EQ(message(program.get("/meteo?dpt=2A")).substr(0, 15), "<hr noshade><ta");
+    EXPECT_NE(stored().find("<Dpt>2A</Dpt>"), std::string::npos);
+    EXPECT_EQ(message(program.get("/meteo?dpt=971")).substr(0, 15), "<hr noshade><ta");
+    EXPECT_NE(stored().find("<Dpt>971</Dpt>"), std::string::npos);
+}
+
+// A provider that never answers costs the page its time-out, not the thread.
+TEST_F(WeatherPage, SilentProviderGivesTheFormAfterTheTimeOut) {
+    program.get("/meteo?dpt=38");
+    provider.on("/meteo/region.pl?dept=69", fake_response(200, forecast_page).after(60s));
+    provider.on("/meteo/region.pl?dept=13", fake_response::dropped());
+    EXPECT_EQ(message(program.get("/meteo?dpt=13")), form);
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(message(program.get("/meteo?dpt=69")), form);
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 20s);
+    EXPECT_NE(stored().find("<Dpt>38</Dpt>"), std::string::npos) << "the stored department stays";
+}
+
+// In a standard browser the form sends the typed department to /meteo, and
+// the page fits the box's screen.
+TEST_F(WeatherPage, FormWorksInChromiumAndThePageFits) {
+    if (!std::filesystem::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed";
+    std::string base = "http://127.0.0.1:" + std::to_string(program.port());
+    program.folder.write("send-form.html",
+                         "<html><body><iframe id=frame src=\"/meteo?dpt=config\"></iframe><script>"
+                         "var sent = false; frame.onload = function () {"
+                         " if (sent) return; sent = true; var page = frame.contentDocument;"
+                         " page.querySelector('input[name=dpt]').value = '38'; page.forms[0].requestSubmit(); };"
+                         "</script></body></html>");
+    render_in_chromium(base + "/send-form.html", program.folder.make_dir("chromium-form"), 5000);
+    auto requests = provider.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/meteo/region.pl?dept=38");
+
+    page_size size = chromium_page_size(base, program.folder.path(), "/meteo?dpt=38");
+    EXPECT_GT(size.height, 0);
+    EXPECT_LE(size.width, 720);
+    EXPECT_LE(size.height, 576);
+}
+
+}  // namespace
+}  // namespace qs::test
