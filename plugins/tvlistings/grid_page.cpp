@@ -1,0 +1,81 @@
+#include "grid_page.h"
+
+#include <atomic>
+
+#include "server/http_client.h"
+#include "server/http_request.h"
+#include "util/script_filter.h"
+#include "util/settings.h"
+#include "util/text.h"
+#include "util/url.h"
+
+namespace qs::tvlistings {
+
+namespace {
+
+// One position in the grid for the whole server, whichever box steps it.
+std::atomic<int> grid_page{start_grid_page};
+
+constexpr std::string_view grid_start =
+    "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" width=\"532\" bgcolor=\"#ffffff\">";
+
+}  // namespace
+
+int step_grid_page(std::string_view uri) {
+    size_t mark = uri.find('?');
+    std::string_view query = mark == std::string_view::npos ? "" : uri.substr(mark + 1);
+    int page = grid_page.load();
+    int moved = page;
+    do {
+        moved = query == "next" && page < last_grid_page    ? page + 1
+                : query == "prev" && page > first_grid_page ? page - 1
+                                                            : page;
+    } while (moved != page && !grid_page.compare_exchange_weak(page, moved));
+    return moved;
+}
+
+std::string grid_url(int page) {
+    return service_base_url("TVListingsUrl") + "/grille/EMWD-62UN5A/EMWD-66DJXL/2_" + std::to_string(page) +
+           ".html";
+}
+
+std::string rewrite_grid(std::string page) {
+    join_page_lines(page);
+    size_t start = page.find(grid_start);
+    if (start != std::string::npos) page.erase(0, start);
+    size_t end = page.find("</body></html>");
+    if (end != std::string::npos) page.erase(end);
+    replace_in_order(page, {
+        {"<img src='/gtv/barre.gif'", "<fake "},
+        {"<img src=\"/c_img/prg_crt.gif\"", "<fake "},
+        {"/c_img/", "/plugins/guidetele/im_tele/c_img/"},
+        {"/gtv/", "/plugins/guidetele/im_tele/gtv/"},
+        {"</tr></table></td></tr>", "</tr></table></td></tr><tr><td colspan=10><hr noshade></td></tr>"},
+        {"bgcolor", "fake"},
+        {"color", "fake"},
+        // The site's links lead nowhere on the box.
+        {"<a ", "<fake "},
+    });
+    return page;
+}
+
+void serve_listings_page(http_request& request) {
+    int page = step_grid_page(request.uri);
+    request.begin_html_page();
+    request.begin_template_page(page_template, true);
+
+    std::string url = grid_url(page);
+    std::string text;
+    if (fetch_url_with_headers(url, site_timeout_seconds, {"Pragma: no-cache"}, text)) {
+        url_parts site;
+        parse_url(service_base_url("TVListingsUrl"), site);
+        outstream& out = *request.output;
+        out.put("<p>Les programmes TV avec " + html_escape(site.host) + "</p><hr noshade>");
+        out.put("<!-- " + html_escape(url) + " -->");
+        out.put(remove_scripts(rewrite_grid(text)));
+    }
+    request.finish_template_page();
+    request.finish_response();
+}
+
+}  // namespace qs::tvlistings
