@@ -5,13 +5,13 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/textmap.h"
 #include "pages/template_engine.h"
 #include "platform/paths.h"
+#include "platform/random_text.h"
 #include "platform/trusted_program.h"
 #include "server/http_request.h"
 #include "util/log.h"
@@ -107,17 +107,8 @@ std::string why_program_refused(const std::string& path) {
 }  // namespace
 
 std::string issue_config_token() {
-    static std::random_device source;
-    static const char digits[] = "0123456789abcdef";
-    std::string token;
+    std::string token = random_hex_text(32);
     std::lock_guard guard(token_lock);
-    for (int i = 0; i < 8; ++i) {
-        unsigned value = source();
-        for (int j = 0; j < 4; ++j, value >>= 8) {
-            token += digits[(value >> 4) & 15];
-            token += digits[value & 15];
-        }
-    }
     tokens.push_back(token);
     if (tokens.size() > remembered_tokens) tokens.pop_front();
     return token;

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <sys/random.h>
 #include <thread>
 
 #include "base/decimal.h"
 #include "platform/child_process.h"
+#include "platform/random_text.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_status.h"
@@ -100,19 +100,8 @@ std::string vlc_http_password() {
 
 void ensure_vlc_http_password() {
     if (!vlc_http_password().empty()) return;
-    unsigned char bytes[16];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n <= 0) return;  // no randomness: leave it unset rather than weak
-        got += static_cast<size_t>(n);
-    }
-    static const char digits[] = "0123456789abcdef";
-    std::string secret;
-    for (unsigned char b : bytes) {
-        secret += digits[b >> 4];
-        secret += digits[b & 15];
-    }
+    std::string secret = random_hex_text(16);
+    if (secret.empty()) return;  // no randomness: leave it unset rather than weak
     write_setting(settings_file, "VLC", "HttpPassword", secret);
 }
 
