@@ -4,8 +4,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/paths.h"
+#include "platform/power.h"
+#include "platform/system_power.h"
 #include "tray_app.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +20,14 @@ int main(int argc, char** argv) {
     }
     // A peer that went away shows as a failed write, never as a signal.
     std::signal(SIGPIPE, SIG_IGN);
+    // The test runs set QS_POWER_RECORD: power actions are then written to
+    // that file, and the PC is never powered off.
+    const char* power_record = std::getenv("QS_POWER_RECORD");
+    qs::recording_power_control recorder(power_record ? power_record : "");
+    qs::install_power_control(power_record ? static_cast<qs::power_control*>(&recorder)
+                                           : &qs::system_power_control());
     qs::CTrayApp the_tray_app(argc, argv);
-    return the_tray_app.InitInstance();
+    int status = the_tray_app.InitInstance();
+    qs::install_power_control(nullptr);
+    return status;
 }

@@ -25,6 +25,8 @@ fi
 bash "$here/scripts/install-deps.sh"
 build_root=${QS_BUILD_ROOT:-$here/build}
 export GTEST_COLOR=no
+# A program that a test starts records power actions here instead of acting.
+export QS_POWER_RECORD="$build_root/power_actions.txt"
 status=0
 for variant in plain sanitize; do
   build="$build_root/test-$variant"

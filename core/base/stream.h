@@ -26,6 +26,10 @@ public:
     // Bytes written so far.
     int64_t tell() const { return position_; }
     virtual void flush() {}
+    // What is buffered goes out and the reader sees the end (a connection
+    // closes its sending side), without waiting for the reader. Later writes
+    // may fail.
+    virtual void end_output() {}
 
 protected:
     virtual void do_write(const char* data, size_t size) = 0;

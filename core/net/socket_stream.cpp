@@ -136,7 +136,7 @@ void socket_stream::send_all(const char* data, size_t size) {
 }
 
 void socket_stream::do_write(const char* data, size_t size) {
-    if (!open_) throw estream("Connection closed");
+    if (!open_ || output_ended_) throw estream("Connection closed");
     if (out_.size() + size <= output_buffer_size) {
         out_.append(data, size);
         return;
@@ -155,6 +155,13 @@ void socket_stream::flush() {
     pending.swap(out_);
     out_.reserve(output_buffer_size);
     send_all(pending.data(), pending.size());
+}
+
+void socket_stream::end_output() {
+    if (!open_ || output_ended_) return;
+    flush();
+    output_ended_ = true;
+    ::shutdown(fd_, SHUT_WR);
 }
 
 void socket_stream::close() {

@@ -37,6 +37,9 @@ public:
     bool at_end() { return peek() < 0; }
 
     void flush() override;
+    // Sends what is left and closes the sending side; the peer sees the end
+    // at once. close() still follows.
+    void end_output() override;
     bool is_open() const { return open_; }
 
     // Sends what is left, closes the sending side and reads until the peer
@@ -64,6 +67,7 @@ private:
 
     int fd_;
     bool open_ = true;
+    bool output_ended_ = false;
     bool eof_ = false;
     int timeout_ms_ = 15000;
     int receive_wait_ms_ = 0;  // as set on the socket; 0: never set

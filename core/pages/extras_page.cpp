@@ -1,6 +1,7 @@
 #include "pages/extras_page.h"
 
 #include "base/decimal.h"
+#include "pages/page_tokens.h"
 #include "pages/plugin_host.h"
 #include "pages/plugin_pages.h"
 #include "pages/template_engine.h"
@@ -43,13 +44,16 @@ void handle_extras_request(http_request& request) {
             replace_skin_marker(icon, "");
             if (icon.empty()) icon = get_best_template_file("images/extras.gif", "");
             std::string settings_link = indexed_text(plugin.get_config_url, page.index);
+            // A link that acts on a plain GET asks for a one-time token.
+            std::string link = page.link;
+            replace_token_marker(link);
 
             if (!row_open) {
                 out.put("<tr>");
                 row_open = true;
             }
             out.put("<td valign=top><table><tr><td valign=top><img src=\"" + icon +
-                    "\">&nbsp;</td><td align=left width=100%><a href=\"" + page.link + "\">" + page.title +
+                    "\">&nbsp;</td><td align=left width=100%><a href=\"" + link + "\">" + page.title +
                     "</a><br>");
             if (!settings_link.empty())
                 out.put("<font size=\"-1\"><a href=\"" + settings_link + "\">[Paramétrer]</a></font>");

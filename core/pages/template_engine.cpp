@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "base/textmap.h"
+#include "pages/page_tokens.h"
 #include "pages/plugin_host.h"
 #include "platform/paths.h"
 #include "playback/background_media.h"
@@ -150,6 +151,7 @@ bool http_request::expand_content_tag(const std::string& line, std::istream& inp
 void http_request::process_template_line(const std::string& line, const std::string& folder) {
     std::string text = line;
     replace_skin_marker(text, "/");
+    replace_token_marker(text);
 
     size_t include = text.find("<include");
     if (include != std::string::npos) {

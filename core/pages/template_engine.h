@@ -11,6 +11,8 @@
 //                         once (SetPath's Path)
 //   $skin                 outside content tags: "/" + the skin folder
 //                         ("$skin/images" gives "/skins/<name>/images")
+//   $token                outside content tags: a new one-time page token
+//                         (pages/page_tokens.h), for links whose GET acts
 //   <include file>        the line is replaced by that file (relative to the
 //                         including file's folder)
 //   <background media=... force=... wait=...>  starts background media; the

@@ -24,6 +24,12 @@ void page_engine_folder::add_plugin(const std::string& plugin, const std::string
                   dir.path("plugins/" + folder + "/" + file), fs::copy_options::overwrite_existing);
 }
 
+void page_engine_folder::add_staged_plugin(const std::string& folder, const std::string& file) {
+    dir.make_dir("plugins/" + folder);
+    fs::copy_file(std::string(QS_STAGE_DIR) + "/plugins/" + folder + "/" + file,
+                  dir.path("plugins/" + folder + "/" + file), fs::copy_options::overwrite_existing);
+}
+
 std::string page_answer::body() const {
     size_t end = text.find("\r\n\r\n");
     return end == std::string::npos ? text : text.substr(end + 4);

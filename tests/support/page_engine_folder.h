@@ -1,8 +1,9 @@
 #pragma once
 // A program folder for a page-engine test: a temporary folder made the current
 // folder (plug-ins, skins and templates resolve there), with the test
-// plug-ins of tests/plugin_host copied into plugins/<folder>/<file>, and
-// requests run through the dispatcher on in-memory output.
+// plug-ins of tests/plugin_host or real ones copied into
+// plugins/<folder>/<file>, and requests run through the dispatcher on
+// in-memory output.
 #include <functional>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
     // Copies the test plug-in <plugin>.so to plugins/<folder>/<file> (file
     // defaults to <plugin>.so).
     void add_plugin(const std::string& plugin, const std::string& folder, std::string file = "");
+    // Copies the built plug-in plugins/<folder>/<file> of the staged program
+    // folder to the same place here.
+    void add_staged_plugin(const std::string& folder, const std::string& file);
 
     temp_folder dir;
 

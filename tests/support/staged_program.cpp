@@ -76,15 +76,21 @@ staged_program::staged_program() {
 
 staged_program::~staged_program() { stop(); }
 
+std::string staged_program::power_actions() const { return temp_folder::read(folder.path(power_record_file)); }
+
 bool staged_program::spawn(const std::map<std::string, std::string>& environment) {
     port_ = unused_tcp_port();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
         std::string name = entry.substr(0, entry.find('='));
-        if (name != "QS_HTTP_PORT" && !environment.count(name)) env.push_back(entry);
+        if (name != "QS_HTTP_PORT" && name != "QS_POWER_RECORD" && !environment.count(name))
+            env.push_back(entry);
     }
     env.push_back("QS_HTTP_PORT=" + std::to_string(port_));
+    // Never the real power control, whatever the caller's environment holds.
+    if (!environment.count("QS_POWER_RECORD"))
+        env.push_back("QS_POWER_RECORD=" + folder.path(power_record_file));
     for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());

@@ -8,8 +8,9 @@
 //   program.start({{"QS_VLC_HTTP_PORT", "..."}});
 //   auto page = program.get("/list?path=/tmp/x/", "/skin/list.tpl");
 //
-// The destructor ends the program (/quit, else SIGTERM, then SIGKILL) and
-// waits for it.
+// The program records power actions in its folder instead of acting
+// (power_actions()). The destructor ends the program (/quit, else SIGTERM,
+// then SIGKILL) and waits for it.
 #include <sys/types.h>
 
 #include <chrono>
@@ -64,9 +65,16 @@ public:
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
 
+    // The power actions the program was asked for, one name a line
+    // ("poweroff", "suspend", "screenoff"): it records them in its folder
+    // instead of acting.
+    std::string power_actions() const;
+
     temp_folder folder;
 
 private:
+    static constexpr const char* power_record_file = "power_actions.txt";
+
     bool spawn(const std::map<std::string, std::string>& environment);
 
     pid_t pid_ = -1;

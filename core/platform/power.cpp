@@ -1,0 +1,63 @@
+#include "platform/power.h"
+
+#include <pthread.h>
+
+#include <fstream>
+
+#include "base/export.h"
+#include "base/process_slot.h"
+#include "util/log.h"
+
+extern "C" {
+
+struct qs_power_slot {
+    pthread_mutex_t lock;
+    qs::power_control* control;
+};
+
+// Default visibility: the executable's copy is the process's slot.
+QS_EXPORT qs_power_slot qs_process_power_slot = {PTHREAD_MUTEX_INITIALIZER, nullptr};
+}
+
+namespace qs {
+
+namespace {
+
+qs_power_slot& process_slot() {
+    static qs_power_slot& slot = find_process_slot("qs_process_power_slot", qs_process_power_slot);
+    return slot;
+}
+
+}  // namespace
+
+const char* power_action_name(power_action action) {
+    switch (action) {
+        case power_action::power_off: return "poweroff";
+        case power_action::suspend: return "suspend";
+        case power_action::screen_off: return "screenoff";
+    }
+    return "";
+}
+
+void recording_power_control::start(power_action action) {
+    std::ofstream(file_, std::ios::app) << power_action_name(action) << '\n';
+}
+
+void install_power_control(power_control* control) {
+    qs_power_slot& slot = process_slot();
+    slot_lock guard(slot.lock);
+    slot.control = control;
+}
+
+bool start_power_action(power_action action) {
+    qs_power_slot& slot = process_slot();
+    slot_lock guard(slot.lock);
+    if (!slot.control) {
+        write_log(log_warning, "Aucune commande d'alimentation : \"%s\" ignoré", power_action_name(action));
+        return false;
+    }
+    slot.control->start(action);
+    return true;
+}
+
+}  // namespace qs

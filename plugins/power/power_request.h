@@ -1,0 +1,33 @@
+#pragma once
+// /shutdown: "/shutdown" asks for confirmation through the skin's
+// shutdown.tpl (unless Settings/ConfirmShutdown is "0"), "?confirmed" powers
+// the PC off, "?hibernate" puts it on standby and "?screenoff" switches its
+// screen off. An action needs a one-time token of a page of this server
+// ("&token=..."), so that an image on another site cannot act; the box gets
+// the play page, and the connection is closed, before the PC acts.
+#include <optional>
+#include <string>
+
+#include "platform/power.h"
+
+namespace qs {
+
+class http_request;
+
+namespace power {
+
+struct power_query {
+    std::string argument;  // the text after the first '?', undecoded, without the token field
+    std::string token;
+};
+
+power_query split_power_query(const std::string& uri);
+
+// What the argument asks for, with that ConfirmShutdown setting; none when
+// the confirmation page is the answer.
+std::optional<power_action> requested_action(const std::string& argument, const std::string& confirm_shutdown);
+
+[[noreturn]] void handle_power_request(http_request& request);
+
+}  // namespace power
+}  // namespace qs

@@ -1,0 +1,41 @@
+// Power control as the box meets it, through the whole staged program: the
+// program records the actions it is asked for instead of acting.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/fake_http_server.h"
+#include "support/staged_program.h"
+
+namespace qs::test {
+namespace {
+
+// The link of the page that leads to that power argument, as the box follows it.
+std::string link_to(const std::string& page, const std::string& argument) {
+    std::smatch found;
+    if (!std::regex_search(page, found, std::regex("/shutdown\\?" + argument + "(&amp;|&)token=([0-9a-f]{32})")))
+        return "";
+    return "/shutdown?" + argument + "&token=" + found[2].str();
+}
+
+TEST(PowerProgram, ExtrasAndConfirmationLinksActOnceEach) {
+    fake_http_server vlc;
+    staged_program program;
+    ASSERT_TRUE(program.start_with_fake_vlc(vlc.port()));
+
+    std::string standby = link_to(program.get("/extras").body, "hibernate");
+    ASSERT_FALSE(standby.empty());
+    http_answer page = program.get(standby);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("<title>Quillstream - Lecture</title>"), std::string::npos);
+    EXPECT_EQ(program.get(standby).status, 403) << "a token acts once";
+    EXPECT_EQ(program.get("/shutdown?hibernate").status, 403);
+
+    std::string confirmation = program.get("/shutdown").body;
+    EXPECT_NE(confirmation.find("<title>Quillstream - Arrêt du PC</title>"), std::string::npos);
+    EXPECT_EQ(program.get(link_to(confirmation, "confirmed")).status, 200);
+    EXPECT_EQ(program.power_actions(), "suspend\npoweroff\n");
+}
+
+}  // namespace
+}  // namespace qs::test
