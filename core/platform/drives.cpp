@@ -92,9 +92,9 @@ std::string read_iso_volume_id(const std::string& path) {
 
 }  // namespace
 
-std::vector<drive_info> list_drives() {
+std::vector<drive_info> list_drives(const std::string& mounts_file) {
     std::vector<drive_info> drives{{"/", "", "", ""}};
-    std::ifstream mounts("/proc/self/mounts");
+    std::ifstream mounts(mounts_file);
     std::string line;
     std::map<std::string, std::string> labels;
     bool labels_read = false;
@@ -124,6 +124,12 @@ std::vector<drive_info> list_drives() {
         drives.push_back(info);
     }
     return drives;
+}
+
+std::string drive_name(const drive_info& drive) {
+    std::string name = drive.root;
+    while (name.size() > 1 && name.back() == '/') name.pop_back();
+    return name;
 }
 
 bool is_drive_root(const std::string& path) {

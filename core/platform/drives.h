@@ -12,9 +12,16 @@ struct drive_info {
     std::string label;   // volume label, "" when it has none
 };
 
+constexpr const char* system_mounts_file = "/proc/self/mounts";
+
 // "/" first, then the mounted volumes (block devices and network shares) in
-// mount order; pseudo file systems are left out.
-std::vector<drive_info> list_drives();
+// mount order; pseudo file systems are left out. Tests read a file of their
+// own in the same format.
+std::vector<drive_info> list_drives(const std::string& mounts_file = system_mounts_file);
+// The name pages give a drive, what "C:" is on a PC: its root without the
+// trailing '/' ("/media/usb"), "/" for the root folder. The drive list, the
+// audio CD and the DVD pages all show this.
+std::string drive_name(const drive_info& drive);
 // Whether the path (with or without trailing '/') is one of those roots.
 bool is_drive_root(const std::string& path);
 // The volume label of the drive whose root is the path, "" when none.

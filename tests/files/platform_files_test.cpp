@@ -14,8 +14,10 @@
 #include "platform/files.h"
 #include "platform/run_program.h"
 #include "platform/special_folders.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 
+using qs::test::scoped_env;
 using qs::test::temp_folder;
 
 namespace {
@@ -25,29 +27,6 @@ std::vector<std::string> names(const qs::dir_list& list) {
     for (const auto& entry : list) out.push_back(entry.name);
     return out;
 }
-
-// Sets an environment variable for the life of the object.
-class scoped_env {
-public:
-    scoped_env(const char* name, const std::string& value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~scoped_env() {
-        if (had_) {
-            ::setenv(name_, old_.c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::string old_;
-    bool had_;
-};
 
 }  // namespace
 
