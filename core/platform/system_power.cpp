@@ -22,7 +22,11 @@ void start_systemctl(const char* verb) {
         write_log(log_error, "Impossible de lancer %s %s", systemctl, verb);
         return;
     }
-    std::thread([pid] { wait_process(pid); }).detach();
+    std::thread([pid, verb] {
+        // Refused without the right to power the PC off (polkit).
+        int status = wait_process(pid);
+        if (status != 0) write_log(log_error, "%s %s a échoué (code %d)", systemctl, verb, status);
+    }).detach();
 }
 
 void switch_screen_off() {
