@@ -14,7 +14,7 @@ std::vector<dvd_drive> find_dvd_drives(const std::vector<drive_info>& drives) {
             // Folder names end with '/'.
             std::string name = entry.name.substr(0, entry.name.size() - 1);
             if (equal_ignoring_case(name, "video_ts")) {
-                found.push_back({drive.root, drive.root + name, drive.label});
+                found.push_back({drive.root, drive_name(drive), drive.root + name, drive.label});
                 break;
             }
         }

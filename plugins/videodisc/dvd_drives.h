@@ -9,7 +9,8 @@
 namespace qs::videodisc {
 
 struct dvd_drive {
-    std::string root;      // the drive's root, as the drive list names it
+    std::string root;      // the drive's root ("/media/cdrom/")
+    std::string name;      // what pages show for the drive (drive_name)
     std::string dvd_path;  // root + its VIDEO_TS folder's own name
     std::string label;     // the drive's volume label, "" when none
 };

@@ -37,7 +37,7 @@ namespace {
     std::string text = "<p align=center>Plusieurs DVD ont été trouvés, sélectionnez<br>"
                        "celui que vous désirez visionner.</p>";
     for (const auto& drive : found)
-        text += "<p align=center><a href=/dvd?" + url_encode(drive.dvd_path) + ">[" + html_escape(drive.root) +
+        text += "<p align=center><a href=/dvd?" + url_encode(drive.dvd_path) + ">[" + html_escape(drive.name) +
                 "] " + html_escape(prettify_label(drive.label)) + "</a></p>";
     send_blank_page(request, text);
 }

@@ -248,9 +248,9 @@ TEST_F(DvdRequests, DriveScanOpensTheOnlyDiscOrOffersEach) {
     EXPECT_TRUE(holds(page.body, "<p align=center>Plusieurs DVD ont été trouvés, sélectionnez<br>"
                                  "celui que vous désirez visionner.</p>"
                                  "<p align=center><a href=/dvd?" + url_encode(drives[0].root + "VIDEO_TS") + ">[" +
-                                     drives[0].root + "] </a></p>"
+                                     drive_name(drives[0]) + "] </a></p>"
                                  "<p align=center><a href=/dvd?" + url_encode(drives[2].root + "video_ts") + ">[" +
-                                     drives[2].root + "] Star Wars</a></p>"))
+                                     drive_name(drives[2]) + "] Star Wars</a></p>"))
         << page.body;
     // The links open the page they name.
     page = ask("/dvd?" + url_encode(drives[2].root + "video_ts"));
