@@ -2,10 +2,10 @@
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
-#include <dlfcn.h>
 #include <pthread.h>
 
 #include "base/export.h"
+#include "base/process_slot.h"
 #include "base/textmap.h"
 
 namespace {
@@ -37,26 +37,17 @@ namespace qs {
 namespace {
 
 qs_cdio_slot& process_slot() {
-    static qs_cdio_slot* slot = [] {
-        void* found = dlsym(RTLD_DEFAULT, "qs_process_cdio_slot");
-        return found ? static_cast<qs_cdio_slot*>(found) : &qs_process_cdio_slot;
-    }();
-    return *slot;
+    static qs_cdio_slot& slot = find_process_slot("qs_process_cdio_slot", qs_process_cdio_slot);
+    return slot;
 }
 
 // Holds the process's libcdio lock, with the handler in place.
 class cdio_guard {
 public:
-    cdio_guard() : slot_(process_slot()) {
-        pthread_mutex_lock(&slot_.lock);
-        cdio_log_set_handler(slot_.log_handler);
-    }
-    ~cdio_guard() { pthread_mutex_unlock(&slot_.lock); }
-    cdio_guard(const cdio_guard&) = delete;
-    cdio_guard& operator=(const cdio_guard&) = delete;
+    cdio_guard() : lock_(process_slot().lock) { cdio_log_set_handler(process_slot().log_handler); }
 
 private:
-    qs_cdio_slot& slot_;
+    slot_lock lock_;
 };
 
 CdIo_t* cdio(void* handle) { return static_cast<CdIo_t*>(handle); }
