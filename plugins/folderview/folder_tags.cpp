@@ -5,6 +5,7 @@
 
 #include "base/decimal.h"
 #include "browse_state.h"
+#include "pages/page_tokens.h"
 #include "pages/plugin_host.h"
 #include "platform/drives.h"
 #include "playback/media_kinds.h"
@@ -382,6 +383,8 @@ void folder_tag_renderer::render_favorites() {
         std::string link = ready_link(path);
         if (path.compare(0, url_marker.size(), url_marker) != 0)
             link = (classify_path(path) == path_folder ? folder_url : file_url) + url_encode(path);
+        else
+            replace_token_marker(link);  // a plug-in page that acts on GET (power), as on the extras page
         output += html_escape(link) + "\">";
         if (index != -1) {
             output += attribute("IndexPrefix") + std::to_string(index) + attribute("IndexSuffix");

@@ -13,6 +13,7 @@
 #include "support/current_folder.h"
 #include "folder_tags.h"
 #include "media_tree.h"
+#include "pages/page_tokens.h"
 #include "pages/plugin_host.h"
 #include "util/favorites.h"
 #include "util/skin.h"
@@ -311,6 +312,18 @@ TEST_F(FolderTags, FavoriteReadyLinksOffThisServerAreLeftOut) {
     EXPECT_EQ(tag("Type=\"Favorites\" NumIndexes=\"1\""),
               "<table><tr><td><a focused href=\"/extras\">1Extras</a></td>\n</tr></table>");
     EXPECT_EQ(keys(), (std::vector<std::string>{"/skin/home.tpl", "/extras"}));
+}
+
+// A favourite made from a power page of the tray's picker gets a token of
+// its own, for its link and its digit key alike.
+TEST_F(FolderTags, FavoriteOfAPowerPageGetsAOneTimeToken) {
+    save_favorites({{"Veille", "url:/shutdown?hibernate&token=$token", ""}});
+    std::string html = tag("Type=\"Favorites\" NumIndexes=\"1\"");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(html, found, std::regex("href=\"/shutdown\\?hibernate&amp;token=([0-9a-f]{32})\"")))
+        << html;
+    EXPECT_EQ(keys().back(), "/shutdown?hibernate&token=" + found[1].str());
+    EXPECT_TRUE(take_page_token(found[1]));
 }
 
 TEST_F(FolderTags, ListRequestsChooseTheirPage) {
