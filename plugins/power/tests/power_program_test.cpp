@@ -2,7 +2,10 @@
 // program records the actions it is asked for instead of acting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <regex>
+#include <thread>
 
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
@@ -18,6 +21,18 @@ std::string link_to(const std::string& page, const std::string& argument) {
     return "/shutdown?" + argument + "&token=" + found[2].str();
 }
 
+// The actions recorded once there are that many (or after a bounded wait).
+std::string recorded_actions(const staged_program& program, size_t count) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string actions = program.power_actions();
+    while (size_t(std::count(actions.begin(), actions.end(), '\n')) < count &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        actions = program.power_actions();
+    }
+    return actions;
+}
+
 TEST(PowerProgram, ExtrasAndConfirmationLinksActOnceEach) {
     fake_http_server vlc;
     staged_program program;
@@ -27,6 +42,7 @@ TEST(PowerProgram, ExtrasAndConfirmationLinksActOnceEach) {
     ASSERT_FALSE(standby.empty());
     http_answer page = program.get(standby);
     EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(recorded_actions(program, 1), "suspend\n");
     EXPECT_NE(page.body.find("<title>Quillstream - Lecture</title>"), std::string::npos);
     EXPECT_EQ(program.get(standby).status, 403) << "a token acts once";
     EXPECT_EQ(program.get("/shutdown?hibernate").status, 403);
@@ -34,7 +50,8 @@ TEST(PowerProgram, ExtrasAndConfirmationLinksActOnceEach) {
     std::string confirmation = program.get("/shutdown").body;
     EXPECT_NE(confirmation.find("<title>Quillstream - Arrêt du PC</title>"), std::string::npos);
     EXPECT_EQ(program.get(link_to(confirmation, "confirmed")).status, 200);
-    EXPECT_EQ(program.power_actions(), "suspend\npoweroff\n");
+    // The PC acts once the box has its page: the record may follow the answer.
+    EXPECT_EQ(recorded_actions(program, 2), "suspend\npoweroff\n");
 }
 
 }  // namespace
