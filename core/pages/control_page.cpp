@@ -104,7 +104,7 @@ void handle_wait_request(http_request& request) {
     request.begin_html_page();
     request.begin_template_page(get_best_template_file("blank.tpl", ""), true);
     outstream& out = *request.output;
-    out.put("<meta name=refresh content=\"0;url=");
+    out.put("<meta http-equiv=\"refresh\" content=\"0;url=");
     out.put(html_escape(url));
     out.put("\">");
     out.put(blank_lines);

@@ -82,13 +82,13 @@ std::string repair_sound_body(bool second_step, const std::string& optical_outpu
     bool analogue_text = optical_output == "0";
     std::string body = "<flags volume_key=true>";
     if (!second_step) {
-        body += "<meta name=refresh content=\"1;url=/tools/repair_sound?2\"><form action=\"none\">";
+        body += "<meta http-equiv=\"refresh\" content=\"1;url=/tools/repair_sound?2\"><form action=\"none\">";
         body += audio_input(other);
         body += "</form>";
         body += analogue_text ? "<p align=center>Rétablissement de la sortie analogique en cours...</p>"
                               : "<p align=center>Rétablissement de la sortie numérique en cours...</p>";
     } else {
-        body += "<meta name=refresh content=\"1;url=/play.html\"><form action=\"none\">";
+        body += "<meta http-equiv=\"refresh\" content=\"1;url=/play.html\"><form action=\"none\">";
         body += audio_input(current);
         body += "</form>";
         body += analogue_text ? "<p align=center>Son basculé sur la sortie analogique</p>"
@@ -98,7 +98,7 @@ std::string repair_sound_body(bool second_step, const std::string& optical_outpu
 }
 
 std::string toggle_sound_body(bool on_optical_after) {
-    std::string body = "<flags volume_key=true><meta name=refresh content=\"2;url=/play.html\">"
+    std::string body = "<flags volume_key=true><meta http-equiv=\"refresh\" content=\"2;url=/play.html\">"
                        "<form action=\"none\">";
     body += audio_input(on_optical_after ? digital_audio : analogue_audio);
     body += "</form>";

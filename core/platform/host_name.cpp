@@ -1,5 +1,9 @@
 #include "platform/host_name.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <unistd.h>
 
 #include <climits>
@@ -28,6 +32,21 @@ std::string read_host_name() {
 std::string get_host_name() {
     static const std::string name = read_host_name();
     return name;
+}
+
+std::string get_lan_address() {
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0) return "";
+    std::string address;
+    for (const ifaddrs* i = interfaces; i != nullptr && address.empty(); i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
+        if (!(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+        if (::inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text)) address = text;
+    }
+    ::freeifaddrs(interfaces);
+    return address;
 }
 
 }  // namespace qs

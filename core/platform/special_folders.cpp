@@ -87,4 +87,10 @@ std::string get_shell_folder(const std::string& value_name) {
     return {};
 }
 
+std::string get_home_folder() {
+    std::string home = home_folder();
+    strip_slashes(home);
+    return home;
+}
+
 }  // namespace qs

@@ -10,4 +10,8 @@ namespace qs {
 // settings do not name.
 std::string get_shell_folder(const std::string& value_name);
 
+// The home folder of the user the program runs as ($HOME, else the account's),
+// without a trailing '/'; "" when neither names one.
+std::string get_home_folder();
+
 }  // namespace qs

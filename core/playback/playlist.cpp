@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/decimal.h"
 #include "playback/media_kinds.h"
 #include "playback/media_probe.h"
 #include "platform/files.h"
@@ -14,6 +15,7 @@ namespace qs {
 namespace {
 
 constexpr const char* opt = "#EXTVLCOPT:";
+constexpr int max_mono_bitrate = 192;
 
 // Settings of one build, read once at its start.
 struct build_settings {
@@ -177,15 +179,23 @@ std::string make_audio_transcode_options(const std::string& codec, int sample_ra
                                          const std::string& bitrate, const std::string& optical) {
     if (optical == "1" && codec == "ac3") return "";  // AC3 goes to the optical output unchanged
     std::string options = std::string(opt) + "sout-transcode-acodec=mpga\n";
-    if (sample_rate != 44100 && sample_rate != 48000) {
+    const bool resampled = sample_rate != 44100 && sample_rate != 48000;
+    if (resampled) {
         write_log(log_info, "AudioSamplerate: [%d]", sample_rate);
         options += std::string(opt) + "sout-transcode-samplerate=44100\n";
     }
-    options += std::string(opt) + "sout-transcode-ab=" + (bitrate.empty() ? "256" : bitrate) + "\n";
-    if (optical == "0" && (channels > 2 || codec == "ac3")) {
-        write_log(log_info, "NbChannel: [%d], Optical: [%s]", channels, "false");
-        options += std::string(opt) + "sout-transcode-channels=2\n";
-    }
+    const bool down_mixed = optical == "0" && (channels > 2 || codec == "ac3");
+    // VLC 3's Layer II encoder crashes VLC on resampled mono now and then:
+    // such a source goes out as stereo.
+    const bool up_mixed = channels == 1 && resampled && !down_mixed;
+    std::string rate = bitrate.empty() ? "256" : bitrate;
+    // Layer II allows at most 192 kbit/s for one channel; above it the encoder
+    // refuses and VLC falls back to one writing a stream boxes reject.
+    if (channels == 1 && !down_mixed && !up_mixed && decimal_value(rate) > max_mono_bitrate)
+        rate = std::to_string(max_mono_bitrate);
+    options += std::string(opt) + "sout-transcode-ab=" + rate + "\n";
+    if (down_mixed) write_log(log_info, "NbChannel: [%d], Optical: [%s]", channels, "false");
+    if (down_mixed || up_mixed) options += std::string(opt) + "sout-transcode-channels=2\n";
     return options;
 }
 

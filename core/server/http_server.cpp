@@ -36,6 +36,7 @@ namespace {
 constexpr int accept_wait_ms = 100;
 // At stop, how long live connections are given to end.
 constexpr int stop_wait_ms = 5000;
+constexpr const char* log_file_name = "Quillstream.log";
 
 // Tests and side-by-side runs move the port through the environment; a
 // value that is not a port number reads as -1 and fails the start-up check.
@@ -46,6 +47,16 @@ int port_from_environment(int port) {
     return number >= 1 && number <= 65535 ? int(number) : -1;
 }
 
+// The one line a person starting the program from a terminal needs: where
+// the box goes, and where to look when something goes wrong.
+void announce_address() {
+    std::string host = get_lan_address();
+    if (host.empty()) host = host_name;
+    std::printf("Quillstream: open http://%s:%d/skin/home.tpl on the box; log: %s\n", host.c_str(), server_port,
+                get_full_path(log_file_name).c_str());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 bool http_server::keep_running() { return !quit_requested; }
@@ -54,6 +65,8 @@ void request_quit() { quit_requested = true; }
 
 void http_server::fatal_exit(const std::string& message) {
     write_log(log_fatal, "%s", message.c_str());
+    // Whoever started the program sees why it stopped, log or no log.
+    std::fprintf(stderr, "Quillstream: %s\n", message.c_str());
     std::fflush(nullptr);
     // Client threads may still run: end without running static destructors.
     std::_Exit(2);
@@ -63,9 +76,9 @@ void http_server::run_server() {
     server_port = port_from_environment(server_port);
     host_name = get_host_name();
     try {
-        open_log("Quillstream.log", false);
+        open_log(log_file_name, false);
     } catch (const estream& error) {
-        std::fprintf(stderr, "Quillstream: cannot open Quillstream.log: %s\n", error.what());
+        std::fprintf(stderr, "Quillstream: cannot open %s: %s\n", log_file_name, error.what());
         std::_Exit(2);
     }
     check_server_config();
@@ -100,12 +113,14 @@ void http_server::check_settings_file() {
     case settings_file_state::not_a_file:
         fatal_exit(std::string("Settings file ") + settings_file + " is not a file");
     case settings_file_state::unreadable:
-        write_log(log_error, "Le fichier de configuration %s ne peut pas être lu : les réglages par défaut "
-                             "s'appliquent et il ne sera pas modifié", settings_file);
-        break;
+        // Served with the defaults, no box would even be let in: the user
+        // hears why at once, and the file stays as it is.
+        fatal_exit(std::string("Settings file ") + settings_file + " cannot be read");
     case settings_file_state::malformed:
         write_log(log_error, "Le fichier de configuration %s n'est pas lisible comme XML : les réglages par "
                              "défaut s'appliquent", settings_file);
+        std::fprintf(stderr, "Quillstream: settings file %s is not well-formed XML: the defaults apply "
+                             "(see the log)\n", settings_file);
         break;
     default:
         break;
@@ -126,6 +141,7 @@ void http_server::serve_clients() {
         // Binding happens here, so a busy port fails after the start-up line.
         listener.poll(0);
         server_start_time = now_utc();
+        announce_address();
         while (keep_running()) {
             int fd = listener.accept_connection(accept_wait_ms);
             if (fd < 0) continue;

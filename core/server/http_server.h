@@ -28,9 +28,9 @@ public:
     void run_server();
     // Start-up validation; ends the process when something is wrong.
     void check_server_config();
-    // The settings file: a path that is not a file ends the start, an
-    // unreadable or malformed one is logged; what a crashed write left
-    // beside it is removed.
+    // The settings file: a path that is not a file, or a file that cannot
+    // be read, ends the start; a malformed one is logged and said on
+    // standard error; what a crashed write left beside it is removed.
     void check_settings_file();
     // The accept loop; returns when keep_running answers false.
     void serve_clients();

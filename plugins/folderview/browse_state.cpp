@@ -1,11 +1,27 @@
 #include "browse_state.h"
 
 #include "base/decimal.h"
+#include "platform/paths.h"
+#include "platform/special_folders.h"
+#include "util/url.h"
 
 namespace qs::folderview {
 
 std::mutex position_lock;
 browse_position position;
+
+namespace {
+
+// The skin's way in before any folder was listed: "~" opens the home folder
+// of the user the server runs as, or "/" when that is no folder.
+std::string home_folder_value() {
+    std::string home = get_home_folder();
+    if (home.empty() || classify_path(home) != path_folder) home = "/";
+    if (home.back() != '/') home += '/';
+    return url_encode(home);
+}
+
+}  // namespace
 
 // /list?<key>=<value>: only the first pair counts, '&' included in its value,
 // and nothing is decoded here (the list page's tags get the value decoded
@@ -19,12 +35,14 @@ std::string list_request_target(const std::string& uri, const std::string& refer
 
     std::lock_guard lock(position_lock);
     if (key.empty() || key == "path") {
+        if (value == home_folder_marker || value == "%7E" || value == "%7e") value = home_folder_value();
         if (!value.empty() || !position.current_path.empty()) return "/skin/list.tpl?path=" + value;
         return "/skin/home.tpl";
     }
+    // "prev" and "prev=" both page back, like the action of that name.
     if ((key == "prev" || key == "next") && value.empty()) {
+        value = key;
         key = "action";
-        value = query;
     }
     if (key == "action") {
         if (value == "up" && is_top_folder(position.current_path)) {

@@ -108,7 +108,7 @@ void folder_tag_renderer::render_set_path() {
         position.current_page = 0;
         position.requested_path = position.current_path;
         if (is_top_folder(position.requested_path)) {
-            output = "<meta name=refresh content=\"0;url=" + home_link() + "\">\n";
+            output = "<meta http-equiv=\"refresh\" content=\"0;url=" + home_link() + "\">\n";
         } else {
             position.requested_path = parent_folder(position.requested_path);
         }
@@ -133,7 +133,7 @@ void folder_tag_renderer::render_dir_list() {
         output =
             "<tr><td align=center>&nbsp;<br>&nbsp;<br>&nbsp;<br>Chemin invalide. Redirection vers la "
             "page d'accueil en cours.<br>&nbsp;<br>&nbsp;<br>&nbsp;<br></td></tr>"
-            "<meta name=refresh content=\"2;url=" + home_link() + "\">\n";
+            "<meta http-equiv=\"refresh\" content=\"2;url=" + home_link() + "\">\n";
         return;
     }
     const std::string& requested = position.requested_path;

@@ -64,7 +64,7 @@ std::string render_status_tag(const std::string& tag, const std::string& page_ur
     std::string out;
     std::string refresh = read_setting(settings_file, "Appearance", "RefreshStatus", "0");
     if (refresh != "0")
-        out = "<meta name=refresh content=\"" + html_escape(refresh) + ";url=" + html_escape(page_uri) +
+        out = "<meta http-equiv=\"refresh\" content=\"" + html_escape(refresh) + ";url=" + html_escape(page_uri) +
               "\">\n";
 
     tag_attributes attributes;
@@ -101,10 +101,15 @@ std::string render_status_tag(const std::string& tag, const std::string& page_ur
         out += "<tr><td colspan=2>";
         out += "<table width=" + std::to_string(width) +
                " border=1 cellpadding=2 cellspacing=0 align=center><tr>";
-        out += "<td align=center bgcolor=\"" + color + "\" width=" + std::to_string(bar) + ">";
-        if (percent <= 50) out += text;
-        out += "</td><td align=center>";
-        if (percent > 50) out += text;
+        // At 0 the coloured cell would grow around its text into a bar:
+        // the bar is then left out and the text stands alone.
+        if (bar > 0) {
+            out += "<td align=center bgcolor=\"" + color + "\" width=" + std::to_string(bar) + ">";
+            if (percent <= 50) out += text;
+            out += "</td>";
+        }
+        out += "<td align=center>";
+        if (percent > 50 || bar == 0) out += text;
         out += "</td></tr></table></td></tr></table>";
     } else if (type == "Seek") {
         std::string back = attribute("BackUrl");

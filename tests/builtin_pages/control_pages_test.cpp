@@ -93,7 +93,7 @@ TEST_F(control_pages, seek_serves_a_local_backurl_in_the_same_response_and_ignor
 TEST_F(control_pages, wait_refreshes_to_a_local_url_escaped_and_refuses_others) {
     page_answer answer = get("/wait?/list?path=C:&page=2");
     EXPECT_EQ(answer.status, 200);
-    EXPECT_NE(answer.body.find("<meta name=refresh content=\"0;url=/list?path=C:&amp;page=2\">"),
+    EXPECT_NE(answer.body.find("<meta http-equiv=\"refresh\" content=\"0;url=/list?path=C:&amp;page=2\">"),
               std::string::npos)
         << answer.body;
     EXPECT_NE(answer.body.find("Chargement en cours... Veuillez patienter."), std::string::npos);

@@ -59,6 +59,9 @@ inline const std::vector<media_recipe>& media_recipes() {
          {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=1", "-ac", "1", "-c:a", "libmp3lame",
           "-metadata", "title=Essai", "-metadata", "album=Disque", "-metadata", "artist=Groupe",
           "-metadata", "genre=Jazz", "-metadata", "date=2004"}},
+        // MP3 at 44100 Hz, mono.
+        {"mono44.mp3",
+         {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-ac", "1", "-c:a", "libmp3lame"}},
         // AC3 5.1 at 48 kHz in a Matroska audio file.
         {"ac3_51.mka",
          {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-af", five_one, "-c:a", "ac3"}},
@@ -73,7 +76,7 @@ inline const std::vector<media_recipe>& media_recipes() {
 
 // Folder holding every file of media_recipes() plus "text.avi" (plain text).
 inline const std::string& media_dir() {
-    static const std::string dir = shared_test_folder("playback-v1", [](const std::string& work) {
+    static const std::string dir = shared_test_folder("playback-v2", [](const std::string& work) {
         // Bump the name above when a recipe changes.
         for (const media_recipe& r : media_recipes()) {
             std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error"};

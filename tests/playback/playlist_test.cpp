@@ -48,6 +48,7 @@ const std::string size576 = "#EXTVLCOPT:sout-transcode-height=576";
 const std::string vb = "#EXTVLCOPT:sout-transcode-vb=4800";
 const std::string mpga = "#EXTVLCOPT:sout-transcode-acodec=mpga";
 const std::string ab = "#EXTVLCOPT:sout-transcode-ab=256";
+const std::string ab_mono = "#EXTVLCOPT:sout-transcode-ab=192";
 const std::string rate = "#EXTVLCOPT:sout-transcode-samplerate=44100";
 const std::string stereo = "#EXTVLCOPT:sout-transcode-channels=2";
 
@@ -88,9 +89,11 @@ TEST(Playlist, OptionLinesFollowTheProbeAndTheOpticalOutput) {
         // Not a film at all: the fixed set.
         {"text.avi", "0", fixed_video, true},
         {"text.avi", "1", fixed_video, true},
-        // 22050 Hz mono: resampled, stays mono.
-        {"mono22.mp3", "0", {sout, mpga, rate, ab}, false},
-        {"mono22.mp3", "1", {sout, mpga, rate, ab}, false},
+        // 22050 Hz mono: resampled and sent as stereo (VLC's encoder crashes
+        // on resampled mono); 44100 Hz mono stays mono at a rate mono allows.
+        {"mono22.mp3", "0", {sout, mpga, rate, ab, stereo}, false},
+        {"mono22.mp3", "1", {sout, mpga, rate, ab, stereo}, false},
+        {"mono44.mp3", "0", {sout, mpga, ab_mono}, false},
         // AC3 audio file: nothing at all with optical on.
         {"ac3_51.mka", "0", {sout, mpga, ab, stereo}, false},
         {"ac3_51.mka", "1", {}, false},
@@ -160,7 +163,7 @@ TEST(Playlist, FlagLinesEndWithCrLfAndFollowTheOptionsOfEveryEntry) {
     const std::string song = test::media("mono22.mp3");
     const std::string file = build_playlist({playlist_entry(film, 0), playlist_entry(song, 0), playlist_entry(film, 0)});
     const lines film_block = {"#EXTINF:0,mpeg2", sout, mp2v, vb, mpga, ab, "#EXTVLCOPT:one=1", "#EXTVLCOPT:two=2", film};
-    EXPECT_EQ(read_file(file), m3u(film_block + lines{"#EXTINF:0,mono22", sout, mpga, rate, ab,
+    EXPECT_EQ(read_file(file), m3u(film_block + lines{"#EXTINF:0,mono22", sout, mpga, rate, ab, stereo,
                                                       "#EXTVLCOPT:audio=1", song} + film_block));
 }
 
@@ -215,7 +218,16 @@ TEST(Playlist, TranscodeOptionRules) {
     EXPECT_EQ(make_audio_transcode_options("aac", 44100, 6, "256", "0"), mpga + "\n" + ab + "\n" + stereo + "\n");
     EXPECT_EQ(make_audio_transcode_options("aac", 44100, 6, "256", ""), mpga + "\n" + ab + "\n");
     EXPECT_EQ(make_audio_transcode_options("AC3", 32000, 2, "256", "1"), mpga + "\n" + rate + "\n" + ab + "\n");
-    EXPECT_EQ(make_audio_transcode_options("mp3", 48000, 1, "256", "0"), mpga + "\n" + ab + "\n");
+    // Mono is capped at the 192 kbit/s Layer II allows it and lower rates
+    // stay; mono that is down-mixed (AC3) or resampled goes out as stereo at
+    // the full rate.
+    EXPECT_EQ(make_audio_transcode_options("mp3", 48000, 1, "256", "0"), mpga + "\n" + ab_mono + "\n");
+    EXPECT_EQ(make_audio_transcode_options("mp3", 44100, 1, "", "1"), mpga + "\n" + ab_mono + "\n");
+    EXPECT_EQ(make_audio_transcode_options("mp3", 48000, 1, "128", "0"),
+              mpga + "\n#EXTVLCOPT:sout-transcode-ab=128\n");
+    EXPECT_EQ(make_audio_transcode_options("ac3", 48000, 1, "256", "0"), mpga + "\n" + ab + "\n" + stereo + "\n");
+    EXPECT_EQ(make_audio_transcode_options("mp3", 22050, 1, "256", "1"),
+              mpga + "\n" + rate + "\n" + ab + "\n" + stereo + "\n");
 }
 
 std::vector<std::string> log_messages(const std::string& path) {

@@ -123,7 +123,8 @@ TEST_F(TranscodeEndToEnd, OutputFollowsThePlaylistOptions) {
         {"HD video scaled down, 5.1 down-mixed, 48 kHz kept", "h264_aac51.mkv", "0", "1",
          {"mpeg2video", 720, 576}, {"mp2", 48000, 2}},
         {"fixed set without smart playlists", "h264_aac51.mkv", "1", "0", {"mpeg2video", 720, 576}, {"mp2", 44100, 2}},
-        {"mono song resampled, still mono", "mono22.mp3", "0", "1", {}, {"mp2", 44100, 1}},
+        {"mono song resampled, out as stereo", "mono22.mp3", "0", "1", {}, {"mp2", 44100, 2}},
+        {"mono song at its own rate stays mono", "mono44.mp3", "0", "1", {}, {"mp2", 44100, 1}},
         {"AC3 5.1 down-mixed without optical output", "ac3_51.mka", "0", "1", {}, {"mp2", 48000, 2}},
         {"AC3 passed through to the optical output", "vga_ac3.avi", "1", "1", {"mpeg2video", 640, 480},
          {"ac3", 48000, 6}},
@@ -136,6 +137,13 @@ TEST_F(TranscodeEndToEnd, OutputFollowsThePlaylistOptions) {
         }
         if (!r.audio.codec.empty()) {
             EXPECT_EQ(probe_audio(out), r.audio) << r.why;
+        }
+        // Above 192 kbit/s the Layer II encoder refuses mono and VLC falls
+        // back to one that writes a stream boxes cannot decode.
+        if (r.audio.channels == 1) {
+            const auto rate = stream_fields(out, "a", "bit_rate");
+            ASSERT_FALSE(rate.empty()) << r.why;
+            EXPECT_LE(std::atol(rate[0].c_str()), 192000) << r.why;
         }
     }
 }

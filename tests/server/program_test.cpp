@@ -4,6 +4,8 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
 
 #include <filesystem>
 
@@ -16,7 +18,8 @@ namespace {
 
 class program {
 public:
-    program(const temp_folder& folder, int port) {
+    // Its standard output and error go to files beside the program folder.
+    program(const temp_folder& folder, int port) : out_(output.path("stdout")), err_(output.path("stderr")) {
         std::string exe = folder.path("Quillstream");
         std::filesystem::copy_file(std::string(QS_STAGE_DIR) + "/Quillstream", exe,
                                    std::filesystem::copy_options::overwrite_existing);
@@ -28,8 +31,13 @@ public:
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         char* argv[] = {exe.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         // Started from elsewhere: the program must move to its own folder.
-        if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~program() {
         if (pid_ > 0) {
@@ -45,8 +53,12 @@ public:
         return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     bool started() const { return pid_ > 0; }
+    std::string standard_output() const { return temp_folder::read(out_); }
+    std::string standard_error() const { return temp_folder::read(err_); }
 
 private:
+    temp_folder output;
+    std::string out_, err_;
     pid_t pid_ = -1;
 };
 
@@ -73,6 +85,56 @@ TEST(Program, SecondInstanceOnABusyPortLogsItsStartAndExitsWith2) {
     EXPECT_NE(start_line, std::string::npos) << log;
     EXPECT_NE(fatal, std::string::npos) << log;
     EXPECT_LT(start_line, fatal);
+}
+
+// A person starting the program from a terminal learns where the box goes
+// and where the log is.
+TEST(Program, StartUpLineNamesTheHomePageAndTheLog) {
+    temp_folder folder;
+    int port = unused_tcp_port();
+    program server(folder, port);
+    ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
+    std::string expected = ":" + std::to_string(port) + "/skin/home.tpl on the box; log: " +
+                           folder.path("Quillstream.log") + "\n";
+    EXPECT_TRUE(eventually([&] { return server.standard_output().find(expected) != std::string::npos; }))
+        << server.standard_output();
+    EXPECT_EQ(server.standard_output().rfind("Quillstream: open http://", 0), 0u) << server.standard_output();
+    EXPECT_EQ(server.standard_error(), "");
+}
+
+// Each start-up failure reaches standard error as well as the log, and the
+// program ends with code 2; a settings file it cannot read stays as it was.
+TEST(Program, StartUpErrorsGoToStandardErrorBeforeExitCode2) {
+    struct row {
+        const char* why;
+        bool settings_unreadable;  // needs a user other than root
+        bool log_is_a_folder;      // the log cannot be opened
+        bool port_taken;
+        const char* message;       // on standard error
+    };
+    const row rows[] = {
+        {"settings unreadable", true, false, false, "Quillstream: Settings file Quillstream.xml cannot be read\n"},
+        {"log not writable", false, true, false, "Quillstream: cannot open Quillstream.log: "},
+        {"port taken", false, false, true, "Quillstream: Server socket error: "},
+    };
+    const std::string settings = "<Quillstream><VLC><Path>/usr/bin/vlc</Path></VLC></Quillstream>";
+    for (const row& r : rows) {
+        if (r.settings_unreadable && ::geteuid() == 0) continue;  // root reads every file
+        SCOPED_TRACE(r.why);
+        temp_folder folder;
+        std::string path = folder.write("Quillstream.xml", settings);
+        if (r.settings_unreadable) ::chmod(path.c_str(), 0);
+        if (r.log_is_a_folder) folder.make_dir("Quillstream.log");
+        fake_http_server busy;
+        program server(folder, r.port_taken ? busy.port() : unused_tcp_port());
+        ASSERT_TRUE(server.started());
+        EXPECT_EQ(server.wait_exit(), 2);
+        EXPECT_EQ(server.standard_error().rfind(r.message, 0), 0u) << server.standard_error();
+        if (r.settings_unreadable) {
+            ::chmod(path.c_str(), 0600);
+            EXPECT_EQ(temp_folder::read(path), settings);
+        }
+    }
 }
 
 TEST(Program, ServesOnlyTheAddressesOfSecurityAuthIP) {

@@ -1,6 +1,6 @@
 // What the program start does with a settings file it cannot use: it never
-// loses one, never replaces one it cannot read, and a folder in its place is
-// a start-up error.
+// loses one, never replaces one it cannot read, and a folder in its place or
+// a file it cannot read is a start-up error.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,18 +46,18 @@ TEST(SettingsFileAtStart, MalformedFileIsKeptAndLoggedBeforeThePasswordReplacesI
     EXPECT_NE(log.find("Fichier temporaire Quillstream.xml.tmp.Ab12Cd laissé"), std::string::npos) << log;
 }
 
-TEST(SettingsFileAtStart, UnreadableFileIsLoggedAndLeftAlone) {
+// Served with the defaults, the server would let no box in and use none of
+// the user's choices: the start ends, says why, and leaves the file alone.
+TEST(SettingsFileAtStart, UnreadableFileEndsTheStartAndIsLeftAlone) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     staged_program program;
     const std::string settings = "<Quillstream><Settings><StartVLCOnStart>0</StartVLCOnStart></Settings></Quillstream>";
     std::string path = program.folder.write("Quillstream.xml", settings);
     ::chmod(path.c_str(), 0);
-    ASSERT_TRUE(program.start());
-    program.stop();
+    EXPECT_EQ(program.run_until_exit(), 2);
     ::chmod(path.c_str(), 0600);
     EXPECT_EQ(temp_folder::read(path), settings);
-    EXPECT_NE(log_of(program).find("Erreur: Le fichier de configuration Quillstream.xml ne peut pas être lu"),
-              std::string::npos)
+    EXPECT_NE(log_of(program).find(": FATAL: Settings file Quillstream.xml cannot be read\r\n"), std::string::npos)
         << log_of(program);
 }
 

@@ -219,7 +219,7 @@ TEST_F(FolderTags, MissingFolderEmptyPathAndWrongTypeCase) {
     }
     std::string html = list("", "HomeUrl=\"/skin/accueil.tpl\"");
     EXPECT_NE(html.find("Chemin invalide. Redirection vers la page d'accueil en cours."), std::string::npos);
-    EXPECT_NE(html.find("<meta name=refresh content=\"2;url=/skin/accueil.tpl\">"), std::string::npos);
+    EXPECT_NE(html.find("<meta http-equiv=\"refresh\" content=\"2;url=/skin/accueil.tpl\">"), std::string::npos);
     EXPECT_EQ(tag("Type=\"dirlist\" PageSize=\"0\""), "");
     EXPECT_EQ(tag("type=\"Location\""), state().requested_path);  // attribute names ignore case
 }
@@ -235,7 +235,7 @@ TEST_F(FolderTags, DriveRootStartsEveryPageWithTheHomeLink) {
     html = list("next", "PageSize=\"4\"");
     EXPECT_EQ(names(html)[0], "../");
     // Up from the root leaves for the home page at once.
-    EXPECT_EQ(tag("Type=\"SetPath\" Path=\"up\""), "<meta name=refresh content=\"0;url=/skin/home.tpl\">\n");
+    EXPECT_EQ(tag("Type=\"SetPath\" Path=\"up\""), "<meta http-equiv=\"refresh\" content=\"0;url=/skin/home.tpl\">\n");
 }
 
 TEST_F(FolderTags, PluginsGiveIconAndLinkOfTheFilesTheyHandle) {
@@ -338,6 +338,9 @@ TEST_F(FolderTags, ListRequestsChooseTheirPage) {
     EXPECT_EQ(list_request_target("/list?action=up", ""), "/skin/list.tpl?path=up");
     EXPECT_EQ(list_request_target("/list?prev", ""), "/skin/list.tpl?path=prev");
     EXPECT_EQ(list_request_target("/list?next", ""), "/skin/list.tpl?path=next");
+    // An empty value pages like the bare word, not into a folder named "prev=".
+    EXPECT_EQ(list_request_target("/list?prev=", ""), "/skin/list.tpl?path=prev");
+    EXPECT_EQ(list_request_target("/list?next=", ""), "/skin/list.tpl?path=next");
     EXPECT_EQ(list_request_target("/list?numkey=4", ""), "");
     EXPECT_EQ(list_request_target("/list?numkey=x", ""), "");
     EXPECT_EQ(list_request_target("/list?numkey=2", "/skin/list.tpl"),
@@ -346,6 +349,20 @@ TEST_F(FolderTags, ListRequestsChooseTheirPage) {
     EXPECT_EQ(list_request_target("/list?numkey=2", "/other"), "");
     EXPECT_EQ(list_request_target("/list?numkey=1", "/skin/list.tpl?path=x"), "/skin/list.tpl?path=goto&page=0");
     EXPECT_EQ(list_request_target("/list?numkey=0", "/list?next"), "/skin/list.tpl?path=goto&page=-1");
+}
+
+// The home page's browse link works on a fresh install: "~" lists the home
+// folder of the server's user (or "/"), never the home page again.
+TEST_F(FolderTags, HomeFolderLinkOpensARealFolder) {
+    const char* saved = std::getenv("HOME");
+    std::string previous = saved ? saved : "";
+    setenv("HOME", (media + "Films/").c_str(), 1);
+    EXPECT_EQ(list_request_target("/list?path=~", ""), "/skin/list.tpl?path=" + url_encode(media + "Films/"));
+    EXPECT_EQ(list_request_target("/list?path=%7E", ""), "/skin/list.tpl?path=" + url_encode(media + "Films/"));
+    setenv("HOME", (media + "absent").c_str(), 1);
+    EXPECT_EQ(list_request_target("/list?path=~", ""), "/skin/list.tpl?path=" + url_encode("/"));
+    if (saved) setenv("HOME", previous.c_str(), 1);
+    else unsetenv("HOME");
 }
 
 // Many boxes browsing at once: each tag is one step under the lock, so the

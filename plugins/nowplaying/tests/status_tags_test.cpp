@@ -87,6 +87,11 @@ TEST_F(StatusTags, ProgressBarWidthAndPercentCell) {
     html = tag("Type=\"Progress\" ProgressWidth=\"100\"");
     EXPECT_NE(html.find("<table width=100 "), std::string::npos);
     EXPECT_NE(html.find("width=75>"), std::string::npos);
+    // At the start the bar is empty: no coloured cell, the 0% alone.
+    playing("Film.avi", "/films/Film.avi", "120", "0");
+    html = tag("Type=\"Progress\"");
+    EXPECT_EQ(html.find("bgcolor"), std::string::npos) << html;
+    EXPECT_NE(html.find("cellspacing=0 align=center><tr><td align=center>0%</td></tr>"), std::string::npos) << html;
 }
 
 TEST_F(StatusTags, SeekFormsByDirection) {
@@ -141,7 +146,7 @@ TEST_F(StatusTags, DvdIsNamedByItsImageLabelOrItsPath) {
 TEST_F(StatusTags, RefreshLineStartsEveryTagWhenSet) {
     playing("Film.avi", "/films/Film.avi", "120", "30");
     write_setting(settings_file, "Appearance", "RefreshStatus", "5");
-    std::string refresh = "<meta name=refresh content=\"5;url=/skin/status.tpl\">\n";
+    std::string refresh = "<meta http-equiv=\"refresh\" content=\"5;url=/skin/status.tpl\">\n";
     EXPECT_EQ(tag("Type=\"Seek\" Dir=\"none\""), refresh);
     EXPECT_EQ(tag("Type=\"Status\""), refresh + "<p><br><br>Film.avi<br>Lecture</p>");
     EXPECT_EQ(tag("Type=\"Progress\"").find(refresh), 0u);
