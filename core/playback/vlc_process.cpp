@@ -10,6 +10,7 @@
 #include "platform/child_process.h"
 #include "platform/random_text.h"
 #include "playback/playlist.h"
+#include "playback/stream_port.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_status.h"
 #include "util/log.h"
@@ -113,7 +114,9 @@ std::vector<std::string> vlc_arguments(const std::string& options, bool visible,
                      {"--extraintf", "http:rc", "--http-host", "127.0.0.1", "--http-port",
                       std::to_string(vlc_http_port()), "--http-password", password, "--http-src",
                       page_folder, "--rc-host", "127.0.0.1:" + std::to_string(vlc_rc_port())});
-    for (auto& word : split_command_words(options)) arguments.push_back(std::move(word));
+    std::vector<std::string> words = split_command_words(options);
+    move_stream_port(words);
+    for (auto& word : words) arguments.push_back(std::move(word));
     return arguments;
 }
 

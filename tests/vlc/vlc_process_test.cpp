@@ -45,6 +45,28 @@ TEST_F(vlc_process_start, ArgumentsBindBothInterfacesToLoopbackWithOurPassword) 
     EXPECT_EQ(visible.size(), 12u);
 }
 
+// Tests move the stream port through the environment; the host and path the
+// settings give stay.
+TEST_F(vlc_process_start, StreamPortMovesThroughTheEnvironmentOnly) {
+    const std::string options = "--sout-standard-access=http --sout-standard-dst=0.0.0.0:8083/film.ts "
+                                "--sout-standard-dst=[::]:8083 --sout-standard-dst=box --other=1:2/x";
+    unsetenv("QS_VLC_STREAM_PORT");
+    auto words = vlc_arguments(options, true, "pw", "/h");
+    EXPECT_EQ(std::vector<std::string>(words.end() - 5, words.end()),
+              (std::vector<std::string>{"--sout-standard-access=http", "--sout-standard-dst=0.0.0.0:8083/film.ts",
+                                        "--sout-standard-dst=[::]:8083", "--sout-standard-dst=box",
+                                        "--other=1:2/x"}));
+    setenv("QS_VLC_STREAM_PORT", "18083", 1);
+    words = vlc_arguments(options, true, "pw", "/h");
+    EXPECT_EQ(std::vector<std::string>(words.end() - 5, words.end()),
+              (std::vector<std::string>{"--sout-standard-access=http", "--sout-standard-dst=0.0.0.0:18083/film.ts",
+                                        "--sout-standard-dst=[::]:18083", "--sout-standard-dst=box:18083",
+                                        "--other=1:2/x"}));
+    setenv("QS_VLC_STREAM_PORT", "x", 1);
+    EXPECT_EQ(vlc_arguments(options, true, "pw", "/h").at(13), "--sout-standard-dst=0.0.0.0:8083/film.ts");
+    unsetenv("QS_VLC_STREAM_PORT");
+}
+
 TEST_F(vlc_process_start, PortsComeFromTheEnvironmentOnly) {
     unsetenv("QS_VLC_HTTP_PORT");
     unsetenv("QS_VLC_RC_PORT");
