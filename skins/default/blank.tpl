@@ -6,7 +6,7 @@
 </head>
 <body bgcolor="#0b1a33" text="#ffffff" link="#ffffff" vlink="#ffffff">
 <table width=720 height=576 cellpadding=0 cellspacing=0 border=0><tr><td align=center valign=middle>
-<table width=640 cellpadding=4 cellspacing=0 border=0>
+<table width=640 cellpadding=3 cellspacing=0 border=0>
 <tr><td align=center class=message>
 <content Type="Message">
 </td></tr>

@@ -4,23 +4,24 @@
 <title>Quillstream - Dossiers</title>
 <include style.inc>
 <style type="text/css">
-td { font-size: 23px; padding: 2px; }
-.num { width: 44px; text-align: right; }
-.kind { width: 110px; font-size: 18px; color: #9fb8e0; }
-.title { font-size: 28px; }
+.entries { table-layout: fixed; }
+.entries td { font-size: 22px; padding: 1px 2px; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; }
+.entries td.num { text-align: right; }
+.entries td.kind { font-size: 16px; color: #9fb8e0; }
 </style>
 </head>
 <body bgcolor="#0b1a33" text="#ffffff" link="#ffffff" vlink="#ffffff">
 <content Type="SetPath" Path="$HTTP_path" Page="$HTTP_page">
 <table width=720 height=576 cellpadding=0 cellspacing=0 border=0><tr><td align=center valign=top>
-<table width=640 cellpadding=4 cellspacing=0 border=0>
+<table width=640 cellpadding=2 cellspacing=0 border=0>
 <tr><td class=title height=44 valign=bottom>Dossiers</td></tr>
-<tr><td class=foot><content Type="Location"></td></tr>
+<tr><td class=foot><div class=clip><content Type="Location"></div></td></tr>
 </table>
-<table width=640 cellpadding=3 cellspacing=0 border=0>
+<table class=entries width=640 cellpadding=1 cellspacing=0 border=0>
+<colgroup><col width=40><col width=112><col width=488></colgroup>
 <content Type="DirList" FolderUrl="/list?path=" FileUrl="/play?" HomeUrl="/skin/home.tpl" NumIndexes="1" PageSize="10" UpOnEachPage="1" MaxSize="36" AllowPlugins="1" Slideshow="1" SlideshowText="Diaporama des photos" SlideshowIcon="DIAPORAMA" Navigation="1" PrevButton="prev" NextButton="next" PrevText="Précédente" NextText="Suivante" PrevIcon="/skin/images/prev.gif" NextIcon="/skin/images/next.gif" ItemPrefix="<tr><td class=num>$Index</td><td class=kind>$Icon</td><td>" ItemSuffix="</td></tr>" ParentIcon="RETOUR" FolderIcon="DOSSIER" PlaylistIcon="LISTE" VideoIcon="VIDÉO" AudioIcon="MUSIQUE" ImageIcon="PHOTO">
 </table>
-<table width=640 cellpadding=4 cellspacing=0 border=0>
+<table width=640 cellpadding=2 cellspacing=0 border=0>
 <tr><td class=foot><content Type="PageCount" PagesPrefix="Page " PageTotal="1" PagesSeparator=" / "> &nbsp; <a href="/skin/home.tpl">Accueil</a> &nbsp; <a href="/list?action=up">Dossier parent</a> &nbsp; <a href="/status?NoMediaUrl=/list&amp;StatusUrl=/skin/status.tpl">Lecture en cours</a></td></tr>
 </table>
 </td></tr></table>

@@ -216,6 +216,9 @@ TEST_F(config_page, a_peer_outside_this_pc_gets_the_message_page_even_as_localho
 }
 
 TEST_F(config_page, settings_html_uses_the_digital_track_with_optical_output) {
+    // A skin whose page would show whether it went through the template engine.
+    folder().write("skins/default/settings.html",
+                   "<html><include style.inc>\n<input name=\"aud\" value=\"69(en,mp2)\"></html>\n");
     set("Settings", "OpticalOutput", "1");
     page_answer page = get("/settings.html");
     EXPECT_NE(page.body.find("value=\"69(en,ac3)\""), std::string::npos);

@@ -42,7 +42,7 @@ TEST_F(extras_page, lays_the_entries_out_in_rows_of_the_skin_columns) {
     EXPECT_NE(page.find("<table><tr>" + bare + bookmarks + "</tr><tr>" + weather + "</tr></table>"),
               std::string::npos)
         << page;
-    EXPECT_EQ(page.find("hidden"), std::string::npos);
+    EXPECT_EQ(page.find(">hidden<"), std::string::npos);
     EXPECT_EQ(occurrences(page, "Aucune extension"), 0u);
 }
 

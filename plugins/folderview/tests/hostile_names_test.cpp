@@ -86,7 +86,7 @@ TEST_F(HostileNames, FoldersAndFilesWithSpecialBytesOpenListAndPlay) {
         ASSERT_FALSE(folder_link.empty()) << top.body;
         http_answer page = program.get(folder_link);
         ASSERT_EQ(page.status, 200) << folder_link;
-        EXPECT_NE(page.body.find("<td class=foot>" + html_escape(media + name + "/") + "</td>"), std::string::npos)
+        EXPECT_NE(page.body.find("<div class=clip>" + html_escape(media + name + "/") + "</div>"), std::string::npos)
             << page.body;
         EXPECT_EQ(page.body.find("<b>x"), std::string::npos) << "a name added markup";
         EXPECT_NE(page.body.find("Page 1 / 1"), std::string::npos) << "one PageCount, the skin's";
@@ -105,7 +105,7 @@ TEST_F(HostileNames, PathThatClosesItsAttributeAddsNothingToThePage) {
     http_answer page = program.get("/list?path=" + url_encode(attack));
     ASSERT_EQ(page.status, 200);
     EXPECT_EQ(page.body.find("<script>"), std::string::npos) << page.body;
-    EXPECT_NE(page.body.find("<td class=foot>" + html_escape(attack) + "</td>"), std::string::npos)
+    EXPECT_NE(page.body.find("<div class=clip>" + html_escape(attack) + "</div>"), std::string::npos)
         << "the whole value is the folder asked for";
     // The raw form a browser may send, quotes and blanks unencoded.
     page = program.get("/list?path=x%22%20Type=%22PageCount%22%20PagesPrefix=%22%3Cscript%3E%3C/script%3E%22");

@@ -56,7 +56,10 @@ TEST_F(ListPages, ListWithoutFolderShowsHomeThenTheLastFolderAgain) {
     http_answer home = program.get("/list");
     EXPECT_EQ(home.status, 200);
     EXPECT_NE(home.body.find("<title>Quillstream - Accueil</title>"), std::string::npos) << home.body;
-    EXPECT_NE(home.body.find("Ajouter des favoris"), std::string::npos);
+    // A fresh install has no favourites and no favourites editor yet: the
+    // way in is the home folder, and no link leads to a missing page.
+    EXPECT_NE(home.body.find("<a href=\"/list?path=~\""), std::string::npos);
+    EXPECT_EQ(home.body.find("/favedit"), std::string::npos);
 
     http_answer page = list(media + "Beaucoup/");
     ASSERT_EQ(page.status, 200);
@@ -78,15 +81,15 @@ TEST_F(ListPages, PagesNumberTheirLinksAndDigitKeysFollowThem) {
     EXPECT_EQ(links[3].second, "dossier 02/");
     EXPECT_NE(page.body.find("Page 1 / 3"), std::string::npos);
     // Location shows the folder listed.
-    EXPECT_NE(page.body.find("<td class=foot>" + media + "Beaucoup/</td>"), std::string::npos);
+    EXPECT_NE(page.body.find("<div class=clip>" + media + "Beaucoup/</div>"), std::string::npos);
 
     EXPECT_EQ(program.get("/list?numkey=10", list_referer).status, 404);
     page = program.get("/list?numkey=3", list_referer);
     ASSERT_EQ(page.status, 200);
-    EXPECT_NE(page.body.find("<td class=foot>" + media + "Beaucoup/dossier 02/</td>"), std::string::npos);
+    EXPECT_NE(page.body.find("<div class=clip>" + media + "Beaucoup/dossier 02/</div>"), std::string::npos);
     // The served page numbered its own links: digit 0 goes back up.
     page = program.get("/list?numkey=0", list_referer);
-    EXPECT_NE(page.body.find("<td class=foot>" + media + "Beaucoup/</td>"), std::string::npos);
+    EXPECT_NE(page.body.find("<div class=clip>" + media + "Beaucoup/</div>"), std::string::npos);
     EXPECT_NE(page.body.find("<a focused href=\"/list?path=" + url_encode(media + "Beaucoup/dossier 02/")),
               std::string::npos)
         << "coming up focuses the folder left";
@@ -117,7 +120,7 @@ TEST_F(ListPages, PlayClearsTheDigitKeys) {
     list(media + "Beaucoup/");
     program.get("/play?" + url_encode(media + "Beaucoup/fichier 05.avi"), list_referer);
     http_answer page = program.get("/list?numkey=1", list_referer);
-    EXPECT_NE(page.body.find("<td class=foot>" + media + "Beaucoup/</td>"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<div class=clip>" + media + "Beaucoup/</div>"), std::string::npos) << page.body;
     EXPECT_NE(page.body.find("Page 1 / 3"), std::string::npos);
 }
 
