@@ -127,9 +127,9 @@ std::vector<drive_info> list_drives(const std::string& mounts_file) {
 }
 
 std::string drive_name(const drive_info& drive) {
-    std::string name = drive.root;
-    while (name.size() > 1 && name.back() == '/') name.pop_back();
-    return name;
+    std::string root = drive.root;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    return root == "/" ? root : root.substr(root.rfind('/') + 1);
 }
 
 bool is_drive_root(const std::string& path) {

@@ -18,9 +18,10 @@ constexpr const char* system_mounts_file = "/proc/self/mounts";
 // mount order; pseudo file systems are left out. Tests read a file of their
 // own in the same format.
 std::vector<drive_info> list_drives(const std::string& mounts_file = system_mounts_file);
-// The name pages give a drive, what "C:" is on a PC: its root without the
-// trailing '/' ("/media/usb"), "/" for the root folder. The drive list, the
-// audio CD and the DVD pages all show this.
+// The name pages give a drive, what "C:" is on a PC: the last folder of its
+// mount point, which the desktop names after the volume ("My Passport" for
+// "/media/anne/My Passport/"), and "/" for the root folder. The drive list
+// and the DVD page show this, so every page names a drive alike.
 std::string drive_name(const drive_info& drive);
 // Whether the path (with or without trailing '/') is one of those roots.
 bool is_drive_root(const std::string& path);

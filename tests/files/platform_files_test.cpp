@@ -242,6 +242,14 @@ TEST(RunProgram, ArgumentsReachTheProgramUnchangedWithoutAShell) {
     EXPECT_EQ(temp_folder::read(dir.path("out.txt")), "[later]\n");
 }
 
+TEST(Drives, NameIsTheMountPointsLastFolder) {
+    const struct {
+        const char* root;
+        const char* name;
+    } cases[] = {{"/", "/"}, {"/media/usb/", "usb"}, {"/media/anne/My Passport/", "My Passport"}, {"/mnt/nas", "nas"}};
+    for (const auto& c : cases) EXPECT_EQ(qs::drive_name({c.root, "", "", ""}), c.name) << c.root;
+}
+
 TEST(Drives, RootFirstAndEveryMountedBlockDevice) {
     auto drives = qs::list_drives();
     ASSERT_FALSE(drives.empty());

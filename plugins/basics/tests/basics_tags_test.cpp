@@ -102,11 +102,11 @@ std::vector<int> row_sizes(const std::string& html) {
 TEST_F(DrivesList, RootAndMountedVolumesWithEncodedLinksAndEscapedNames) {
     EXPECT_EQ(render(""),
               "<table><tr><td width=50 valign=top><a href=\"/list?path=/\">/</a></td>\n"
-              "<td width=50 valign=top><a href=\"/list?path=/media/usb/\">/media/usb</a></td>\n"
-              "<td width=50 valign=top><a href=\"/list?path=/media/cdrom/\">/media/cdrom</a></td>\n"
-              "</tr><tr><td width=50 valign=top><a href=\"/list?path=/mnt/nas/\">/mnt/nas</a></td>\n"
+              "<td width=50 valign=top><a href=\"/list?path=/media/usb/\">usb</a></td>\n"
+              "<td width=50 valign=top><a href=\"/list?path=/media/cdrom/\">cdrom</a></td>\n"
+              "</tr><tr><td width=50 valign=top><a href=\"/list?path=/mnt/nas/\">nas</a></td>\n"
               "<td width=50 valign=top><a href=\"/list?path=/media/a%20b%3Cc%26%22d/\">"
-              "/media/a b&lt;c&amp;&quot;d</a></td>\n"
+              "a b&lt;c&amp;&quot;d</a></td>\n"
               "</tr></table>");
 }
 
