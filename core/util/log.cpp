@@ -5,18 +5,75 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 
+#include "base/errors.h"
+#include "base/export.h"
+#include "base/process_slot.h"
 #include "util/log_file.h"
 
 namespace qs {
 
 namespace {
 
-// Each writer takes its own reference, so a file closed meanwhile stays open
-// until its last line is out.
+// The log of this module. Only the program's (the executable's) is ever
+// written: every module's write goes through the program's slot below.
+// Each writer takes its own reference, so a file closed or moved aside
+// meanwhile stays open until its last line is out.
 std::atomic<std::shared_ptr<log_file>> error_log;
 std::atomic<std::shared_ptr<log_file>> access_log;
+std::mutex rotation_lock;
+
+// The file grew past its limit: it becomes <path>.1 (replacing an older
+// one) and a new empty file takes its place. Lines still on their way to
+// the old file land in <path>.1: none is lost.
+void move_aside(const std::shared_ptr<log_file>& full) {
+    std::lock_guard<std::mutex> hold(rotation_lock);
+    if (error_log.load() != full) return;  // closed or moved aside meanwhile
+    if (std::rename(full->path().c_str(), (full->path() + ".1").c_str()) != 0) return;
+    std::shared_ptr<log_file> fresh;
+    try {
+        fresh = std::make_shared<log_file>(full->path(), false, full->size_limit());
+    } catch (const estream&) {
+        return;  // lines go on into <path>.1
+    }
+    error_log.store(fresh);
+    std::shared_ptr<log_file> expected = full;
+    access_log.compare_exchange_strong(expected, fresh);  // unless it was disabled
+}
+
+bool write_to(const std::shared_ptr<log_file>& file, const std::string& line) {
+    if (!file->write_line(line)) return false;
+    if (file->passed_limit(line.size())) move_aside(file);
+    return true;
+}
+
+void open_here(const std::string& path, bool append, int64_t size_limit) {
+    std::string absolute = path;
+    std::error_code error;
+    auto made_absolute = std::filesystem::absolute(path, error);
+    if (!error) absolute = made_absolute.string();  // moved aside by path, wherever the current folder goes
+    auto file = std::make_shared<log_file>(absolute, append, size_limit);
+    std::lock_guard<std::mutex> hold(rotation_lock);
+    error_log = file;
+    access_log = file;
+}
+
+void close_here() {
+    std::lock_guard<std::mutex> hold(rotation_lock);
+    error_log.store(nullptr);
+    access_log.store(nullptr);
+}
+
+bool is_open_here() { return error_log.load() != nullptr; }
+
+void write_event_here(const std::string& line) {
+    std::shared_ptr<log_file> file = error_log.load();
+    // A log that cannot be written has nowhere to report it.
+    if (file) write_to(file, line);
+}
 
 // The offset of local time from UTC (minutes) for one second since the Unix
 // epoch, asked of the C library at most once a second: localtime_r takes
@@ -59,20 +116,59 @@ const char* level_prefix(int level) {
     }
 }
 
+void write_access_here(const std::string& line) {
+    std::shared_ptr<log_file> file = access_log.load();
+    if (!file || write_to(file, line)) return;
+    // Unless the log was reopened meanwhile.
+    access_log.compare_exchange_strong(file, nullptr);
+    write_log(log_error, "HTTP log disabled due to failed write attempt (daemonized?)");
+}
+
+}  // namespace
+}  // namespace qs
+
+extern "C" {
+
+// The program's one log: the functions of the module that owns the slot
+// (the executable), so a plug-in's line lands in the program's file.
+struct qs_log_slot {
+    void (*open)(const std::string& path, bool append, int64_t size_limit);
+    void (*close)();
+    bool (*is_open)();
+    void (*write_event_line)(const std::string& line);
+    void (*write_access_line)(const std::string& line);
+};
+
+QS_EXPORT qs_log_slot qs_process_log_slot = {qs::open_here, qs::close_here, qs::is_open_here,
+                                             qs::write_event_here, qs::write_access_here};
+}
+
+namespace qs {
+
+namespace {
+
+const qs_log_slot& program_log() {
+    static const qs_log_slot& slot = find_process_slot("qs_process_log_slot", qs_process_log_slot);
+    return slot;
+}
+
 }  // namespace
 
-void open_log(const std::string& path, bool append) {
-    auto file = std::make_shared<log_file>(path, append);
-    error_log = file;
-    access_log = file;
+void open_log(const std::string& path, bool append, int64_t size_limit) {
+    program_log().open(path, append, size_limit);
 }
 
-void close_log() {
-    error_log.store(nullptr);
-    access_log.store(nullptr);
-}
+void close_log() { program_log().close(); }
 
-bool log_is_open() { return error_log.load() != nullptr; }
+bool log_is_open() { return program_log().is_open(); }
+
+std::string log_excerpt(std::string_view text) {
+    if (text.size() <= log_excerpt_size) return std::string(text);
+    size_t cut = log_excerpt_size;
+    // Never inside a UTF-8 character.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)).append("...");
+}
 
 void set_log_clock(log_clock clock) { current_clock.store(clock); }
 
@@ -91,20 +187,17 @@ std::string format_log_line(int level, const char* format, va_list args) {
 }
 
 void write_log(int level, const char* format, ...) {
-    std::shared_ptr<log_file> file = error_log.load();
-    if (!file) return;
+    if (!log_is_open()) return;
     va_list args;
     va_start(args, format);
     const std::string line = format_log_line(level, format, args);
     va_end(args);
-    // A log that cannot be written has nowhere to report it.
-    file->write_line(line);
+    program_log().write_event_line(line);
 }
 
 void write_access_log(const ipaddress& client, const std::string& request_line, int status,
                       int64_t bytes, const std::string& referer) {
-    std::shared_ptr<log_file> file = access_log.load();
-    if (!file) return;
+    if (!log_is_open()) return;
     log_time now = log_now();
     int year, month, day, hours, minutes, seconds;
     if (!split_datetime(now.local, year, month, day, hours, minutes, seconds)) {
@@ -123,17 +216,14 @@ void write_access_log(const ipaddress& client, const std::string& request_line, 
     char tail[64];
     std::snprintf(tail, sizeof tail, "\" %d %s", status,
                   bytes < 0 ? "-" : std::to_string(bytes).c_str());
-    // Request line and referer come from the client: copied, never formatted.
+    // Request line and referer come from the client: copied, never formatted,
+    // and cut short.
     std::string line = head;
-    line.append(request_line).append(tail);
+    line.append(log_excerpt(request_line)).append(tail);
     if (access_log_with_referer)
-        line.append(" \"").append(referer.empty() ? std::string("-") : referer).append("\"");
+        line.append(" \"").append(referer.empty() ? std::string("-") : log_excerpt(referer)).append("\"");
     line += '\n';
-    if (!file->write_line(line)) {
-        // Unless the log was reopened meanwhile.
-        access_log.compare_exchange_strong(file, nullptr);
-        write_log(log_error, "HTTP log disabled due to failed write attempt (daemonized?)");
-    }
+    program_log().write_access_line(line);
 }
 
 }  // namespace qs

@@ -1,10 +1,12 @@
 #pragma once
 // The program's text log: error and event lines (write_log) and HTTP access
-// lines (write_access_log) share one file. Each module that links the core has
-// its own log state; nothing is written until open_log.
+// lines (write_access_log) share one file. There is one log per program: a
+// plug-in's copy of these functions writes into the program's file (see
+// base/process_slot.h). Nothing is written until open_log.
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/datetime.h"
 #include "base/ipaddress.h"
@@ -20,9 +22,20 @@ constexpr bool access_log_with_referer = true;
 // Size of the message buffer of write_log: longer messages are cut to fit.
 constexpr int log_message_size = 2048;
 
-// Opens the log file; with append off the file starts empty. Throws estream
-// when the file cannot be opened.
-void open_log(const std::string& path, bool append);
+// Beyond this size the log file is moved to "<path>.1" and starts again, so
+// a flood of requests cannot fill the disk.
+constexpr int64_t log_size_limit = 16 * 1024 * 1024;
+
+// Outside text (a request line, a referer, a path from a query) goes into a
+// log line cut to this many bytes.
+constexpr size_t log_excerpt_size = 256;
+// The text, or its first log_excerpt_size bytes (never half a UTF-8
+// character) followed by "...".
+std::string log_excerpt(std::string_view text);
+
+// Opens the program's log file; with append off the file starts empty.
+// Throws estream when the file cannot be opened. Only the program opens it.
+void open_log(const std::string& path, bool append, int64_t size_limit = log_size_limit);
 // Closes the file; both writers write nothing afterwards.
 void close_log();
 bool log_is_open();

@@ -5,6 +5,8 @@
 
 #include "base/errors.h"
 #include "isolation_state.h"
+#include "support/temp_folder.h"
+#include "util/log.h"
 
 namespace {
 
@@ -95,6 +97,34 @@ TEST(PluginIsolation, StringReplacedInPluginIsFreedByTheProgram) {
         record->text += " and grown by the program";  // reallocates in this module
         delete record;                                 // frees what the plug-in allocated
     }
+}
+
+// State that must be one per program is not per module: a plug-in's copy of
+// the log writes into the log the program opened, and only while it is open.
+TEST(PluginIsolation, PluginLinesGoToTheProgramsLog) {
+    plugin_library a("a"), b("b");
+    auto a_log = a.function<void(const char*)>("write_module_log");
+    auto b_log = b.function<void(const char*)>("write_module_log");
+    ASSERT_TRUE(a_log && b_log);
+    qs::test::temp_folder folder;
+    const std::string path = folder.path("Quillstream.log");
+    a_log("before the log is open");
+    qs::open_log(path, false);
+    a_log("from plug-in a");
+    qs::write_log(qs::log_warning, "from the program");
+    b_log("from plug-in b");
+    qs::close_log();
+    b_log("after the log was closed");
+    const std::string text = qs::test::temp_folder::read(path);
+    const size_t a_line = text.find(": from plug-in a\r\n");
+    const size_t own_line = text.find(": from the program\r\n");
+    const size_t b_line = text.find(": from plug-in b\r\n");
+    EXPECT_NE(a_line, std::string::npos) << text;
+    EXPECT_LT(a_line, own_line);
+    EXPECT_LT(own_line, b_line);
+    EXPECT_NE(b_line, std::string::npos) << text;
+    EXPECT_EQ(text.find("before"), std::string::npos);
+    EXPECT_EQ(text.find("after"), std::string::npos);
 }
 
 }  // namespace

@@ -69,6 +69,55 @@ TEST_F(LogFile, OutsideTextPassedAsArgumentIsNeverInterpreted) {
               "\"http://x/%s%n\"\n");
 }
 
+TEST(LogExcerpt, OutsideTextIsCutToAFewHundredBytesBetweenCharacters) {
+    const std::string limit(log_excerpt_size, 'a');
+    const std::string accents = "a" + [] {
+        std::string s;
+        for (int i = 0; i < 200; ++i) s += "é";
+        return s;
+    }();
+    struct {
+        std::string text, expected;
+    } cases[] = {
+        {"GET / HTTP/1.1", "GET / HTTP/1.1"},
+        {limit, limit},
+        {limit + "b", limit + "..."},
+        // Byte 256 is the second byte of an "é": the cut comes before it.
+        {accents, accents.substr(0, log_excerpt_size - 1) + "..."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(log_excerpt(c.text), c.expected) << c.text.size();
+}
+
+// A client sending 4 KB request lines and referers made the log grow by
+// 130 MB/s; its lines are now short.
+TEST_F(LogFile, AccessLineCutsTheClientsRequestLineAndReferer) {
+    open_log(path, false);
+    const std::string request = "GET /" + std::string(4000, 'a') + " HTTP/1.1";
+    const std::string referer = "http://x/" + std::string(4000, 'r');
+    write_access_log(address(10, 0, 0, 7), request, 200, 5, referer);
+    EXPECT_EQ(content(), "10.0.0.7 - - [11/Dec/2026:14:05:09 +0100] \"" + request.substr(0, log_excerpt_size) +
+                             "...\" 200 5 \"" + referer.substr(0, log_excerpt_size) + "...\"\n");
+}
+
+// Past its size limit the log moves to <name>.1 and starts again; every line
+// is in one of the two, in order.
+TEST_F(LogFile, LogPastItsLimitIsMovedAsideAndStartsAgain) {
+    const std::string kept = dir.write("Quillstream.log.1", "an older run\n");
+    open_log(path, false, 1000);
+    std::string all;
+    for (int i = 0; i < 20; ++i) {
+        write_log(log_info, "line %02d %s", i, std::string(40, 'x').c_str());
+        all += "11/12 14:05:09: line " + std::string(i < 10 ? "0" : "") + std::to_string(i) + " " +
+               std::string(40, 'x') + "\r\n";
+    }
+    close_log();
+    const std::string moved = test::temp_folder::read(kept);
+    EXPECT_GE(moved.size(), 1000u);
+    EXPECT_LT(content().size(), 1000u);
+    EXPECT_FALSE(content().empty());
+    EXPECT_EQ(moved + content(), all);
+}
+
 TEST_F(LogFile, LongMessageIsCutToTheBuffer) {
     open_log(path, false);
     write_log(log_warning, "%s", std::string(3000, 'x').c_str());
@@ -120,7 +169,7 @@ TEST_F(LogFile, LinesOfConcurrentThreadsNeverMix) {
     std::vector<std::thread> writers;
     for (int t = 0; t < threads; ++t)
         writers.emplace_back([t] {
-            std::string body(300, char('p' + t));  // letters absent from the line format
+            std::string body(200, char('p' + t));  // letters absent from the line format
             for (int i = 0; i < lines; ++i) {
                 if (i % 2) write_log(log_info, "%s", body.c_str());
                 else write_access_log(ipaddress(), body, 200, i, "");
@@ -138,7 +187,7 @@ TEST_F(LogFile, LinesOfConcurrentThreadsNeverMix) {
         std::string line = text.substr(start, end - start);
         size_t run = line.find_first_of("pqrstuvw");
         ASSERT_NE(run, std::string::npos) << line;
-        EXPECT_EQ(line.substr(run, 300), std::string(300, line[run])) << line;
+        EXPECT_EQ(line.substr(run, 200), std::string(200, line[run])) << line;
         ++count;
         start = end + 1;
     }
