@@ -19,8 +19,6 @@ namespace {
 
 // Gathered output is sent once it reaches this size; larger writes go straight out.
 constexpr size_t output_buffer_size = 8192;
-// A peer that takes no byte for this long is gone.
-constexpr int write_timeout_ms = 60000;
 // How long a closing connection waits for the peer to close its side.
 constexpr int linger_ms = 5000;
 
@@ -42,9 +40,19 @@ socket_stream::socket_stream(int fd) : fd_(fd) {
     fcntl(fd_, F_SETFD, FD_CLOEXEC);
     int on = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    timeval send_timeout{write_timeout_ms / 1000, 0};
-    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
+    set_timeout(timeout_ms_);
     out_.reserve(output_buffer_size);
+}
+
+void socket_stream::set_timeout(int ms) {
+    timeout_ms_ = ms;
+    // A peer that takes no byte for as long as a read may wait is gone: its
+    // connection ends rather than hold a thread.
+    if (ms == send_wait_ms_) return;
+    int wait = std::max(ms, 1);
+    timeval send_timeout{wait / 1000, (wait % 1000) * 1000};
+    setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
+    send_wait_ms_ = ms;
 }
 
 socket_stream::~socket_stream() { release_fd(); }
@@ -92,7 +100,8 @@ bool socket_stream::fill() {
     if (in_pos_ < in_end_) return true;
     if (eof_ || !open_) return false;
     if (clock::now() >= deadline_) throw estream("Timed out waiting for the client");
-    set_receive_wait(timeout_ms_);
+    // No read may outlast the request's deadline.
+    set_receive_wait(std::min(timeout_ms_, remaining_ms(deadline_)));
     if (!receive()) throw estream("Timed out waiting for the client");
     return !eof_;
 }
@@ -184,11 +193,13 @@ void socket_stream::close() {
 
 void socket_stream::abort() { release_fd(); }
 
-ipaddress socket_stream::peer_address() const {
+ipaddress socket_stream::peer_address() const { return peer_address_of(fd_); }
+
+ipaddress peer_address_of(int fd) {
     ipaddress address;
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
-    if (getpeername(fd_, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return address;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return address;
     if (peer.ss_family == AF_INET) {
         std::memcpy(address.bytes, &reinterpret_cast<const sockaddr_in&>(peer).sin_addr.s_addr, 4);
     } else if (peer.ss_family == AF_INET6) {

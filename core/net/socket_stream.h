@@ -22,10 +22,10 @@ public:
     socket_stream(const socket_stream&) = delete;
     socket_stream& operator=(const socket_stream&) = delete;
 
-    // Longest wait of one read or write for the peer (milliseconds).
-    void set_timeout(int ms) { timeout_ms_ = ms; }
-    // Reads fail once this moment has passed; a read that began before it
-    // still waits its time-out.
+    // Longest wait of one read, and of one write that makes no progress, for
+    // the peer (milliseconds).
+    void set_timeout(int ms);
+    // Reads fail once this moment has passed; no read waits beyond it.
     void set_read_deadline(clock::time_point deadline) { deadline_ = deadline; }
     void clear_read_deadline() { deadline_ = clock::time_point::max(); }
 
@@ -71,6 +71,7 @@ private:
     bool eof_ = false;
     int timeout_ms_ = 15000;
     int receive_wait_ms_ = 0;  // as set on the socket; 0: never set
+    int send_wait_ms_ = 0;
     clock::time_point deadline_ = clock::time_point::max();
     char in_[2048];
     size_t in_pos_ = 0;
@@ -78,6 +79,10 @@ private:
     std::string out_;
     std::mutex fd_lock_;  // fd_ against shutdown_from_outside
 };
+
+// The address of a connected socket's peer (an IPv4 client of the
+// dual-stack socket as IPv4; 0.0.0.0 when it has none).
+ipaddress peer_address_of(int fd);
 
 // Listening TCP socket on every local address: IPv6 and IPv4 on one
 // dual-stack socket, IPv4 alone where the system has no IPv6.

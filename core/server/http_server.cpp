@@ -15,6 +15,7 @@
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
+#include "server/client_access.h"
 #include "server/connection_thread.h"
 #include "util/atomic_file.h"
 #include "util/favorites.h"
@@ -145,6 +146,14 @@ void http_server::serve_clients() {
         while (keep_running()) {
             int fd = listener.accept_connection(accept_wait_ms);
             if (fd < 0) continue;
+            // A client that may not use the server is dropped before anything
+            // of it is read or counted against the client limit.
+            const ipaddress peer = peer_address_of(fd);
+            if (!is_allowed_client(peer)) {
+                ::close(fd);
+                log_refused_client(peer.text());
+                continue;
+            }
             if (live_client_count >= 2 * client_limit) {
                 ::close(fd);
                 write_log(log_warning, "critical number of clients reached (%d * 2), aborting connection",

@@ -13,6 +13,10 @@ namespace {
 // Tokens have 1 to 4095 characters; a header value at most 4096.
 constexpr size_t token_limit = 4096;
 constexpr size_t header_value_limit = 4096;
+// A browser's request head stays far below these; beyond them a client only
+// fills our memory.
+constexpr int header_line_limit = 100;
+constexpr size_t head_size_limit = 64 * 1024;
 
 char_set make_set(int first, int last, char except = 0) {
     char_set set;
@@ -137,8 +141,13 @@ void http_request::read_header(std::string& name, std::string& value) {
 
 void http_request::read_request_headers() {
     std::string name, value;
+    int lines = 0;
+    size_t head_size = request_line.size();
     while (input->peek() >= 0 && !at_line_end(*input)) {
+        if (++lines > header_line_limit) send_bad_request();
         read_header(name, value);
+        head_size += name.size() + value.size() + 4;  // ": " and the line end
+        if (head_size > head_size_limit) send_bad_request();
         name = to_lower_ascii(name);
         if (name == "host") {
             host = value;
@@ -174,7 +183,7 @@ void http_request::read_request_headers() {
     std::string own_host = "http://" + host;
     if (!referer.empty() && referer.compare(0, own_host.size(), own_host) == 0) {
         referer.erase(0, own_host.size());
-        if (referer.empty()) referer = "/";
+        if (referer.empty()) referer.assign(1, '/');  // not = "/": GCC 12 misreports it (-Wrestrict)
     }
     skip_line_end(*input);
 }

@@ -130,6 +130,7 @@ public:
         return data;
     }
     bool closed() const { return closed_; }
+    int fd() const { return fd_; }
     // Ends the connection with a reset rather than a normal close.
     void reset() {
         linger l{1, 0};

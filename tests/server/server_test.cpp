@@ -47,6 +47,11 @@ TEST_F(ServerTest, AnswersEachRawRequestWithExactBytesAndConnectionOutcome) {
     const std::string post = error_body("405 Method not allowed", "Method POST not allowed for this resource",
                                         server.footer_host());
     const std::string host = "Host: h\r\n";
+    auto header_lines = [](int count, size_t size) {
+        std::string lines;
+        for (int i = 0; i < count; ++i) lines += "X-" + std::to_string(i) + ": " + std::string(size, 'v') + "\r\n";
+        return lines;
+    };
 
     const exchange table[] = {
         {"1.1 keeps the connection without a Connection header",
@@ -97,6 +102,15 @@ TEST_F(ServerTest, AnswersEachRawRequestWithExactBytesAndConnectionOutcome) {
         {"undecodable If-Modified-Since", "GET /missing HTTP/1.1\r\n" + host + "If-Modified-Since: soon\r\n\r\n",
          head("HTTP/1.1 400 Bad request", "close", bad) + bad, closed_after},
         {"header without colon", "GET /missing HTTP/1.1\r\n" + host + "Broken\r\n\r\n",
+         head("HTTP/1.1 400 Bad request", "close", bad) + bad, closed_after},
+        // Endless distinct header lines grew the server by gigabytes.
+        {"100 header lines", "GET /missing HTTP/1.1\r\n" + host + header_lines(99, 8) + "\r\n",
+         head("HTTP/1.1 404 Not found", nullptr, missing) + missing, kept_open},
+        {"101 header lines", "GET /missing HTTP/1.1\r\n" + host + header_lines(100, 8) + "\r\n",
+         head("HTTP/1.1 400 Bad request", "close", bad) + bad, closed_after},
+        {"head of 60 KB", "GET /missing HTTP/1.1\r\n" + host + header_lines(15, 4000) + "\r\n",
+         head("HTTP/1.1 404 Not found", nullptr, missing) + missing, kept_open},
+        {"head over 64 KB", "GET /missing HTTP/1.1\r\n" + host + header_lines(17, 4000) + "\r\n",
          head("HTTP/1.1 400 Bad request", "close", bad) + bad, closed_after},
     };
     for (const exchange& row : table) {
@@ -175,16 +189,23 @@ TEST_F(ServerTest, ThirtyFirstConnectionGets503AndSixtyFirstIsClosedUnanswered) 
     EXPECT_NE(later.read_response().find("HTTP/1.1 404 Not found\r\n"), std::string::npos);
 }
 
-TEST_F(ServerTest, RefusedAddressGetsNothingAndIsLogged) {
+// A refused client is dropped as soon as it is accepted: nothing of it is
+// read, it holds no thread, and it never gets the overload page.
+TEST_F(ServerTest, RefusedAddressIsDroppedBeforeAnythingIsReadOrCounted) {
+    std::vector<std::unique_ptr<raw_client>> idle;
+    for (int i = 0; i < 30; ++i) idle.push_back(std::make_unique<raw_client>(server.port));
+    ASSERT_TRUE(eventually([] { return live_client_count == 30; }));
+
     raw_client stranger(server.port, "127.0.0.2");
-    stranger.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
-    EXPECT_EQ(stranger.read_all(), "");
+    auto connected = steady::now();
+    EXPECT_EQ(stranger.read_all(), "");  // not even a 503 page
     EXPECT_TRUE(stranger.closed());
-    stranger.close();
+    EXPECT_LT(steady::now() - connected, 1000ms) << "closed without waiting for a request";
+    EXPECT_EQ(live_client_count, 30);
     EXPECT_TRUE(eventually([&] {
         std::string log = server.log();
         size_t refusal = log.find(": Requête provenant de [127.0.0.2] refusée\r\n");
-        size_t code = log.find(": Réponse avec code 1 : [127.0.0.2] [GET /missing HTTP/1.1] []\r\n");
+        size_t code = log.find(": Réponse avec code 1 : [127.0.0.2] [] []\r\n");
         return refusal != std::string::npos && code != std::string::npos && refusal < code;
     })) << server.log();
 }
@@ -239,6 +260,41 @@ TEST_F(ServerTest, SilentOrTricklingClientIsCutOffAtTheRequestDeadline) {
         return server.log().find("Erreur: Erreur inconnue lors du traitement de [127.0.0.1] [GET /missing] []\r\n") !=
                std::string::npos;
     })) << server.log();
+}
+
+// A read begun just before the request's deadline waited a whole read
+// time-out beyond it: a trickling client held its thread twice as long.
+TEST_F(ServerTest, NoReadOutlastsTheRequestDeadline) {
+    int saved = request_read_timeout_ms;
+    request_read_timeout_ms = 800;
+    raw_client client(server.port);
+    auto connected = steady::now();
+    client.send("GET /missing HTTP/1.1\r\n");
+    std::this_thread::sleep_for(600ms);
+    client.send("X-Slow: a");  // a read begins, 200 ms before the deadline
+    EXPECT_EQ(client.read_all(3000ms), "");
+    EXPECT_TRUE(client.closed());
+    EXPECT_LT(steady::now() - connected, 1200ms);
+    request_read_timeout_ms = saved;
+}
+
+// A client that stops reading a large file: the send that makes no progress
+// for the read time-out ends its connection and frees its thread.
+TEST_F(ServerTest, ClientThatStopsReadingIsCutOffAfterTheReadTimeout) {
+    int saved = request_read_timeout_ms;
+    request_read_timeout_ms = 300;
+    {
+        std::string big = server.folder.write("big.bin", "");
+        ASSERT_EQ(::truncate(big.c_str(), 256 << 20), 0);
+    }
+    raw_client reader(server.port);
+    // A small receive window, so the server's sends stall soon.
+    int small = 4096;
+    setsockopt(reader.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    reader.send("GET /big.bin HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_FALSE(reader.read_exactly(100).empty());
+    EXPECT_TRUE(eventually([] { return live_client_count == 0; }, 10000ms));
+    request_read_timeout_ms = saved;
 }
 
 TEST_F(ServerTest, KeptAliveConnectionWaitsItsTimeoutForTheNextRequest) {

@@ -1,0 +1,45 @@
+#include "server/client_access.h"
+
+#include <vector>
+
+#include "util/log.h"
+#include "util/settings.h"
+
+namespace qs {
+
+namespace {
+
+// Allowed when no Security/AuthIP is configured.
+constexpr const char* builtin_client_prefix = "127.0.0.1";
+
+// Security/AuthIP, read once for the life of the process.
+const std::vector<std::string>& allowed_client_prefixes() {
+    static const std::vector<std::string> prefixes = [] {
+        std::vector<std::string> list;
+        setting_element_list elements;
+        read_setting_elements(settings_file, "Security", "AuthIP", elements);
+        for (const auto& element : elements)
+            if (element_has_text(*element)) list.push_back(element_text(*element));
+        if (list.empty()) list.push_back(builtin_client_prefix);
+        return list;
+    }();
+    return prefixes;
+}
+
+}  // namespace
+
+bool is_allowed_client(const ipaddress& client) {
+    // ::1 is this PC, as 127.0.0.1 is: the addresses allowed name it so.
+    std::string address = client.is_ipv6 && client.is_loopback() ? builtin_client_prefix : client.text();
+    for (const std::string& prefix : allowed_client_prefixes())
+        if (address.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
+}
+
+void log_refused_client(const std::string& address) {
+    write_log(log_warning, "Requête provenant de [%s] refusée", address.c_str());
+    // Dropped before its request was read: no request line, no referer.
+    write_log(log_info, "Réponse avec code %d : [%s] [%s] [%s]", 1, address.c_str(), "", "");
+}
+
+}  // namespace qs
