@@ -9,7 +9,25 @@
 #include "platform/paths.h"
 #include "platform/power.h"
 #include "platform/system_power.h"
+#include "server/http_server.h"
 #include "tray_app.h"
+
+namespace {
+
+// A service manager's SIGTERM or a Ctrl-C ends the program the way /quit does
+// (connections ended, plug-ins unloaded, VLC stopped): the handler only sets
+// the quit flag, a lock-free atomic store. A second signal ends it at once.
+void quit_on_signal(int) { qs::request_quit(); }
+
+void quit_on(int signal_number) {
+    struct sigaction action {};
+    action.sa_handler = quit_on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Every relative path (settings, log, skins, plug-ins) is the program folder's.
@@ -26,6 +44,8 @@ int main(int argc, char** argv) {
     qs::recording_power_control recorder(power_record ? power_record : "");
     qs::install_power_control(power_record ? static_cast<qs::power_control*>(&recorder)
                                            : &qs::system_power_control());
+    quit_on(SIGTERM);
+    quit_on(SIGINT);
     qs::CTrayApp the_tray_app(argc, argv);
     int status = the_tray_app.InitInstance();
     qs::install_power_control(nullptr);

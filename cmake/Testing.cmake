@@ -16,9 +16,8 @@ function(qs_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} qs_test_support GTest::gtest_main)
-  if(ARG_DEPENDS)
-    add_dependencies(${name} ${ARG_DEPENDS})
-  endif()
+  # Any test may start the stand-in VLC program (QS_FAKE_VLC).
+  add_dependencies(${name} fake_vlc ${ARG_DEPENDS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300 ENVIRONMENT "QS_STAGE_DIR=${QS_STAGE_DIR}")
 endfunction()

@@ -2,6 +2,7 @@
 
 #include "base/decimal.h"
 #include "base/textmap.h"
+#include "pages/blank_page.h"
 #include "pages/dispatcher.h"
 #include "platform/files.h"
 #include "playback/background_media.h"
@@ -159,15 +160,19 @@ void play_target::start_playback() {
 
     if (type == path_file && is_playlist_file(fs_path)) {
         // The user's own playlist goes to VLC as it is.
-        play_mrl(entries.front().path);
+        if (!play_mrl(entries.front().path)) show_vlc_start_failure(r);
     } else {
-        play_mrl(build_playlist(entries));
+        if (!play_mrl(build_playlist(entries))) show_vlc_start_failure(r);
         if (slideshow) {
             int64_t delay = decimal_value(setting("Images", "SlideshowDelay", "3"));
             if (delay != 0) start_process_slideshow(delay);
         }
     }
     show_page(r, page_play);
+}
+
+void show_vlc_start_failure(http_request& request) {
+    send_blank_page(request, "<p align=center>Impossible de lancer la lecture : VLC n'a pas pu être démarré.</p>");
 }
 
 void handle_play_request(http_request& request) {

@@ -10,7 +10,7 @@
 #include "pages/plugin_dispatch.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "playback/background_media.h"
+#include "playback/background_stop.h"
 #include "playback/slideshow.h"
 #include "playback/vlc_process.h"
 #include "util/log.h"
@@ -115,7 +115,7 @@ std::vector<std::pair<std::string, plugin_entry>> plugin_host::snapshot() const 
 
 void end_module_threads() {
     stop_slideshow();
-    wait_background_stop_threads();
+    end_background_stop_thread();
     wait_vlc_start_threads();
 }
 

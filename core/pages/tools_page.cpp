@@ -11,6 +11,7 @@
 #include "pages/blank_page.h"
 #include "pages/dispatcher.h"
 #include "pages/page_paths.h"
+#include "pages/play_page.h"
 #include "pages/template_engine.h"
 #include "playback/background_media.h"
 #include "playback/playlist.h"
@@ -160,13 +161,15 @@ void handle_tools_request(http_request& request) {
     if (command == "play_media_file") {
         textmap query = named_parameters(argument);
         std::string file = textmap_get(query, "file");
+        bool playing;
         if (!file.empty()) {
-            play_media_file(file, decimal_int(textmap_get(query, "time")));
+            playing = play_media_file(file, decimal_int(textmap_get(query, "time")));
         } else {
             std::string path = argument;
             percent_decode(path);
-            play_media_file(path, 0);
+            playing = play_media_file(path, 0);
         }
+        if (!playing) show_vlc_start_failure(request);
         show_page(request, page_play);
     }
     if (command == "play_item") {
@@ -203,7 +206,7 @@ void handle_tools_request(http_request& request) {
     }
     if (command == "log_info" || command == "log_warning" || command == "log_error") {
         int level = command == "log_info" ? log_info : command == "log_warning" ? log_warning : log_error;
-        write_log(level, "%s", argument.c_str());
+        write_log(level, "%s", log_excerpt(argument).c_str());
         answer_text(request, "");
     }
     if (command == "set_page") {

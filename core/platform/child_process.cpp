@@ -22,7 +22,7 @@ std::string env_name(const std::string& entry) {
 }  // namespace
 
 pid_t spawn_process(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment) {
+                    const std::vector<std::string>& environment, int* failure) {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
         std::string entry = *e;
@@ -61,6 +61,7 @@ pid_t spawn_process(const std::string& program, const std::vector<std::string>& 
     int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    if (failure) *failure = error;
     return error == 0 ? pid : 0;
 }
 

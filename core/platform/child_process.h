@@ -12,9 +12,10 @@ namespace qs {
 // Starts `program` with `arguments` (argv[1]...; argv[0] is the program). The
 // child gets this process's environment with `environment` ("NAME=value")
 // added or replacing, stdin and stdout on /dev/null, stderr inherited, and no
-// other descriptor of ours. Returns the process id, or 0 when nothing started.
+// other descriptor of ours. Returns the process id, or 0 when nothing started
+// (the error number then goes to *failure when given: ENOENT, EACCES...).
 pid_t spawn_process(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment = {});
+                    const std::vector<std::string>& environment = {}, int* failure = nullptr);
 
 // Whether the child has ended (without reaping it, so its id stays ours).
 // A process that is not our child counts as ended.

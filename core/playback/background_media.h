@@ -8,26 +8,21 @@
 namespace qs {
 
 // Shows the picture or media file at path ('/' separators) in VLC. True when it
-// plays or already did; false when other media was left playing (force false).
-// With wait, returns only after the stop-after-play thread has ended.
+// plays or already did; false when other media was left playing (force false)
+// or no VLC could be started. With wait, returns only once its stop was sent
+// or given up (see background_stop.h).
 bool play_background_media(const std::string& path, bool force, bool wait);
 
 // The current skin's background picture as background media; false when the
 // skin has none.
 bool put_skin_background(bool force, bool wait);
 
-// Plays one file from the given second through a one-entry smart playlist.
-void play_media_file(const std::string& path, int start_time);
+// Plays one file from the given second through a one-entry smart playlist;
+// false when no VLC could be started.
+bool play_media_file(const std::string& path, int start_time);
 
 // Empties the folder browser's numbered links (its do_clear_num_keys export,
 // found in plugins/base/qs_folderview.so and kept once found).
 void clear_folder_num_keys();
-
-// Ends every stop-after-play thread this module started and waits for them:
-// their waits are cut short, and a picture already shown is stopped at once.
-// Called before this module's code goes away (plug-in unload, server stop);
-// threads still there at the module's end are ended the same way, without
-// the stop.
-void wait_background_stop_threads();
 
 }  // namespace qs

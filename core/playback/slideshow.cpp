@@ -8,8 +8,6 @@
 
 namespace qs {
 
-std::atomic<bool> background_stop_pending{false};
-
 namespace {
 
 constexpr std::chrono::milliseconds relax_step{100};

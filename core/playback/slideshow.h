@@ -44,8 +44,4 @@ void stop_slideshow();
 // Whether a timer is current.
 bool slideshow_running();
 
-// Set when background media starts; every play_mrl clears it. The thread that
-// stops background media only stops VLC while it is still set.
-extern std::atomic<bool> background_stop_pending;
-
 }  // namespace qs

@@ -70,7 +70,7 @@ bool run_vlc_command_http(const std::string& requested) {
     std::string url = vlc_page_url("control.html?control=" + command);
     // Whichever module runs the slideshow, it shows nothing once VLC is gone.
     if (shutdown) stop_any_slideshow();
-    write_log(log_info, "Commande VLC émise via HTTP: [%s]", command.c_str());
+    write_log(log_info, "Commande VLC émise via HTTP: [%s]", log_excerpt(command).c_str());
     http_answer answer;
     bool ok = touch_url(url, command_timeout_seconds, vlc_credentials(), &answer);
     // VLC refused our password: the command was not run.
@@ -86,7 +86,7 @@ bool run_vlc_command_http(const std::string& requested) {
 }
 
 bool run_vlc_command_rc(const std::string& command) {
-    write_log(log_info, "Commande VLC émise via RC: [%s]", command.c_str());
+    write_log(log_info, "Commande VLC émise via RC: [%s]", log_excerpt(command).c_str());
     socket_guard fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0) rc_failure("socket");
     sockaddr_in address{};

@@ -1,12 +1,16 @@
 #include "playback/vlc_process.h"
 
-#include <memory>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "base/decimal.h"
+#include "base/export.h"
+#include "base/process_slot.h"
 #include "platform/child_process.h"
 #include "platform/random_text.h"
 #include "playback/playlist.h"
@@ -16,17 +20,36 @@
 #include "util/log.h"
 #include "util/settings.h"
 
-namespace qs {
+extern "C" {
 
-std::atomic<int64_t> vlc_process{0};
-std::atomic<bool> vlc_started{false};
+// The program's VLC: its process and its start, one per program.
+struct qs_vlc_slot {
+    pthread_mutex_t lock;
+    qs::slot_condition changed;
+    int64_t pid;    // the program's VLC; 0 when none
+    bool starting;  // a start is under way: every other waits for it
+    bool closing;   // the program stops: no start, and waits end
+};
+
+QS_EXPORT qs_vlc_slot qs_process_vlc_slot = {PTHREAD_MUTEX_INITIALIZER, {}, 0, false, false};
+}
+
+namespace qs {
 
 namespace {
 
-// How long a start with an MRL waits for VLC's interface, and how long VLC
-// gets to end after SIGTERM before it is killed.
+// How long a start waits for VLC's interface, how long one look at its status
+// page may take while it starts (so a stop is never kept waiting longer), and
+// how long VLC gets to end after SIGTERM before it is killed.
 constexpr std::chrono::seconds vlc_ready_limit{20};
+constexpr int ready_probe_seconds = 1;
+constexpr std::chrono::milliseconds ready_probe_pause{100};
 constexpr std::chrono::seconds vlc_stop_grace{3};
+
+qs_vlc_slot& vlc_slot() {
+    static qs_vlc_slot& slot = find_process_slot("qs_process_vlc_slot", qs_process_vlc_slot);
+    return slot;
+}
 
 // Start threads are joined, never detached: once joined, none of them runs
 // this module's code any more.
@@ -62,7 +85,53 @@ std::string logged_arguments(const std::vector<std::string>& arguments) {
     return line;
 }
 
-void run_start_thread(std::string mrl) {
+// Why the program file could not be started, for the log.
+std::string start_failure_reason(int error) {
+    switch (error) {
+    case ENOENT: return "programme introuvable";
+    case EACCES: return "programme non exécutable";
+    case ENOEXEC: return "fichier qui n'est pas un programme";
+    default: return std::strerror(error);
+    }
+}
+
+enum class wait_outcome { answered, ended, timed_out, closing };
+
+bool program_stops() {
+    qs_vlc_slot& slot = vlc_slot();
+    slot_lock hold(slot.lock);
+    return slot.closing;
+}
+
+wait_outcome await_vlc(std::chrono::milliseconds limit, int64_t pid) {
+    qs_vlc_slot& slot = vlc_slot();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (program_stops()) return wait_outcome::closing;
+        long status = 0;
+        fetch_vlc_page("status.html", ready_probe_seconds, &status);
+        if (status == 200) return wait_outcome::answered;
+        if (pid > 0 && process_ended(static_cast<pid_t>(pid))) return wait_outcome::ended;
+        if (std::chrono::steady_clock::now() >= deadline) return wait_outcome::timed_out;
+        slot_lock hold(slot.lock);
+        if (slot.changed.wait_for(slot.lock, ready_probe_pause, [&slot] { return slot.closing; }))
+            return wait_outcome::closing;
+    }
+}
+
+// Forgets the process unless another thread took it meanwhile (stop_vlc);
+// whether it was still the program's VLC.
+bool forget_vlc(int64_t pid) {
+    qs_vlc_slot& slot = vlc_slot();
+    slot_lock hold(slot.lock);
+    if (slot.pid != pid) return false;
+    slot.pid = 0;
+    return true;
+}
+
+// Starts VLC and waits until it answers. Every failure is logged with its
+// reason, whichever module runs this: the log is the program's.
+vlc_start_outcome launch_vlc() {
     std::string program = read_setting(settings_file, "VLC", "Path", "/usr/bin/vlc");
     std::string options = read_setting(settings_file, "VLC", "Options", "");
     bool visible = read_setting(settings_file, "VLC", "Visible", "1") == "1";
@@ -70,22 +139,67 @@ void run_start_thread(std::string mrl) {
                                    std::filesystem::absolute("http_vlc").string());
     write_log(log_info, "Démarrage de VLC: %s %s", program.c_str(), logged_arguments(arguments).c_str());
 
-    // A VLC of ours that has ended meanwhile is reaped, so its id is not kept.
-    int64_t previous = vlc_process.load();
-    if (previous > 0 && process_ended(static_cast<pid_t>(previous))) wait_process(static_cast<pid_t>(previous));
-
+    int error = 0;
     pid_t pid = spawn_process(program, arguments,
-                              {std::string(vlc_playlist_variable) + "=" + get_playlist_path()});
-    vlc_process = pid;
-    vlc_started = true;
-    if (mrl.empty() || pid == 0) return;
-    if (!wait_for_vlc(vlc_ready_limit, pid)) {
-        write_log(log_error, "VLC ne répond pas sur son interface HTTP.");
-        return;
+                              {std::string(vlc_playlist_variable) + "=" + get_playlist_path()}, &error);
+    if (pid == 0) {
+        write_log(log_error, "VLC n'a pas pu être démarré (%s) : %s", program.c_str(),
+                  start_failure_reason(error).c_str());
+        return vlc_start_outcome::failed;
     }
-    if (run_vlc_command_http("empty")) send_mrl_to_vlc(mrl);
+    {
+        qs_vlc_slot& slot = vlc_slot();
+        slot_lock hold(slot.lock);
+        slot.pid = pid;
+    }
+    switch (await_vlc(vlc_ready_limit, pid)) {
+    case wait_outcome::answered:
+        return vlc_start_outcome::started;
+    case wait_outcome::ended:
+        // Unless it was stopped on purpose meanwhile.
+        if (forget_vlc(pid)) {
+            int code = wait_process(pid);
+            if (code >= 0)
+                write_log(log_error, "VLC s'est arrêté dès son démarrage (%s, code de sortie %d)",
+                          program.c_str(), code);
+            else
+                write_log(log_error, "VLC s'est arrêté dès son démarrage (%s, arrêté par un signal)",
+                          program.c_str());
+        }
+        return vlc_start_outcome::failed;
+    case wait_outcome::timed_out:
+        // Kept: a slow VLC may still come up and take the next play.
+        write_log(log_error, "VLC ne répond pas sur son interface HTTP.");
+        return vlc_start_outcome::failed;
+    case wait_outcome::closing:
+        // Never usable, and the program stops: it goes with it.
+        if (forget_vlc(pid)) terminate_process(pid, vlc_stop_grace);
+        return vlc_start_outcome::failed;
+    }
+    return vlc_start_outcome::failed;
 }
 
+// Clears the slot's "starting" flag, which this thread set, once its start
+// is over, and wakes the threads that wait for it.
+class start_in_progress {
+public:
+    explicit start_in_progress(qs_vlc_slot& slot) : slot_(slot) {}
+    ~start_in_progress() {
+        slot_lock hold(slot_.lock);
+        slot_.starting = false;
+        slot_.changed.notify_all();
+    }
+    start_in_progress(const start_in_progress&) = delete;
+    start_in_progress& operator=(const start_in_progress&) = delete;
+
+private:
+    qs_vlc_slot& slot_;
+};
+
+void run_start_thread(const std::string& mrl) {
+    if (ensure_vlc_running() == vlc_start_outcome::failed || mrl.empty()) return;
+    if (run_vlc_command_http("empty")) send_mrl_to_vlc(mrl);
+}
 }  // namespace
 
 int vlc_http_port() { return port_from_environment("QS_VLC_HTTP_PORT", 8081); }
@@ -120,6 +234,30 @@ std::vector<std::string> vlc_arguments(const std::string& options, bool visible,
     return arguments;
 }
 
+int64_t vlc_process_id() {
+    qs_vlc_slot& slot = vlc_slot();
+    slot_lock hold(slot.lock);
+    return slot.pid;
+}
+
+vlc_start_outcome ensure_vlc_running() {
+    qs_vlc_slot& slot = vlc_slot();
+    {
+        slot_lock hold(slot.lock);
+        while (slot.starting && !slot.closing) slot.changed.wait(slot.lock);
+        if (slot.closing) return vlc_start_outcome::failed;
+        if (slot.pid > 0) {
+            if (!process_ended(static_cast<pid_t>(slot.pid))) return vlc_start_outcome::running;
+            // Ended by itself (closed by its user, crashed): reaped, and started again.
+            wait_process(static_cast<pid_t>(slot.pid));
+            slot.pid = 0;
+        }
+        slot.starting = true;
+    }
+    start_in_progress starting(slot);
+    return vlc_answers() ? vlc_start_outcome::running : launch_vlc();
+}
+
 void start_vlc(const std::string& mrl) {
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard guard(start_threads_lock);
@@ -138,10 +276,28 @@ void start_vlc(const std::string& mrl) {
 
 void stop_vlc() {
     write_log(log_info, "Arrêt de VLC");
-    int64_t pid = vlc_process.exchange(0);
-    // Only the process this module started is ended: never a VLC found by name.
+    int64_t pid = 0;
+    {
+        qs_vlc_slot& slot = vlc_slot();
+        slot_lock hold(slot.lock);
+        pid = slot.pid;
+        slot.pid = 0;
+    }
+    // Only the process the program started is ended: never a VLC found by name.
     if (pid > 0) terminate_process(static_cast<pid_t>(pid), vlc_stop_grace);
-    vlc_started = false;
+}
+
+void close_vlc_starts() {
+    qs_vlc_slot& slot = vlc_slot();
+    slot_lock hold(slot.lock);
+    slot.closing = true;
+    slot.changed.notify_all();
+}
+
+void open_vlc_starts() {
+    qs_vlc_slot& slot = vlc_slot();
+    slot_lock hold(slot.lock);
+    slot.closing = false;
 }
 
 void wait_vlc_start_threads() {
@@ -165,13 +321,7 @@ bool vlc_answers() {
 }
 
 bool wait_for_vlc(std::chrono::milliseconds limit, int64_t pid) {
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        if (vlc_answers()) return true;
-        if (pid > 0 && process_ended(static_cast<pid_t>(pid))) return false;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    return await_vlc(limit, pid) == wait_outcome::answered;
 }
 
 }  // namespace qs

@@ -1,22 +1,15 @@
 #pragma once
 // The VLC process: started with our command line, ended by its process id.
-// Each module that links the core (the program, each plug-in) has its own
-// copy of this state, so only the module that started VLC counts it as
-// started.
-#include <atomic>
+// There is one VLC per program, whichever module (the program, a plug-in's
+// copy of the core) asks for it: its process id and its start live in a
+// program-wide slot (base/process_slot.h), and checking for a VLC and
+// starting one is a single step under the slot's lock.
 #include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace qs {
-
-// Process id of the VLC this module started last; 0 when none runs (or the
-// program file could not be started).
-extern std::atomic<int64_t> vlc_process;
-// VLC was started by this module and not stopped since. Set by every start,
-// even one whose program could not run.
-extern std::atomic<bool> vlc_started;
 
 // Ports of VLC's HTTP and RC interfaces: QS_VLC_HTTP_PORT and QS_VLC_RC_PORT
 // from the environment, else 8081 and 8082.
@@ -41,22 +34,43 @@ std::vector<std::string> vlc_arguments(const std::string& options, bool visible,
                                        const std::string& password,
                                        const std::string& page_folder);
 
-// Starts one more VLC on its own thread and returns at once. With an MRL, the
-// thread waits (bounded) until VLC's status page answers with our password
-// and then has it play the MRL (empty, add, play): VLC never gets the MRL on
-// its command line.
+// Process id of the program's VLC, whichever module started it; 0 when none.
+int64_t vlc_process_id();
+
+enum class vlc_start_outcome {
+    started,  // a new VLC answers
+    running,  // the program's VLC runs, or one answers with our password
+    failed,   // none could be started (the reason is logged), or the program stops
+};
+
+// Makes sure a VLC is there to take commands. The program's VLC is kept while
+// it runs; else a VLC answering with our password (one left running by an
+// earlier run of the program) is used; else VLC is started and waited for
+// (bounded) until its status page answers. A module that finds a start under
+// way waits for it instead of starting another.
+vlc_start_outcome ensure_vlc_running();
+
+// ensure_vlc_running on a thread of this module, returning at once; with an
+// MRL, VLC then plays it (empty, add, play): VLC never gets the MRL on its
+// command line.
 void start_vlc(const std::string& mrl);
-// Ends the VLC this module started (SIGTERM, then SIGKILL) and clears
-// vlc_started.
+// Ends the program's VLC (SIGTERM, then SIGKILL).
 void stop_vlc();
 // Waits until every start thread of this module has ended. Called before
 // this module's code goes away (plug-in unload, server stop).
 void wait_vlc_start_threads();
 
+// At the program's stop: a start under way gives up at once (its process is
+// ended) and no other begins, so quitting never waits for a VLC that hangs.
+void close_vlc_starts();
+// At the server's start: VLC may be started again.
+void open_vlc_starts();
+
 // Whether a VLC answers its status page with our password right now.
 bool vlc_answers();
-// Polls vlc_answers until it is true (true), the time is up or the given
-// process ended (false). A pid of 0 is not watched.
+// Polls VLC's status page until it answers with our password (true), or the
+// time is up, the given process ended or the program stops (false). A pid of
+// 0 is not watched.
 bool wait_for_vlc(std::chrono::milliseconds limit, int64_t pid);
 
 }  // namespace qs

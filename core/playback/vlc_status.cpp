@@ -1,6 +1,6 @@
 #include "playback/vlc_status.h"
 
-#include "playback/slideshow.h"
+#include "playback/background_stop.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
 #include "util/log.h"
@@ -33,7 +33,7 @@ bool read_vlc_status(std::string& media, std::string& uri, std::string& state, s
 }
 
 void send_mrl_to_vlc(const std::string& mrl) {
-    write_log(log_info, "Ajout de [%s] à la playlist de VLC", mrl.c_str());
+    write_log(log_info, "Ajout de [%s] à la playlist de VLC", log_excerpt(mrl).c_str());
     std::string doubled = mrl;
     replace_all(doubled, "\\", "\\\\");
     run_vlc_command_http("add&mrl=" + url_encode(doubled));
@@ -41,27 +41,21 @@ void send_mrl_to_vlc(const std::string& mrl) {
     run_vlc_command_http("play&item=" + first);
 }
 
-void play_mrl(const std::string& mrl) {
-    // Cleared first: whatever happens below, an earlier background picture's
-    // stop must not stop what is now asked for.
-    background_stop_pending = false;
-    bool reuse = read_setting(settings_file, "Settings", "ReuseVLC", "1") != "0";
-    if (!reuse) run_vlc_command_http("shutdown");
-    // A VLC that another module started answers with our password: use it
-    // rather than start a second one that could not bind the ports.
-    if (!vlc_started && !(reuse && vlc_answers())) {
-        start_vlc(mrl);
-        return;
-    }
+bool play_mrl(const std::string& mrl) {
+    // First: whatever happens below, a background picture's pending stop,
+    // whichever module showed it, must not stop what is now asked for.
+    cancel_background_stop();
+    if (read_setting(settings_file, "Settings", "ReuseVLC", "1") == "0") run_vlc_command_http("shutdown");
+    if (ensure_vlc_running() == vlc_start_outcome::failed) return false;
     if (!run_vlc_command_http("empty")) {
         write_log(log_error,
                   "VLC est sensé être démarré mais Quillstream ne peut communiquer avec lui. "
                   "Redémarrage de VLC.");
         run_vlc_command_http("close");
-        start_vlc(mrl);
-        return;
+        if (ensure_vlc_running() == vlc_start_outcome::failed || !run_vlc_command_http("empty")) return false;
     }
     send_mrl_to_vlc(mrl);
+    return true;
 }
 
 }  // namespace qs

@@ -17,8 +17,9 @@ bool read_vlc_status(std::string& media, std::string& uri, std::string& state, s
 
 // Makes VLC play the MRL (a playlist file, a media file or a VLC address):
 // the playlist is emptied, the MRL added and its first item played; VLC is
-// (re)started when this module has none that answers.
-void play_mrl(const std::string& mrl);
+// (re)started when none answers. False when no VLC could be started (the
+// reason is logged): nothing plays.
+bool play_mrl(const std::string& mrl);
 
 // Adds the MRL to VLC's playlist (backslashes doubled, then URL-encoded) and
 // plays the first item that the position page names.

@@ -62,6 +62,8 @@ void announce_address() {
 
 bool http_server::keep_running() { return !quit_requested; }
 
+// Also called from signal handlers: the store must be lock-free.
+static_assert(std::atomic<bool>::is_always_lock_free);
 void request_quit() { quit_requested = true; }
 
 void http_server::fatal_exit(const std::string& message) {
@@ -84,6 +86,7 @@ void http_server::run_server() {
     }
     check_server_config();
     ensure_vlc_http_password();
+    open_vlc_starts();
     load_plugins();
     if (read_setting(settings_file, "Settings", "StartVLCOnStart", "0") == "1") start_vlc("");
     serve_clients();
@@ -166,6 +169,9 @@ void http_server::serve_clients() {
         fatal_exit(std::string("Server socket error: ") + error.what());
     }
     listener.close();
+    // A page waiting for a VLC that does not come up gives up now, so that
+    // its connection can end.
+    close_vlc_starts();
     // Nothing may still run in plug-in code or write to the log once they go.
     stop_connections(stop_wait_ms);
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "playback/background_media.h"
+#include "playback/background_stop.h"
 #include "playback/playlist.h"
 #include "playback/vlc_process.h"
 #include "program_folder.h"
@@ -20,6 +21,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Waits until VLC was asked for its position that often: after a play, the
 // stop thread's first question is the second one.
@@ -39,14 +45,14 @@ bool position_asked(const test::fake_http_server& vlc, size_t times) {
 class BackgroundMedia : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The stand-in answers with our password: commands go to it.
         ::setenv("QS_VLC_HTTP_PORT", std::to_string(vlc.port()).c_str(), 1);
-        vlc_started = true;  // a VLC of this module runs: commands go to it
         test::set_settings({});
         set_playing("");
         vlc.on("/position.html", test::fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
         vlc.set_fallback(test::fake_response(200, "<control>ok</control>"));
     }
-    void TearDown() override { wait_background_stop_threads(); }
+    void TearDown() override { end_background_stop_thread(); }
 
     void set_playing(const std::string& media) {
         vlc.on("/status.html", test::fake_response(200, "<media>" + media + "</media>"));
@@ -60,10 +66,6 @@ protected:
         return out;
     }
 
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 
     test::fake_http_server vlc;
 };
@@ -94,7 +96,7 @@ TEST_F(BackgroundMedia, ForcedPictureReplacesTheFilmAndIsStoppedAfterItPlayed) {
     EXPECT_EQ(sent[2], "play&item=4");
     EXPECT_EQ(sent[3], "stop");
     // The picture went in as an absolute path.
-    const std::string playlist = read(get_playlist_path());
+    const std::string playlist = read_file(get_playlist_path());
     EXPECT_NE(playlist.find("#EXTINF:0,cover\r\n"), std::string::npos) << playlist;
     EXPECT_NE(playlist.find("#EXTVLCOPT:fake-file=" + fs::current_path().string() + "/covers/cover.jpg\r\n"),
               std::string::npos)
@@ -113,7 +115,7 @@ TEST_F(BackgroundMedia, PlayWithinFiveSecondsKeepsTheStopFromBeingSent) {
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);  // did not wait for the thread
     ASSERT_TRUE(vlc.wait_for_requests(5, 3s));
     play_media_file("/srv/Films/Movie.avi", 0);  // a page plays something else
-    wait_background_stop_threads();
+    end_background_stop_thread();
     for (const std::string& c : commands()) EXPECT_NE(c, "stop");
 }
 
@@ -134,7 +136,7 @@ TEST_F(BackgroundMedia, EndingTheThreadsCutsTheWaitAndStopsAShownPicture) {
     EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
     ASSERT_TRUE(position_asked(vlc, 2));
     const auto t0 = std::chrono::steady_clock::now();
-    wait_background_stop_threads();
+    end_background_stop_thread();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
     EXPECT_EQ(commands().back(), "stop");
 }
@@ -162,23 +164,31 @@ TEST_F(BackgroundMedia, SkinWithoutBackgroundPictureShowsNothing) {
 TEST_F(BackgroundMedia, MediaFileStartsAtTheGivenSecond) {
     play_media_file("/srv/Films/Movie.avi", 95);
     EXPECT_EQ(commands().at(0), "empty");
-    EXPECT_NE(read(get_playlist_path()).find("#EXTVLCOPT:start-time=95\r\n/srv/Films/Movie.avi\r\n"), std::string::npos);
+    EXPECT_NE(read_file(get_playlist_path()).find("#EXTVLCOPT:start-time=95\r\n/srv/Films/Movie.avi\r\n"), std::string::npos);
 }
 
-// The real program, quit while the stop thread of the skin's background
-// picture still waits.
-TEST(BackgroundMediaAtQuit, ProgramThatShowedTheSkinBackgroundQuitsWithStatusZero) {
+// The real program, whose menu pages show the skin's background picture, and
+// a stand-in for VLC's interface that reports it playing.
+class ProgramShowingTheBackground : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vlc.on("/status.html", test::fake_response(200, "<root><media></media></root>"));
+        vlc.on("/position.html", test::fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
+        vlc.set_fallback(test::fake_response(200, ""));
+        program.folder.write("Quillstream.xml",
+                             "<Quillstream><Appearance><Background>1</Background></Appearance>"
+                             "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
+                             "</Quillstream>");
+        ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())},
+                                   {"QS_VLC_RC_PORT", std::to_string(test::unused_tcp_port())}}));
+    }
+
     test::fake_http_server vlc;
-    vlc.on("/status.html", test::fake_response(200, "<root><media></media></root>"));
-    vlc.on("/position.html", test::fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
-    vlc.set_fallback(test::fake_response(200, ""));
     test::staged_program program;
-    program.folder.write("Quillstream.xml",
-                         "<Quillstream><Appearance><Background>1</Background></Appearance>"
-                         "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
-                         "</Quillstream>");
-    ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())},
-                               {"QS_VLC_RC_PORT", std::to_string(test::unused_tcp_port())}}));
+};
+
+// Quit while the stop thread of the skin's background picture still waits.
+TEST_F(ProgramShowingTheBackground, QuitsWithStatusZeroWhileThePicturesStopWaits) {
     EXPECT_EQ(program.get("/skin/home.tpl").status, 200);
     ASSERT_TRUE(position_asked(vlc, 2)) << "the background picture was played";
 
@@ -186,6 +196,26 @@ TEST(BackgroundMediaAtQuit, ProgramThatShowedTheSkinBackgroundQuitsWithStatusZer
     const int status = program.exit_status();
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
+int thread_count(pid_t pid) {
+    const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find("\nThreads:");
+    return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + 9);
+}
+
+// Each menu page that showed the background picture left a thread waiting to
+// stop it (1,700 at once under load): the program keeps one.
+TEST_F(ProgramShowingTheBackground, ManyMenuPagesLeaveOneStopThread) {
+    const int idle = thread_count(program.pid());
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(program.get("/skin/home.tpl").status, 200);
+    ASSERT_TRUE(position_asked(vlc, 21)) << "every page played the picture";
+    // Within the five seconds the last picture waits for its stop, once the
+    // pages' own threads have ended.
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (thread_count(program.pid()) > idle + 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_LE(thread_count(program.pid()), idle + 1);
 }
 
 // The folder browser's export, found at plugins/base/qs_folderview.so.

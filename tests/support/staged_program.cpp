@@ -142,10 +142,13 @@ bool staged_program::start_with_fake_vlc(int vlc_port, const std::map<std::strin
     return start(variables);
 }
 
-bool staged_program::stop() {
+bool staged_program::stop(int signal_number) {
     if (pid_ <= 0) return true;
     // /quit runs the whole stop sequence (plug-ins unloaded, VLC closed).
-    get("/quit");
+    if (signal_number == 0)
+        get("/quit");
+    else
+        ::kill(pid_, signal_number);
     int status = 0;
     auto ended_within = [&](std::chrono::milliseconds limit) {
         return wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
@@ -170,6 +173,41 @@ bool staged_program::wait_for_exit(std::chrono::milliseconds limit) {
     pid_ = -1;
     exit_status_ = status;
     return true;
+}
+
+namespace {
+
+// State and parent of a process from /proc/<pid>/stat; false when it is gone.
+bool process_state(const fs::path& folder, char& state, pid_t& parent) {
+    // "pid (command) state ppid ...": the command may hold blanks and parentheses.
+    const std::string stat = temp_folder::read(folder / "stat");
+    const size_t end = stat.rfind(')');
+    if (end == std::string::npos || end + 4 >= stat.size()) return false;
+    state = stat[end + 2];
+    parent = std::atoi(stat.c_str() + end + 4);
+    return true;
+}
+
+}  // namespace
+
+bool process_is_running(pid_t pid) {
+    char state = 0;
+    pid_t parent = 0;
+    return pid > 0 && process_state(fs::path("/proc") / std::to_string(pid), state, parent) && state != 'Z';
+}
+
+std::vector<pid_t> staged_program::child_processes() const {
+    std::vector<pid_t> children;
+    if (pid_ <= 0) return children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        char state = 0;
+        pid_t parent = 0;
+        if (process_state(entry.path(), state, parent) && parent == pid_ && state != 'Z')
+            children.push_back(std::atoi(name.c_str()));
+    }
+    return children;
 }
 
 http_answer staged_program::get(const std::string& uri, const std::string& referer) const {

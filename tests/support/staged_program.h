@@ -16,6 +16,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -28,6 +29,9 @@ struct http_answer {
     // Value of the first header of that name (any case), "" when absent.
     std::string header(const std::string& name) const;
 };
+
+// Whether the process exists and has not ended (a zombie has ended).
+bool process_is_running(pid_t pid);
 
 class staged_program {
 public:
@@ -50,8 +54,9 @@ public:
     // picture, and no VLC program that could start. The variables are added
     // as with start.
     bool start_with_fake_vlc(int vlc_port, const std::map<std::string, std::string>& environment = {});
-    // Ends it; true when it ended within the time.
-    bool stop();
+    // Ends it with /quit, or with that signal; true when it ended within the
+    // time.
+    bool stop(int signal_number = 0);
     // Waits for it to end by itself; true when it did within the time (its
     // wait status is then in exit_status()).
     bool wait_for_exit(std::chrono::milliseconds limit);
@@ -64,6 +69,8 @@ public:
 
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
+    // The program's child processes that are still running (from /proc).
+    std::vector<pid_t> child_processes() const;
 
     // The power actions the program was asked for, one name a line
     // ("poweroff", "suspend", "screenoff"): it records them in its folder

@@ -41,7 +41,7 @@ protected:
     }
 
     void TearDown() override {
-        if (vlc_started) run_vlc_command_http("shutdown");
+        if (vlc_process_id() > 0) run_vlc_command_http("shutdown");
         vlc_fixture::TearDown();
     }
 
@@ -81,7 +81,7 @@ protected:
 TEST_F(real_vlc, StartsPlaysReportsStepsPausesStopsAndShutsDown) {
     start_vlc("");
     wait_vlc_start_threads();
-    int64_t pid = vlc_process;
+    int64_t pid = vlc_process_id();
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(wait_for_vlc(20s, pid)) << "VLC's HTTP interface never answered";
 
@@ -132,7 +132,7 @@ TEST_F(real_vlc, StartsPlaysReportsStepsPausesStopsAndShutsDown) {
     EXPECT_EQ(tag(page, "time"), "");
 
     EXPECT_TRUE(run_vlc_command_http("shutdown"));
-    EXPECT_FALSE(vlc_started);
+    EXPECT_EQ(vlc_process_id(), 0);
     EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);
 }
 
@@ -151,9 +151,8 @@ TEST_F(real_vlc, OwnPlaylistIsTranscodedButAUsersSoutLineIsNot) {
         std::ofstream(own, std::ios::binary) << text;
     }
     // VLC is not running: play_mrl starts it empty, then hands it the playlist.
-    play_mrl(own);
-    wait_vlc_start_threads();
-    ASSERT_TRUE(vlc_started);
+    ASSERT_TRUE(play_mrl(own));
+    ASSERT_GT(vlc_process_id(), 0);
     auto deadline = std::chrono::steady_clock::now() + 20s;
     while (!(fs::exists(own_stream) && fs::file_size(own_stream) > 0) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(100ms);

@@ -57,17 +57,14 @@ TEST_F(vlc_commands, SilentOrAbsentVlcFails) {
 
 TEST_F(vlc_commands, CloseStopsTheSlideshowThenSendsShutdownThenEndsVlc) {
     vlc.on("/control.html", fake_response(200, "ok"));
-    pid_t pid = spawn_process("/bin/sleep", {"60"});
+    pid_t pid = pid_t(start_stand_in_vlc());
     ASSERT_GT(pid, 0);
-    vlc_process = pid;
-    vlc_started = true;
     start_slideshow(-1);  // "next" at every step
     ASSERT_TRUE(vlc.wait_for_requests(2, 5s));
 
     EXPECT_TRUE(run_vlc_command_http("close"));
     EXPECT_FALSE(slideshow_running());
-    EXPECT_FALSE(vlc_started);
-    EXPECT_EQ(vlc_process, 0);
+    EXPECT_EQ(vlc_process_id(), 0);
     EXPECT_NE(::kill(pid, 0), 0);  // ended and reaped
     std::this_thread::sleep_for(300ms);
     auto seen = targets();
@@ -78,14 +75,12 @@ TEST_F(vlc_commands, CloseStopsTheSlideshowThenSendsShutdownThenEndsVlc) {
 
 TEST_F(vlc_commands, OnlyTheExactWordsCloseAndShutdownEndVlc) {
     vlc.on("/control.html", fake_response(200, "ok"));
-    pid_t pid = spawn_process("/bin/sleep", {"60"});
-    vlc_process = pid;
-    vlc_started = true;
+    pid_t pid = pid_t(start_stand_in_vlc());
     run_vlc_command_http("closeall");
     run_vlc_command_http("Close");
     EXPECT_EQ(targets(), (std::vector<std::string>{"/control.html?control=closeall",
                                                    "/control.html?control=Close"}));
-    EXPECT_TRUE(vlc_started);
+    EXPECT_EQ(vlc_process_id(), pid);
     EXPECT_FALSE(process_ended(pid));
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "playback/background_stop.h"
 #include "playback/slideshow.h"
 #include "playback/vlc_process.h"
 #include "support/fake_http_server.h"
@@ -27,12 +28,13 @@ protected:
         setenv("QS_VLC_HTTP_PORT", std::to_string(vlc.port()).c_str(), 1);
         setenv("QS_VLC_RC_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
         set("VLC", "HttpPassword", "secret");
-        vlc_process = 0;
-        vlc_started = false;
-        background_stop_pending = false;
+        open_vlc_starts();
+        cancel_background_stop();
+        ASSERT_EQ(vlc_process_id(), 0) << "a VLC of an earlier test is still there";
     }
 
     void TearDown() override {
+        end_background_stop_thread();
         stop_slideshow();
         wait_vlc_start_threads();
         stop_vlc();
@@ -65,6 +67,16 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return "";
+    }
+
+    // Starts the stand-in program (which sleeps) as the program's VLC, its
+    // pages answered by `vlc`, and forgets the requests that took.
+    int64_t start_stand_in_vlc() {
+        set("VLC", "Path", fake_vlc_program());
+        vlc.on_sequence("/status.html", {fake_response(401), fake_response(200, "<status></status>")});
+        EXPECT_EQ(ensure_vlc_running(), vlc_start_outcome::started);
+        vlc.clear_requests();
+        return vlc_process_id();
     }
 
     // Targets of every request VLC's fake got, in order.

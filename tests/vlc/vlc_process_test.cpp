@@ -82,6 +82,7 @@ TEST_F(vlc_process_start, StartsTheConfiguredProgramWithAnArgumentVector) {
     set("VLC", "Path", fake_vlc_program());
     set("VLC", "Options", "--sout-standard-dst \"/tmp/a b\" '--x=$HOME'");
     set("VLC", "Visible", "0");
+    vlc.on_sequence("/status.html", {fake_response(401), fake_response(200)});
     std::string log = folder.path("test.log");
     open_log(log, false);
     start_vlc("");
@@ -96,30 +97,94 @@ TEST_F(vlc_process_start, StartsTheConfiguredProgramWithAnArgumentVector) {
     EXPECT_EQ(args, expected);
     // The control page learns our playlist's path from VLC's environment.
     EXPECT_EQ(wait_for_file("playlist_variable.txt"), get_playlist_path());
-    EXPECT_TRUE(vlc_started);
-    EXPECT_GT(vlc_process, 0);
-    // No MRL: nothing is sent to VLC.
-    EXPECT_EQ(vlc.request_count(), 0u);
+    EXPECT_GT(vlc_process_id(), 0);
+    // No MRL: only its status was looked at, no command sent.
+    for (const auto& t : targets()) EXPECT_EQ(t, "/status.html");
 
     std::string text = temp_folder::read(log);
     EXPECT_NE(text.find("Démarrage de VLC: " + folder.path("fake-vlc") + " -I dummy"), std::string::npos) << text;
     EXPECT_EQ(text.find("secret"), std::string::npos) << "the password must never be logged";
 }
 
-TEST_F(vlc_process_start, MissingProgramCountsAsStartedWithoutProcess) {
-    set("VLC", "Path", folder.path("no-such-vlc"));
-    start_vlc("/m/film.avi");
-    wait_vlc_start_threads();
-    EXPECT_TRUE(vlc_started);
-    EXPECT_EQ(vlc_process, 0);
-    EXPECT_EQ(vlc.request_count(), 0u);
+// Each way a start can fail leaves its reason in the log, and no VLC.
+TEST_F(vlc_process_start, FailedStartIsLoggedWithItsReason) {
+    vlc.on("/status.html", fake_response(401));  // nothing answers with our password
+    std::string not_executable = folder.write("not-executable", "#!/bin/sh\nexec sleep 60\n");
+    std::string not_a_program = folder.write("not-a-program", "plain text\n");
+    std::filesystem::permissions(not_a_program, std::filesystem::perms::owner_all);
+    std::string bad_options = folder.write("exits", "#!/bin/sh\necho 'unknown option' >&2\nexit 3\n");
+    std::filesystem::permissions(bad_options, std::filesystem::perms::owner_all);
+    struct {
+        std::string program;
+        std::string reason;
+    } cases[] = {
+        {folder.path("no-such-vlc"), "VLC n'a pas pu être démarré (" + folder.path("no-such-vlc") +
+                                         ") : programme introuvable"},
+        {not_executable, "VLC n'a pas pu être démarré (" + not_executable + ") : programme non exécutable"},
+        {folder.path("tmp"), "VLC n'a pas pu être démarré (" + folder.path("tmp") + ") : programme non exécutable"},
+        {not_a_program, "VLC n'a pas pu être démarré (" + not_a_program +
+                            ") : fichier qui n'est pas un programme"},
+        {bad_options, "VLC s'est arrêté dès son démarrage (" + bad_options + ", code de sortie 3)"},
+    };
+    std::string log = folder.path("test.log");
+    for (const auto& c : cases) {
+        set("VLC", "Path", c.program);
+        open_log(log, false);
+        EXPECT_EQ(ensure_vlc_running(), vlc_start_outcome::failed) << c.program;
+        close_log();
+        EXPECT_EQ(vlc_process_id(), 0) << c.program;
+        std::string text = temp_folder::read(log);
+        EXPECT_NE(text.find(": Erreur: " + c.reason + "\r\n"), std::string::npos) << text;
+    }
+}
+
+// Page views that all find no VLC start exactly one: the others wait for it.
+TEST_F(vlc_process_start, ConcurrentStartsMakeOneVlc) {
+    std::string starts = folder.path("starts.txt");
+    std::string program = folder.write("counting-vlc", "#!/bin/sh\necho started >> '" + starts + "'\nexec sleep 60\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    set("VLC", "Path", program);
+    vlc.on_sequence("/status.html", {fake_response(401), fake_response(401), fake_response(200)});
+    std::vector<std::thread> pages;
+    std::atomic<int> failed{0};
+    for (int i = 0; i < 8; ++i)
+        pages.emplace_back([&failed] {
+            if (ensure_vlc_running() == vlc_start_outcome::failed) ++failed;
+        });
+    for (auto& page : pages) page.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(temp_folder::read(starts), "started\n");
+    EXPECT_GT(vlc_process_id(), 0);
+}
+
+// A VLC whose interface never answers does not keep a stop waiting: the start
+// gives up at once and its process goes.
+TEST_F(vlc_process_start, StopCutsAHangingStartShort) {
+    set("VLC", "Path", fake_vlc_program());
+    vlc.on("/status.html", fake_response(200, "late").after(30s));
+    std::atomic<bool> done{false};
+    vlc_start_outcome outcome = vlc_start_outcome::started;
+    std::thread page([&] {
+        outcome = ensure_vlc_running();
+        done = true;
+    });
+    ASSERT_FALSE(wait_for_file("args.txt").empty());
+    int64_t pid = vlc_process_id();
+    ASSERT_GT(pid, 0);
+    const auto asked = std::chrono::steady_clock::now();
+    close_vlc_starts();
+    page.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2500ms);
+    EXPECT_EQ(outcome, vlc_start_outcome::failed);
+    EXPECT_EQ(vlc_process_id(), 0);
+    EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the process of the start that gave up is ended";
+    EXPECT_EQ(ensure_vlc_running(), vlc_start_outcome::failed) << "no start while the program stops";
+    vlc.stop();  // its late answers end with it
 }
 
 TEST_F(vlc_process_start, StopEndsOnlyTheProcessItStarted) {
     pid_t other = spawn_process("/bin/sleep", {"60"});
-    vlc_started = true;
     stop_vlc();  // started nothing: ends nothing, by name or otherwise
-    EXPECT_FALSE(vlc_started);
     EXPECT_FALSE(process_ended(other));
     EXPECT_TRUE(terminate_process(other, 1s));
 }

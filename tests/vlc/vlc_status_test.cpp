@@ -54,7 +54,7 @@ TEST_F(vlc_status, PagesAreFetchedWithOurPassword) {
 }
 
 TEST_F(vlc_status, PlayEmptiesAddsThenPlaysTheFirstItem) {
-    vlc_started = true;
+    start_stand_in_vlc();
     vlc.on("/position.html", fake_response(200, "<first>17</first><current></current><last>18</last>"));
     play_mrl("C:\\Temp\\quillstream.m3u");
     EXPECT_EQ(targets(), (std::vector<std::string>{
@@ -66,7 +66,7 @@ TEST_F(vlc_status, PlayEmptiesAddsThenPlaysTheFirstItem) {
 }
 
 TEST_F(vlc_status, UnreadablePositionPlaysWithoutItem) {
-    vlc_started = true;
+    start_stand_in_vlc();
     vlc.on("/position.html", fake_response::dropped());
     play_mrl("/tmp/a b.m3u");
     auto seen = targets();
@@ -76,25 +76,18 @@ TEST_F(vlc_status, UnreadablePositionPlaysWithoutItem) {
 }
 
 TEST_F(vlc_status, VlcThatRefusesUsIsRestartedThenGivenTheMrl) {
-    set("VLC", "Path", fake_vlc_program());
-    pid_t old = spawn_process("/bin/sleep", {"60"});
-    vlc_process = old;
-    vlc_started = true;
-    background_stop_pending = true;
-    // The running VLC has another password; the new one has ours.
+    int64_t old = start_stand_in_vlc();
+    // The running VLC has another password; once it is gone, nothing answers
+    // with ours until the new one does.
     vlc.on_sequence("/control.html?control=empty", {fake_response(401), fake_response(200)});
-    vlc.on("/status.html", fake_response(200, "<status></status>"));
+    vlc.on_sequence("/status.html", {fake_response(401), fake_response(200, "<status></status>")});
     vlc.on("/position.html", fake_response(200, "<first>4</first>"));
 
-    play_mrl("/tmp/quillstream.m3u");
-    EXPECT_FALSE(background_stop_pending);
-    wait_vlc_start_threads();
+    EXPECT_TRUE(play_mrl("/tmp/quillstream.m3u"));
 
-    EXPECT_NE(::kill(old, 0), 0);  // the old process was ended
-    EXPECT_TRUE(vlc_started);
-    EXPECT_GT(vlc_process, 0);
-    EXPECT_NE(vlc_process, old);
-    EXPECT_FALSE(wait_for_file("args.txt").empty());
+    EXPECT_NE(::kill(pid_t(old), 0), 0);  // the old process was ended
+    EXPECT_GT(vlc_process_id(), 0);
+    EXPECT_NE(vlc_process_id(), old);
     auto seen = targets();
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[0], "/control.html?control=empty");
@@ -106,13 +99,12 @@ TEST_F(vlc_status, VlcThatRefusesUsIsRestartedThenGivenTheMrl) {
                                               "/position.html", "/control.html?control=play&item=4"}));
 }
 
-TEST_F(vlc_status, ModuleWithoutVlcUsesOneThatAnswersWithOurPassword) {
+TEST_F(vlc_status, WithoutAVlcOfItsOwnItUsesOneThatAnswersWithOurPassword) {
     set("VLC", "Path", fake_vlc_program());
     vlc.on("/status.html", fake_response(200, "<status></status>"));
     vlc.on("/position.html", fake_response(200, "<first>1</first>"));
-    play_mrl("/m/film.avi");
-    wait_vlc_start_threads();
-    EXPECT_EQ(vlc_process, 0);  // nothing started
+    EXPECT_TRUE(play_mrl("/m/film.avi"));
+    EXPECT_EQ(vlc_process_id(), 0);  // nothing started
     auto seen = targets();
     ASSERT_EQ(seen.size(), 5u);
     EXPECT_EQ(seen[0], "/status.html");
@@ -120,32 +112,27 @@ TEST_F(vlc_status, ModuleWithoutVlcUsesOneThatAnswersWithOurPassword) {
     EXPECT_EQ(seen[4], "/control.html?control=play&item=1");
 }
 
-TEST_F(vlc_status, ModuleWithoutVlcStartsOneWhenNoneAnswersWithOurPassword) {
-    set("VLC", "Path", fake_vlc_program(false));
+TEST_F(vlc_status, VlcThatCannotStartPlaysNothingAndSaysSo) {
+    set("VLC", "Path", fake_vlc_program(false));  // ends at once
     vlc.on("/status.html", fake_response(401));
-    background_stop_pending = true;
-    play_mrl("/m/film.avi");
-    EXPECT_FALSE(background_stop_pending);  // cleared on the early return too
-    wait_vlc_start_threads();
-    EXPECT_TRUE(vlc_started);
+    schedule_background_stop(false);
+    EXPECT_FALSE(play_mrl("/m/film.avi"));
+    EXPECT_FALSE(background_stop_pending());  // cancelled on the early return too
     EXPECT_FALSE(wait_for_file("args.txt").empty());
+    EXPECT_EQ(vlc_process_id(), 0);
     // The new process ended without answering: no command was sent to it.
     for (const auto& t : targets()) EXPECT_EQ(t.find("/control.html"), std::string::npos) << t;
 }
 
 TEST_F(vlc_status, NoReuseEndsVlcAndStartsAnother) {
+    int64_t old = start_stand_in_vlc();
     set("Settings", "ReuseVLC", "0");
-    set("VLC", "Path", fake_vlc_program());
-    pid_t old = spawn_process("/bin/sleep", {"60"});
-    vlc_process = old;
-    vlc_started = true;
-    vlc.on("/status.html", fake_response(200, "<status></status>"));
+    vlc.on_sequence("/status.html", {fake_response(401), fake_response(200, "<status></status>")});
     vlc.on("/position.html", fake_response(200, "<first>2</first>"));
-    play_mrl("/m/film.avi");
-    wait_vlc_start_threads();
-    EXPECT_NE(::kill(old, 0), 0);
-    EXPECT_GT(vlc_process, 0);
-    EXPECT_NE(vlc_process, old);
+    EXPECT_TRUE(play_mrl("/m/film.avi"));
+    EXPECT_NE(::kill(pid_t(old), 0), 0);
+    EXPECT_GT(vlc_process_id(), 0);
+    EXPECT_NE(vlc_process_id(), old);
     auto seen = targets();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0], "/control.html?control=shutdown");

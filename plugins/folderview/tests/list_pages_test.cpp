@@ -124,6 +124,26 @@ TEST_F(ListPages, PlayClearsTheDigitKeys) {
     EXPECT_NE(page.body.find("Page 1 / 3"), std::string::npos);
 }
 
+// No VLC could be started: the play page says so, and the program's log says
+// why, whether the program or the folder browser's copy of the core played.
+TEST_F(ListPages, PlayWithoutVlcSaysSoAndTheLogSaysWhy) {
+    const std::string failure = "Impossible de lancer la lecture : VLC n'a pas pu être démarré.";
+    http_answer page = program.get("/play?" + url_encode(media + "Films/film.avi"));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find(failure), std::string::npos) << page.body;
+
+    std::string digit = number_of(list(media + "Films/").body, "film.avi");
+    ASSERT_FALSE(digit.empty());
+    page = program.get("/list?numkey=" + digit, list_referer);
+    EXPECT_NE(page.body.find(failure), std::string::npos) << page.body;
+
+    std::string log = temp_folder::read(program.folder.path("Quillstream.log"));
+    const std::string reason = ": Erreur: VLC n'a pas pu être démarré (/nonexistent/vlc) : programme introuvable\r\n";
+    size_t first = log.find(reason);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(reason, first + 1), std::string::npos) << "the plug-in's start is logged too:\n" << log;
+}
+
 TEST_F(ListPages, AccentsCaseAndPercentNamesOpen) {
     http_answer page = list(media + "Musique/");
     ASSERT_EQ(page.status, 200);
@@ -162,6 +182,44 @@ TEST_F(ListPages, UpFromTheTopGoesHome) {
     EXPECT_NE(page.body.find("<title>Quillstream - Accueil</title>"), std::string::npos);
     page = program.get("/list");
     EXPECT_NE(page.body.find("<title>Quillstream - Accueil</title>"), std::string::npos);
+}
+
+// A film picked within five seconds of a menu page that showed the skin's
+// background: the page was drawn by the program's copy of the core and the
+// film is played by the folder browser's. The picture's pending stop is the
+// program's one pending stop, so the film's play cancels it.
+TEST(BackgroundStop, FilmPickedThroughTheFolderBrowserIsNotStoppedByTheMenusPicture) {
+    fake_http_server vlc;
+    vlc.on_sequence("/status.html",
+                    {fake_response(200, "<media></media>"), fake_response(200, "<media>background</media>")});
+    vlc.on("/position.html", fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
+    vlc.set_fallback(fake_response(200, ""));
+    staged_program program;
+    std::string media = make_media_tree(program.folder);
+    program.folder.write("Quillstream.xml",
+                         "<Quillstream><Appearance><Background>1</Background></Appearance>"
+                         "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
+                         "</Quillstream>");
+    ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())},
+                               {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())}}));
+    auto commands = [&vlc] {
+        std::vector<std::string> out;
+        for (const auto& r : vlc.requests())
+            if (r.path() == "/control.html") out.push_back(r.query());
+        return out;
+    };
+
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_EQ(program.get("/skin/home.tpl").status, 200);
+    ASSERT_EQ(commands().size(), 3u) << "the background picture was played";
+    std::string digit = number_of(program.get("/list?path=" + url_encode(media + "Films/")).body, "film.avi");
+    ASSERT_FALSE(digit.empty());
+    EXPECT_EQ(program.get("/list?numkey=" + digit, list_referer).status, 200);
+    ASSERT_LT(std::chrono::steady_clock::now() - shown, 4s) << "too slow to show the fault";
+    ASSERT_EQ(commands().size(), 6u) << "the film was played";
+
+    std::this_thread::sleep_until(shown + 6500ms);
+    for (const std::string& command : commands()) EXPECT_NE(command, "control=stop");
 }
 
 // The main road on a real VLC: list a folder, press the digit of a video, and

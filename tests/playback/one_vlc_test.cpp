@@ -1,0 +1,100 @@
+// One VLC per program, whichever module asks for it, and none left behind
+// however the program is stopped: the real program, its folder-browser
+// plug-in, and the stand-in VLC program, counted in the process table.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fake_http_server.h"
+#include "support/staged_program.h"
+#include "util/url.h"
+
+namespace qs::test {
+namespace {
+
+using namespace std::chrono_literals;
+using steady = std::chrono::steady_clock;
+
+template <class F>
+bool eventually(F condition, std::chrono::milliseconds limit = 5000ms) {
+    const auto until = steady::now() + limit;
+    while (!condition()) {
+        if (steady::now() > until) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+// Starts the program with the skin's background shown on every menu page and
+// the stand-in as its VLC ("silent": one that never answers).
+void start_program(staged_program& program, const std::string& vlc_mode = "") {
+    program.folder.make_dir("media");
+    program.folder.write("Quillstream.xml",
+                         "<Quillstream><Appearance><Background>1</Background></Appearance>"
+                         "<VLC><Path>" QS_FAKE_VLC "</Path><HttpPassword>secret</HttpPassword></VLC></Quillstream>");
+    std::map<std::string, std::string> environment = {
+        {"QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port())},
+        {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
+    };
+    if (!vlc_mode.empty()) environment["QS_FAKE_VLC_MODE"] = vlc_mode;
+    ASSERT_TRUE(program.start(environment));
+}
+
+// Menu pages viewed at once, half of them drawn by the folder browser's copy
+// of the core: each shows the skin's background, so each needs a VLC.
+void view_pages_at_once(const staged_program& program, int count) {
+    const std::string list = "/list?path=" + url_encode(program.folder.path("media") + "/");
+    std::vector<std::thread> views;
+    for (int i = 0; i < count; ++i)
+        views.emplace_back([&program, &list, i] { program.get(i % 2 ? "/skin/home.tpl" : list); });
+    for (auto& view : views) view.join();
+}
+
+// Four page views on a fresh server started four VLC processes, and neither
+// /quit nor a signal ended them.
+TEST(OneVlc, PageViewsAtOnceStartOneVlcAndEveryWayOfStoppingEndsIt) {
+    for (int signal_number : {0, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal_number == 0 ? "/quit" : strsignal(signal_number));
+        staged_program program;
+        start_program(program);
+        view_pages_at_once(program, 8);
+        const std::vector<pid_t> children = program.child_processes();
+        ASSERT_EQ(children.size(), 1u);
+
+        ASSERT_TRUE(program.stop(signal_number));
+        EXPECT_TRUE(WIFEXITED(program.exit_status()) && WEXITSTATUS(program.exit_status()) == 0)
+            << "wait status " << program.exit_status();
+        EXPECT_FALSE(process_is_running(children[0])) << "VLC outlived the program";
+        // Every start is in the program's log, whichever module made it.
+        EXPECT_EQ(count_of(temp_folder::read(program.folder.path("Quillstream.log")), ": Démarrage de VLC: "), 1u);
+    }
+}
+
+// A VLC that never answers kept /quit waiting for its start (20 s).
+TEST(OneVlc, VlcThatNeverAnswersDoesNotDelayTheQuit) {
+    staged_program program;
+    start_program(program, "silent");
+    std::thread view([&program] { program.get("/skin/home.tpl"); });
+    ASSERT_TRUE(eventually([&program] { return program.child_processes().size() == 1; }));
+    const pid_t vlc = program.child_processes()[0];
+
+    const auto asked = steady::now();
+    EXPECT_TRUE(program.stop());
+    EXPECT_LT(steady::now() - asked, 2500ms);
+    view.join();
+    EXPECT_FALSE(process_is_running(vlc));
+}
+
+}  // namespace
+}  // namespace qs::test
