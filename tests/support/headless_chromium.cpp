@@ -15,12 +15,15 @@ extern char** environ;
 
 namespace qs::test {
 
+std::vector<std::string> chromium_command(const std::string& profile_folder) {
+    return {chromium_path, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--user-data-dir=" + profile_folder, "--window-size=720,576"};
+}
+
 std::string render_in_chromium(const std::string& url, const std::string& profile_folder, int virtual_time_ms) {
     std::string output = profile_folder + "/dom.html";
-    std::vector<std::string> words = {chromium_path, "--headless", "--no-sandbox", "--disable-gpu",
-                                      "--disable-quic", "--no-first-run", "--disable-background-networking",
-                                      "--disable-component-update", "--disable-sync",
-                                      "--user-data-dir=" + profile_folder, "--window-size=720,576"};
+    std::vector<std::string> words = chromium_command(profile_folder);
     if (virtual_time_ms > 0) words.push_back("--virtual-time-budget=" + std::to_string(virtual_time_ms));
     words.insert(words.end(), {"--dump-dom", url});
     std::vector<char*> argv;

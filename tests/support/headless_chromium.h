@@ -5,10 +5,15 @@
 //
 // answers the DOM after the page's scripts ran ("" when Chromium failed).
 #include <string>
+#include <vector>
 
 namespace qs::test {
 
 constexpr const char* chromium_path = "/usr/bin/chromium";
+
+// Chromium's command line, headless, quiet, in a 720x576 window with a fresh
+// profile in profile_folder; the caller adds what it asks of it.
+std::vector<std::string> chromium_command(const std::string& profile_folder);
 
 // Loads the URL in a 720x576 window with a fresh profile in profile_folder
 // and dumps the DOM; virtual_time_ms, when above 0, lets the page's timers

@@ -1,0 +1,270 @@
+// A new user's road through the default skin: the staged program with its
+// default settings, a real VLC, and headless Chromium at the box's 720x576
+// pressing number keys only, from the home page to a playing film (an .mp4,
+// then an .mkv) and back. Every page is photographed; the walk fails when a
+// page scrolls, a request answers an error or a page offers no way home, and
+// ffprobe must read MPEG-2 video from the HTTP stream a box would open.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "platform/host_name.h"
+#include "playback/vlc_commands.h"
+#include "support/chromium_session.h"
+#include "support/fake_http_server.h"
+#include "support/headless_chromium.h"
+#include "support/run_tool.h"
+#include "support/staged_program.h"
+#include "util/settings.h"
+#include "util/url.h"
+
+namespace qs::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Names a person might really have, with the bytes that break pages.
+const std::string long_film = "Un film au titre vraiment très long, pour voir si l'écran du téléviseur le "
+                              "montre sans défiler <1> & 100% \"version longue\".mp4";
+const std::string short_film = "film.mkv";
+
+// Long enough to be still playing when the walk looks at the status page.
+bool make_film(const std::string& path, const std::string& size, const std::vector<std::string>& codecs) {
+    std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                     "testsrc2=size=" + size + ":rate=10:duration=20", "-f", "lavfi", "-i",
+                                     "sine=frequency=440:sample_rate=48000:duration=20", "-ac", "2"};
+    args.insert(args.end(), codecs.begin(), codecs.end());
+    args.insert(args.end(), {"-y", path});
+    return run_quietly(args) && ::chmod(path.c_str(), 0644) == 0;
+}
+
+// "<codec>,<width>,<height>" of the first video stream at that address, ""
+// when nothing could be read.
+std::string probe_stream(const std::string& url) {
+    // A live stream: read only what finding its video takes.
+    std::string text = run_for_output({"timeout", "10", "ffprobe", "-v", "error", "-probesize", "100000",
+                                       "-analyzeduration", "300000", "-select_streams", "v:0", "-show_entries",
+                                       "stream=codec_name,width,height", "-of", "csv=p=0", url});
+    std::istringstream fields(text.substr(0, text.find('\n')));
+    std::string codec, width, height;
+    std::getline(fields, codec, ',');
+    std::getline(fields, width, ',');
+    std::getline(fields, height, ',');
+    return codec.empty() ? "" : codec + "," + width + "," + height;
+}
+
+class fresh_install : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() == 0) GTEST_SKIP() << "VLC refuses root: run as user quillstream (scripts/test.sh does)";
+        for (const char* needed : {"/usr/bin/vlc", chromium_path, "/usr/bin/ffprobe"})
+            if (!fs::exists(needed)) GTEST_FAIL() << needed << " is needed (scripts/install-deps.sh)";
+        // The program folder as the run script leaves it: the default settings.
+        fs::copy_file(QS_DEFAULT_SETTINGS, program.folder.path("Quillstream.xml"));
+        home = program.folder.make_dir("home");
+        films = program.folder.make_dir("home/Films");
+        program.folder.make_dir("home/Musique");
+        // Enough for two pages, the longest names and a slideshow link.
+        for (int i = 1; i <= 10; ++i)
+            program.folder.make_dir("home/Vacances d'été à la montagne avec toute la famille <" + std::to_string(i) +
+                                    "> & 100%");
+        for (const char* picture : {"home/photo 1.png", "home/photo 2.png"})
+            ASSERT_TRUE(run_quietly({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                     "testsrc2=size=320x240:duration=1", "-frames:v", "1", "-y",
+                                     program.folder.path(picture)}));
+        ASSERT_TRUE(make_film(films + "/" + long_film, "1024x576",
+                              {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}));
+        ASSERT_TRUE(make_film(films + "/" + short_film, "320x240", {"-c:v", "mpeg4", "-c:a", "libmp3lame"}));
+        fs::create_directories(shots);
+
+        vlc_port = unused_tcp_port();
+        stream_port = unused_tcp_port();
+        ASSERT_TRUE(program.start({{"HOME", home},
+                                   {"TMPDIR", program.folder.make_dir("tmp")},
+                                   {"QS_VLC_HTTP_PORT", std::to_string(vlc_port)},
+                                   {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
+                                   {"QS_VLC_STREAM_PORT", std::to_string(stream_port)}}));
+    }
+
+    void TearDown() override {
+        if (vlc_port == 0) return;
+        program.stop();  // closes VLC (Settings/CloseVLCOnQuit)
+        // Whatever happened, no VLC outlives the test.
+        fs::path previous = fs::current_path();
+        fs::current_path(program.folder.path());
+        setenv("QS_VLC_HTTP_PORT", std::to_string(vlc_port).c_str(), 1);
+        run_vlc_command_http("shutdown");
+        fs::current_path(previous);
+    }
+
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(program.port()); }
+
+    // The requests answered since the last look, from the program's log.
+    std::vector<std::pair<std::string, int>> new_requests() {
+        std::string log = temp_folder::read(program.folder.path("Quillstream.log"));
+        std::vector<std::pair<std::string, int>> out;
+        static const std::regex line("code (\\d+) : \\[[^\\]]*\\] \\[(GET|HEAD) ([^ \\]]+) HTTP");
+        std::string fresh = log.substr(std::min(log_seen, log.size()));
+        log_seen = log.size();
+        for (std::sregex_iterator it(fresh.begin(), fresh.end(), line), end; it != end; ++it)
+            out.emplace_back((*it)[3], std::stoi((*it)[1]));
+        return out;
+    }
+
+    // What every page must give the box: nothing to scroll, no request that
+    // failed, a way home; then its screenshot, and its links for later.
+    void check_page(const std::string& name) {
+        SCOPED_TRACE(name);
+        browser->screenshot(shots + "/" + std::to_string(++page_count) + "-" + name + ".png");
+        std::string size = browser->evaluate(
+            "document.documentElement.scrollWidth + 'x' + document.documentElement.scrollHeight");
+        EXPECT_EQ(browser->evaluate("document.documentElement.scrollWidth <= 720 && "
+                                    "document.documentElement.scrollHeight <= 576"),
+                  "true")
+            << name << " scrolls: " << size;
+        for (const auto& [target, status] : new_requests()) {
+            if (target != "/favicon.ico") {
+                EXPECT_LT(status, 400) << target << " answered " << status;
+            }
+        }
+        if (name.rfind("home", 0) != 0) {
+            EXPECT_EQ(browser->evaluate("!!document.querySelector('a[href=\"/skin/home.tpl\"]')"), "true")
+                << name << " offers no way home";
+        }
+        std::string hrefs = browser->evaluate(
+            "Array.from(document.querySelectorAll('a[href], form[action]'))"
+            ".map(e => e.getAttribute('href') || e.getAttribute('action')).join('\\n')");
+        std::istringstream lines(hrefs);
+        for (std::string link; std::getline(lines, link);) links.insert(link);
+    }
+
+    // The number a folder page shows beside the entry whose name (perhaps
+    // shortened) begins so.
+    int number_shown_for(const std::string& name_start) {
+        std::string number = browser->evaluate(
+            "(() => { for (const row of document.querySelectorAll('tr')) {"
+            " const link = row.querySelector('a'), number = row.querySelector('td.num');"
+            " if (link && number && link.textContent.startsWith(" + json_quote(name_start) + "))"
+            " return number.textContent; }"
+            " return ''; })()");
+        return number.empty() ? -1 : std::stoi(number);
+    }
+
+    std::string text() { return browser->evaluate("document.body.innerText"); }
+
+    void walk();
+
+    // Bounded wait until the stream a box opens carries that video: read from
+    // the PC's LAN address, as a box reads it, when the PC has one.
+    std::string wait_for_stream(const std::string& wanted) {
+        std::string seen;
+        auto until = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < until) {
+            seen = probe_stream("http://" + stream_host + ":" + std::to_string(stream_port) + "/");
+            if (seen == wanted) break;
+            std::this_thread::sleep_for(200ms);
+        }
+        return seen;
+    }
+
+    staged_program program;
+    std::string home, films;
+    std::string shots = QS_SKIN_WALK_SHOTS;
+    int vlc_port = 0, stream_port = 0;
+    std::string stream_host = get_lan_address().empty() ? "127.0.0.1" : get_lan_address();
+    std::unique_ptr<chromium_session> browser;
+    size_t log_seen = 0;
+    int page_count = 0;
+    std::set<std::string> links;
+};
+
+TEST_F(fresh_install, number_keys_lead_from_the_home_page_to_a_playing_film_and_back) {
+    try {
+        walk();
+    } catch (const std::runtime_error& error) {
+        ADD_FAILURE() << error.what() << " after page " << page_count;
+    }
+    if (HasFailure()) std::cout << "The program's log:\n" << temp_folder::read(program.folder.path("Quillstream.log"));
+}
+
+void fresh_install::walk() {
+    // box.test: a host name that is not this PC's, for the page such a box
+    // gets at /config.
+    browser = std::make_unique<chromium_session>(program.folder.make_dir("chromium"),
+                                                 "--host-resolver-rules=MAP box.test 127.0.0.1");
+    browser->open(base() + "/skin/home.tpl");
+    check_page("home");
+
+    browser->press_number_key(7);  // the folders: the user's home folder
+    check_page("personal-folder");
+    int number = number_shown_for("Films/");
+    ASSERT_GE(number, 0) << text();
+    browser->press_number_key(number);
+    check_page("films");
+    number = number_shown_for("Un film au titre");
+    ASSERT_GE(number, 0) << text();
+
+    browser->press_number_key(number);
+    check_page("play-mp4");
+    // The stream a box opens: MPEG-2, the HD film scaled to the TV.
+    EXPECT_EQ(wait_for_stream("mpeg2video,720,576"), "mpeg2video,720,576");
+    browser->press_number_key(8);  // the sound settings, and back
+    check_page("sound-settings");
+    browser->press_number_key(3);
+    check_page("play-mp4-again");
+    browser->press_number_key(7);  // what plays
+    check_page("status-mp4");
+    EXPECT_NE(text().find("Un film au titre vraiment très long"), std::string::npos) << text();
+
+    browser->press_number_key(9);  // back to the folder
+    check_page("films-again");
+    number = number_shown_for(short_film);
+    ASSERT_GE(number, 0) << text();
+    browser->press_number_key(number);
+    check_page("play-mkv");
+    EXPECT_EQ(wait_for_stream("mpeg2video,320,240"), "mpeg2video,320,240");
+    browser->press_number_key(0);
+    check_page("home-again");
+    browser->press_number_key(9);
+    check_page("extras");
+    browser->press_number_key(2);
+    check_page("about");
+    browser->press_number_key(0);
+    check_page("home-from-about");
+
+    // The pages no number key of this walk reaches: the sound settings with
+    // the optical output on (the file copied as it stands), and what a box
+    // gets at /config.
+    write_setting(program.folder.path("Quillstream.xml"), "Settings", "OpticalOutput", "1");
+    browser->open(base() + "/settings.html");
+    check_page("sound-settings-optical");
+    // Styled: the title in the skin's yellow.
+    EXPECT_EQ(browser->evaluate("getComputedStyle(document.querySelector('.title')).color"), "rgb(255, 210, 31)");
+    browser->open("http://box.test:" + std::to_string(program.port()) + "/config");
+    check_page("config-from-a-box");
+    EXPECT_NE(text().find("Pour configurer Quillstream"), std::string::npos) << text();
+
+    // Every page the walk passed offers links that answer (actions left out:
+    // they would play, seek or stop).
+    browser.reset();
+    for (std::string link : links) {
+        for (size_t at; (at = link.find("&amp;")) != std::string::npos;) link.replace(at, 5, "&");
+        std::string path = link.substr(0, link.find('?'));
+        if (link.rfind("/", 0) != 0 || path == "/play" || path == "/slideshow" || path == "/control" ||
+            path == "/seek" || path.rfind("/tools/", 0) == 0 || link.find("numkey=") != std::string::npos)
+            continue;
+        EXPECT_EQ(program.get(link).status, 200) << link;
+    }
+}
+
+}  // namespace
+}  // namespace qs::test
