@@ -73,6 +73,15 @@ std::unique_ptr<cd_device> cd_device::open(const std::string& drive) {
     return std::unique_ptr<cd_device>(new cd_device(handle));
 }
 
+std::vector<std::string> cd_device::list_drives() {
+    cdio_guard guard;
+    std::vector<std::string> drives;
+    char** devices = cdio_get_devices(DRIVER_DEVICE);
+    for (char** device = devices; device && *device; ++device) drives.emplace_back(*device);
+    if (devices) cdio_free_device_list(devices);
+    return drives;
+}
+
 cd_device::~cd_device() {
     cdio_guard guard;
     cdio_destroy(cdio(handle_));

@@ -4,6 +4,7 @@
 // number the disc gives its first track.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qs {
 
@@ -20,6 +21,9 @@ public:
     // data file has the same name ending in ".bin"), or "" for the system's
     // default drive. Null when there is no readable disc there.
     static std::unique_ptr<cd_device> open(const std::string& drive);
+    // The system's CD drives, by device path, in the order libcdio finds
+    // them (whether or not they hold a disc); empty when there is none.
+    static std::vector<std::string> list_drives();
     ~cd_device();
     cd_device(const cd_device&) = delete;
     cd_device& operator=(const cd_device&) = delete;

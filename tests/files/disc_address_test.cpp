@@ -63,6 +63,42 @@ TEST(DvdAddress, ReadsChaptersOlderFormsAndNothingElse) {
     }
 }
 
+// A CD track's address names its drive and track again when read back; the
+// track VLC plays is the one its option names.
+TEST(CdAddress, DriveAndTrackComeBackWholeAndTheOptionNamesTheTrack) {
+    struct { std::string drive; int track; std::string address; } cases[] = {
+        {"/dev/sr0", 3, "cdda:///dev/sr0#3"},
+        {"/tmp/Mes CD #1 <100%>/l'été\r\n.cue", 12,
+         "cdda:///tmp/Mes%20CD%20%231%20%3C100%25%3E/l%27%C3%A9t%C3%A9%0D%0A.cue#12"},
+        {"/dev/sr1", 0, "cdda:///dev/sr1#1"},  // tracks count from 1
+        {"", 2, "cdda://#2"},                   // VLC's default drive
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(qs::make_cd_address(c.drive, c.track), c.address) << c.drive;
+        qs::disc_address read;
+        ASSERT_TRUE(qs::parse_cd_address(c.address, read));
+        EXPECT_EQ(read.path, c.drive);
+        EXPECT_EQ(read.title, c.track < 1 ? 1 : c.track);
+        EXPECT_FALSE(qs::parse_dvd_address(c.address, read));
+    }
+    EXPECT_EQ(qs::make_cd_track_option(7), "cdda-track=7");
+    EXPECT_EQ(qs::make_cd_track_option(-2), "cdda-track=1");
+}
+
+TEST(CdAddress, VlcsOwnTracklessFormReadsAsTrackZeroAndOtherAddressesAsNoCd) {
+    qs::disc_address read;
+    ASSERT_TRUE(qs::parse_cd_address("cdda:///dev/sr0", read));
+    EXPECT_EQ(read.path, "/dev/sr0");
+    EXPECT_EQ(read.title, 0);
+    for (const char* other : {"dvdsimple:///dev/sr0#1", "file:///dev/sr0", "/cdda/x", "CDDA:///dev/sr0#1"}) {
+        read.path = "untouched";
+        EXPECT_FALSE(qs::parse_cd_address(other, read)) << other;
+        EXPECT_FALSE(qs::is_cd_address(other)) << other;
+        EXPECT_EQ(read.path, "untouched");
+    }
+    EXPECT_TRUE(qs::is_cd_address("cdda://#1"));
+}
+
 TEST(VolumeLabel, ImageHasItsOwnAndOtherFilesNone) {
     temp_folder dir;
     dir.write("content/notes.txt", "x");
