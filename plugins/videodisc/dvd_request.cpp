@@ -7,13 +7,10 @@
 #include "dvd_page.h"
 #include "dvd_playlist.h"
 #include "pages/blank_page.h"
-#include "pages/dispatcher.h"
+#include "pages/main_program_play.h"
 #include "platform/disc_address.h"
 #include "platform/files.h"
 #include "playback/playlist.h"
-#include "playback/vlc_commands.h"
-#include "playback/vlc_status.h"
-#include "server/http_client.h"
 #include "server/http_request.h"
 #include "util/settings.h"
 #include "util/text.h"
@@ -72,13 +69,8 @@ std::string play_item(const std::string& path, int title_set, bool plain_file) {
 [[noreturn]] void play(http_request& request, const std::string& item, int lang, int sub) {
     const std::string playlist = get_playlist_path();
     write_playlist_file(playlist, make_dvd_playlist(item, lang, sub, read_dvd_playlist_settings()));
-    if (!send_tools_command(("run_playlist?" + playlist).c_str(), nullptr, 0)) {
-        // The main program did not answer: this library drives VLC itself.
-        run_vlc_command_http("close");
-        play_mrl(playlist);
-    }
-    send_tools_command("set_page?play", nullptr, 0);
-    show_page(request, page_play);
+    play_through_main_program(playlist);
+    answer_with_play_page(request);
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include "playback/playlist.h"
 #include "plugin_api.h"
 #include "server/http_request.h"
-#include "support/current_folder.h"
 #include "support/dvd_maker.h"
 #include "support/fake_http_server.h"
 #include "support/page_engine_folder.h"
+#include "support/plugin_play_folder.h"
 #include "support/temp_folder.h"
 #include "util/settings.h"
 #include "util/url.h"
@@ -36,42 +36,13 @@ struct answer {
 // the browser.
 std::string form_value(const std::string& path) { return url_encode_set(url_encode(path), url_unsafe_chars); }
 
-class DvdRequests : public ::testing::Test {
+class DvdRequests : public ::testing::Test, protected test::plugin_play_folder {
 protected:
-    void SetUp() override {
-        fs::copy(fs::path(QS_SOURCE_DIR) / "skins", dir.path("skins"), fs::copy_options::recursive);
-        setenv("TMPDIR", dir.make_dir("tmp").c_str(), 1);
-        setenv("QS_HTTP_PORT", std::to_string(tools.port()).c_str(), 1);
-        setenv("QS_VLC_HTTP_PORT", std::to_string(vlc.port()).c_str(), 1);
-        tools.set_fallback(fake_response(200, ""));
-        vlc.set_fallback(fake_response(200, "<control>ok</control>"));
-        write_setting(settings_file, "VLC", "HttpPassword", "secret");
-        write_setting(settings_file, "VLC", "Path", "/nonexistent/vlc");
-    }
-    void TearDown() override {
-        unsetenv("TMPDIR");
-        unsetenv("QS_HTTP_PORT");
-        unsetenv("QS_VLC_HTTP_PORT");
-    }
-
     answer ask(const std::string& uri, const std::vector<drive_info>& drives = {}) {
         test::page_answer page = test::request_page_from(
             [&](http_request& request) { handle_dvd_request(request, drives); }, uri);
         return {page.status, page.body()};
     }
-
-    std::string playlist() const { return test::temp_folder::read(get_playlist_path()); }
-
-    std::vector<std::string> tools_commands() const {
-        std::vector<std::string> out;
-        for (const auto& r : tools.requests()) out.push_back(r.target);
-        return out;
-    }
-
-    test::temp_folder dir;
-    test::scoped_current_folder inside{dir.path()};
-    fake_http_server tools;
-    fake_http_server vlc;
 };
 
 bool holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -218,13 +189,7 @@ TEST_F(DvdRequests, SilentMainProgramLeavesThePlayToThisLibrary) {
     write_setting(settings_file, "Settings", "OpticalOutput", "1");
     answer page = ask("/dvd?path=" + form_value(shared_test_dvd().video_ts) + "&action=play");
     EXPECT_TRUE(holds(page.body, "<title>Quillstream - Lecture</title>"));
-    std::vector<std::string> controls;
-    for (const auto& r : vlc.requests())
-        if (r.path() == "/control.html") controls.push_back(r.query());
-    ASSERT_GE(controls.size(), 3u);
-    EXPECT_EQ(controls[0], "control=shutdown") << "close first";
-    EXPECT_TRUE(std::find(controls.begin(), controls.end(),
-                          "control=add&mrl=" + url_encode(get_playlist_path())) != controls.end());
+    EXPECT_TRUE(vlc_closed_then_given_the_playlist());
 }
 
 // Roots of stand-in drives, each a folder of the test.
