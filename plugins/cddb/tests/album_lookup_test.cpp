@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "album_cache.h"
-#include "cd_image.h"
 #include "cddb.h"
+#include "support/cd_image.h"
 #include "support/current_folder.h"
 #include "support/fake_http_server.h"
 #include "util/log.h"

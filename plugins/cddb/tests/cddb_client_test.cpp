@@ -8,8 +8,8 @@
 #include <chrono>
 #include <regex>
 
-#include "cd_image.h"
 #include "cddb_client.h"
+#include "support/cd_image.h"
 #include "support/fake_http_server.h"
 #include "xmcd_text.h"
 

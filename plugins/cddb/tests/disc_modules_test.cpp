@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "cd_image.h"
 #include "disc_toc.h"
+#include "support/cd_image.h"
 
 namespace qs {
 namespace {

@@ -2,8 +2,8 @@
 // disc id computed from it.
 #include <gtest/gtest.h>
 
-#include "cd_image.h"
 #include "disc_toc.h"
+#include "support/cd_image.h"
 
 namespace qs {
 namespace {

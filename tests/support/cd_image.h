@@ -27,11 +27,12 @@ inline int msf_frames(const std::string& msf) {
 }
 
 // Writes <name>.cue and <name>.bin (libcdio finds the data by the sheet's
-// name) and returns the sheet's path, the "drive" to open.
+// name; a name may hold folders, made as needed) and returns the sheet's
+// path, the "drive" to open.
 inline std::string make_cd_image(temp_folder& dir, const std::string& name, const std::vector<image_track>& tracks,
                                  const std::string& lead_out, int first_track_number = 1) {
     constexpr int pregap = 150;  // the data file starts at 0:02:00
-    std::string cue = "FILE \"" + name + ".bin\" BINARY\r\n";
+    std::string cue = "FILE \"" + name.substr(name.rfind('/') + 1) + ".bin\" BINARY\r\n";
     for (size_t i = 0; i < tracks.size(); ++i) {
         const int offset = msf_frames(tracks[i].start) - pregap;
         char line[128];
