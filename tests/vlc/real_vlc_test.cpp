@@ -12,7 +12,7 @@
 #include "playback/vlc_status.h"
 #include "util/text.h"
 #include "util/url.h"
-#include "vlc_fixture.h"
+#include "vlc/real_vlc_fixture.h"
 
 namespace qs::test {
 namespace {
@@ -20,29 +20,14 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-constexpr const char* vlc_program = "/usr/bin/vlc";
-
-class real_vlc : public vlc_fixture {
+class real_vlc : public real_vlc_fixture {
 protected:
     void SetUp() override {
-        vlc_fixture::SetUp();
-        if (::geteuid() == 0)
-            GTEST_SKIP() << "VLC refuses to run as root: run this test as an unprivileged user "
-                            "(scripts/test.sh runs every test as user quillstream)";
-        if (!fs::exists(vlc_program)) GTEST_SKIP() << "no VLC at " << vlc_program;
-        setenv("QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
-        setenv("QS_VLC_RC_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
-        fs::copy(fs::path(QS_SOURCE_DIR) / "http_vlc", folder.path("http_vlc"));
-        set("VLC", "Path", vlc_program);
-        set("VLC", "Visible", "0");
+        real_vlc_fixture::SetUp();
+        if (IsSkipped()) return;
         set("VLC", "Options", "--no-video --aout dummy");
         clip_one = make_clip("media/clip one.avi", "testsrc");
         clip_two = make_clip("media/clip_two.avi", "testsrc2");
-    }
-
-    void TearDown() override {
-        if (vlc_process_id() > 0) run_vlc_command_http("shutdown");
-        vlc_fixture::TearDown();
     }
 
     // A 10-second video with sound, made with ffmpeg.

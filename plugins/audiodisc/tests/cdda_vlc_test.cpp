@@ -3,7 +3,6 @@
 // audio, and VLC reports each track under an address that reads back as the
 // disc and the track.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -18,7 +17,7 @@
 #include "support/run_tool.h"
 #include "util/text.h"
 #include "util/url.h"
-#include "vlc/vlc_fixture.h"
+#include "vlc/real_vlc_fixture.h"
 
 namespace qs::audiodisc {
 namespace {
@@ -26,25 +25,19 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class CddaOnRealVlc : public test::vlc_fixture {
+class CddaOnRealVlc : public test::real_vlc_fixture {
 protected:
     void SetUp() override {
-        vlc_fixture::SetUp();
-        if (::geteuid() == 0) GTEST_SKIP() << "VLC refuses root: run as user quillstream (scripts/test.sh does)";
-        if (!fs::exists("/usr/bin/vlc")) GTEST_SKIP() << "no VLC";
-        setenv("QS_VLC_HTTP_PORT", std::to_string(test::unused_tcp_port()).c_str(), 1);
+        real_vlc_fixture::SetUp();
+        if (IsSkipped()) return;
         setenv("QS_HTTP_PORT", std::to_string(test::unused_tcp_port()).c_str(), 1);
-        fs::copy(fs::path(QS_SOURCE_DIR) / "http_vlc", folder.path("http_vlc"));
         fs::copy(fs::path(QS_SOURCE_DIR) / "skins", folder.path("skins"), fs::copy_options::recursive);
-        set("VLC", "Path", "/usr/bin/vlc");
-        set("VLC", "Visible", "0");
         // Streamed over HTTP as to the box: VLC then plays in real time.
         set("VLC", "Options", "--quiet --aout dummy --sout-standard-access=http --sout-standard-mux=ts "
                               "--sout-standard-dst=" + stream_host);
     }
     void TearDown() override {
-        if (vlc_started) run_vlc_command_http("shutdown");
-        vlc_fixture::TearDown();
+        real_vlc_fixture::TearDown();
         unsetenv("QS_HTTP_PORT");
     }
 
