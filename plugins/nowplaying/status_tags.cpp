@@ -3,6 +3,7 @@
 
 #include "base/decimal.h"
 #include "base/textmap.h"
+#include "cd_track_names.h"
 #include "platform/disc_address.h"
 #include "playback/disc_names.h"
 #include "playback/vlc_status.h"
@@ -20,10 +21,6 @@ namespace {
 std::mutex saved_lock;
 std::string saved_no_media_url;
 std::string saved_status_url;
-
-bool begins_with(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
 
 }  // namespace
 
@@ -71,14 +68,20 @@ std::string render_status_tag(const std::string& tag, const std::string& page_ur
     parse_content_attributes(tag, attributes);
     auto attribute = [&](std::string_view name) { return textmap_get(attributes, name); };
     std::string type = attribute("Type");
-    bool from_disc = begins_with(now.mrl, "cdda://") || is_dvd_address(now.mrl);
+    bool from_disc = is_cd_address(now.mrl) || is_dvd_address(now.mrl);
 
     if (type == "Status") {
-        std::string media = now.media;
-        // An audio CD shows VLC's own names until the CD database lands here.
-        if (disc_address dvd; parse_dvd_address(now.mrl, dvd)) media = dvd_display_name(dvd.path);
+        std::string media = now.media, state = now.state;
+        // A CD track is named by its album and its title in place of VLC's
+        // name and the playing state.
+        if (disc_address dvd; parse_dvd_address(now.mrl, dvd)) {
+            media = dvd_display_name(dvd.path);
+        } else if (std::string album, title; cd_track_namer().name_track(now.mrl, album, title)) {
+            media = album;
+            state = title;
+        }
         out += "<p><br>" + attribute("StatusText") + "<br>" + html_escape(media);
-        if (!now.state.empty()) out += "<br>" + html_escape(now.state);
+        if (!state.empty()) out += "<br>" + html_escape(state);
         out += "</p>";
         return out;
     }

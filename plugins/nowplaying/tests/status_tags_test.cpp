@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "disc_toc.h"
 #include "platform/disc_address.h"
 #include "status_target.h"
+#include "support/cd_database.h"
+#include "support/cd_image.h"
 #include "support/dvd_maker.h"
 #include "support/fake_http_server.h"
 #include "support/temp_folder.h"
@@ -29,6 +32,7 @@ protected:
         std::filesystem::current_path(folder.path());
         setenv("QS_VLC_HTTP_PORT", std::to_string(vlc.port()).c_str(), 1);
         write_setting(settings_file, "VLC", "HttpPassword", "secret");
+        test::serve_cd_albums(cddb, {});
     }
     void TearDown() override { std::filesystem::current_path(previous_); }
 
@@ -42,6 +46,7 @@ protected:
 
     test::temp_folder folder;
     test::fake_http_server vlc;
+    test::fake_http_server cddb;
     std::filesystem::path previous_;
 };
 
@@ -113,7 +118,7 @@ TEST_F(StatusTags, SeekFormsByDirection) {
 TEST_F(StatusTags, BookmarkLinkOnlyForFiles) {
     playing("Film.avi", "/films/Film.avi", "120", "30");
     EXPECT_EQ(tag("Type=\"SetBookmark\" Text=\"Marque-page\""), "<a href=/bookmark?action=set>Marque-page</a>");
-    playing("Piste 3", "cdda:///dev/sr0", "120", "30");
+    playing("Piste 3", make_cd_address("/dev/sr0", 3), "120", "30");
     EXPECT_EQ(tag("Type=\"SetBookmark\" Text=\"Marque-page\""), "");
     playing("DVD", "dvdsimple:///media/films/Mon film/VIDEO_TS#1", "120", "30");
     EXPECT_EQ(tag("Type=\"SetBookmark\" Text=\"Marque-page\""), "");
@@ -141,6 +146,29 @@ TEST_F(StatusTags, DvdIsNamedByItsImageLabelOrItsPath) {
         playing("DVD", c.address, "120", "30");
         EXPECT_EQ(tag("Type=\"Status\" StatusText=\"S\""), "<p><br>S<br>" + c.name + "<br>Lecture</p>") << c.address;
     }
+}
+
+// A CD track is named by the album and the track's title from the CD
+// database; a track it does not know keeps VLC's names.
+TEST_F(StatusTags, CdTrackIsNamedByItsAlbumAndItsTitle) {
+    std::string drive = test::make_cd_image(folder, "Mes CD <1>/disc", {{"0:02:00"}, {"0:22:00"}, {"0:42:00"}},
+                                            "1:02:00");
+    disc_id id = 0;
+    ASSERT_TRUE(get_disc_id(id, drive));
+    test::serve_cd_albums(cddb, {{id, "Les <Frères> & Co / L'été", {"Un", "Deux", "Trois & \"fin\""}}});
+    struct { std::string address; std::string shown; } cases[] = {
+        {make_cd_address(drive, 3), "Les &lt;Frères&gt; &amp; Co / L'été<br>Trois &amp; &quot;fin&quot;"},
+        {make_cd_address(drive, 4), "cdda:///x<br>Lecture"},
+        {"cdda://" + drive, "cdda:///x<br>Lecture"},
+    };
+    for (const auto& c : cases) {
+        playing("cdda:///x", c.address, "20", "3");
+        EXPECT_EQ(tag("Type=\"Status\" StatusText=\"S\""), "<p><br>S<br>" + c.shown + "</p>") << c.address;
+    }
+    // A disc the CD database does not know keeps VLC's names too.
+    std::string unknown = test::make_cd_image(folder, "autre", {{"0:02:00"}, {"0:30:00"}}, "1:02:00");
+    playing("Audio CD - Track 01", make_cd_address(unknown, 1), "20", "3");
+    EXPECT_EQ(tag("Type=\"Status\" StatusText=\"S\""), "<p><br>S<br>Audio CD - Track 01<br>Lecture</p>");
 }
 
 TEST_F(StatusTags, RefreshLineStartsEveryTagWhenSet) {
