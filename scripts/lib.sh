@@ -6,6 +6,11 @@ ensure_service_user() {
   if ! id -u "$QS_USER" >/dev/null 2>&1; then
     useradd --system --create-home --home-dir "/var/lib/$QS_USER" --shell /usr/sbin/nologin "$QS_USER"
   fi
+  # Optical drives belong to group cdrom: the server and VLC read audio CDs
+  # and DVDs through them.
+  if getent group cdrom >/dev/null && ! id -nG "$QS_USER" | tr ' ' '\n' | grep -qx cdrom; then
+    usermod -a -G cdrom "$QS_USER"
+  fi
 }
 
 # configure_and_build <source dir> <build dir> [cmake options...]

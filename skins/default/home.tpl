@@ -18,7 +18,8 @@
 <tr><td colspan=2>
 <a href="/list?path=~" tvid="7" accesskey="7" focused><span class=num>7</span>&nbsp; Parcourir les dossiers</a><br>
 <a href="/status?NoMediaUrl=/skin/home.tpl&amp;StatusUrl=/skin/status.tpl" tvid="8" accesskey="8"><span class=num>8</span>&nbsp; Lecture en cours</a><br>
-<a href="/extras" tvid="9" accesskey="9"><span class=num>9</span>&nbsp; Extensions</a>
+<a href="/extras" tvid="9" accesskey="9"><span class=num>9</span>&nbsp; Extensions</a><br>
+<a href="/cdda"><span class=num style="visibility: hidden">0</span>&nbsp; CD Audio</a>
 </td></tr>
 <tr><td colspan=2>
 <content Type="Favorites" FolderUrl="/list?path=" FileUrl="/play?" FavoritesColumns="2" NumIndexes="1" IndexPrefix="<span class=num>" IndexSuffix="</span>&nbsp; ">

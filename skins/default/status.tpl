@@ -18,7 +18,8 @@
 <td><a href="/control?stop" tvid="5" accesskey="5"><span class=num>5</span> Arrêter</a></td></tr>
 <tr><td><a href="/play.html" tvid="1" accesskey="1"><span class=num>1</span> Commandes</a></td>
 <td><a href="/list" tvid="9" accesskey="9"><span class=num>9</span> Dossiers</a></td></tr>
-<tr><td colspan=2><a href="/skin/home.tpl" tvid="0" accesskey="0"><span class=num>0</span> Accueil</a></td></tr>
+<tr><td><a href="/skin/playlist.tpl" tvid="3" accesskey="3"><span class=num>3</span> Liste de lecture</a></td>
+<td><a href="/skin/home.tpl" tvid="0" accesskey="0"><span class=num>0</span> Accueil</a></td></tr>
 </table>
 </td></tr></table>
 </body>
