@@ -3,7 +3,10 @@
 // their item and come back to it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/fake_http_server.h"
+#include "support/headless_chromium.h"
 #include "support/staged_program.h"
 
 namespace qs::test {
@@ -40,6 +43,25 @@ TEST(PlaylistPage, PlayAndStatusPagesLeadToItAndItsNumbersPlayTheirItem) {
     bool asked = false;
     for (const auto& r : vlc.requests()) asked = asked || r.query() == "control=play&item=12";
     EXPECT_TRUE(asked);
+
+    // A long playlist of long names still fits the screen (the list scrolls
+    // in its own box), and so do the pages that lead to it.
+    std::string items;
+    for (int i = 1; i <= 40; ++i)
+        items += "<id>" + std::to_string(i) + "</id><media>Un morceau au titre vraiment très long, numéro " +
+                 std::to_string(i) + " de la liste</media><uri>/m/x.mp3</uri>\n";
+    vlc.on("/playlist.html", fake_response(200, items));
+    vlc.on("/status.html", fake_response(200, "<status>\n<media>Un morceau au titre vraiment très long</media>\n"
+                                              "<uri>/m/x.mp3</uri>\n<Lecture en cours>Lecture</Lecture en cours>\n"
+                                              "<length>300</length>\n<time>30</time>\n</status>\n"));
+    if (!std::filesystem::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed";
+    for (const char* uri : {"/skin/playlist.tpl", "/play.html", "/skin/status.tpl"}) {
+        page_size size = chromium_page_size("http://127.0.0.1:" + std::to_string(program.port()),
+                                            program.folder.path(), uri);
+        EXPECT_GT(size.height, 0) << uri;
+        EXPECT_LE(size.width, 720) << uri;
+        EXPECT_LE(size.height, 576) << uri;
+    }
 }
 
 }  // namespace
