@@ -132,6 +132,13 @@ std::string drive_name(const drive_info& drive) {
     return root == "/" ? root : root.substr(root.rfind('/') + 1);
 }
 
+std::string optical_drive_name(const std::string& device, const std::vector<drive_info>& drives) {
+    const std::string real = real_path(device);
+    for (const auto& drive : drives)
+        if (!drive.device.empty() && real_path(drive.device) == real) return drive_name(drive);
+    return device;
+}
+
 bool is_drive_root(const std::string& path) {
     std::string root = path;
     while (root.size() > 1 && root.back() == '/') root.pop_back();

@@ -23,6 +23,10 @@ std::vector<drive_info> list_drives(const std::string& mounts_file = system_moun
 // "/media/anne/My Passport/"), and "/" for the root folder. The drive list
 // and the DVD page show this, so every page names a drive alike.
 std::string drive_name(const drive_info& drive);
+// The name of an optical drive given by its device ("/dev/sr0"): the
+// drive_name of a volume mounted from that device (symbolic links followed),
+// else the device path itself, as an audio CD is never mounted.
+std::string optical_drive_name(const std::string& device, const std::vector<drive_info>& drives);
 // Whether the path (with or without trailing '/') is one of those roots.
 bool is_drive_root(const std::string& path);
 // The volume label of the drive whose root is the path, "" when none.

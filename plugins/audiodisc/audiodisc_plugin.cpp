@@ -4,6 +4,7 @@
 // that drive. The main program plays the disc's playlist.
 #include "cdda_request.h"
 #include "platform/cd_device.h"
+#include "platform/drives.h"
 #include "plugin_api.h"
 #include "server/http_request.h"
 
@@ -18,7 +19,7 @@ QS_PLUGIN_EXPORT const char* get_handled_extension(int) { return nullptr; }
 QS_PLUGIN_EXPORT const char* get_file_icon(const char*) { return "$skin/images/dvd-small.gif"; }
 
 QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
-    qs::audiodisc::handle_cdda_request(*request, qs::cd_device::list_drives());
+    qs::audiodisc::handle_cdda_request(*request, qs::cd_device::list_drives(), qs::list_drives());
 }
 
 QS_PLUGIN_EXPORT void do_not_list_in_extras() {}

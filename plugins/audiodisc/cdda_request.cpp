@@ -33,14 +33,15 @@ namespace {
                              "pour accéder à la liste des chansons</p>");
 }
 
-[[noreturn]] void answer_drive_choice(http_request& request, const std::vector<std::string>& found) {
+[[noreturn]] void answer_drive_choice(http_request& request, const std::vector<std::string>& found,
+                                      const std::vector<drive_info>& mounted) {
     std::string text = "<p align=center>Plusieurs CD Audio ont été trouvés, sélectionnez<br>"
                        "celui que vous désirez écouter.</p>";
     for (const auto& drive : found) {
         album_info album;
         std::string label = album.lookup_album(drive) ? album.album_label() : get_path_volume_label(drive);
-        text += "<p align=center><a href=/cdda?" + url_encode(drive) + ">[" + html_escape(drive) + "] " +
-                html_escape(label) + "</a></p>";
+        text += "<p align=center><a href=/cdda?" + url_encode(drive) + ">[" +
+                html_escape(optical_drive_name(drive, mounted)) + "] " + html_escape(label) + "</a></p>";
     }
     send_blank_page(request, text);
 }
@@ -56,7 +57,8 @@ void play_audio_cd(const std::string& drive, http_request& request, bool show_pl
     if (show_play_page) answer_with_play_page(request);
 }
 
-void handle_cdda_request(http_request& request, const std::vector<std::string>& drives) {
+void handle_cdda_request(http_request& request, const std::vector<std::string>& drives,
+                         const std::vector<drive_info>& mounted) {
     const std::vector<std::string> found = find_audio_cd_drives(drives);
     const size_t mark = request.uri.find('?');
     if (mark != std::string::npos) {
@@ -72,7 +74,7 @@ void handle_cdda_request(http_request& request, const std::vector<std::string>& 
         play_audio_cd(found[0], request, false);
         answer_album(request, album);
     }
-    if (found.size() > 1) answer_drive_choice(request, found);
+    if (found.size() > 1) answer_drive_choice(request, found, mounted);
     answer_no_cd(request);
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/drives.h"
+
 namespace qs {
 class http_request;
 }
@@ -12,8 +14,10 @@ namespace qs::audiodisc {
 
 // Answers a /cdda request. The drives are the ones to scan (cd_device names);
 // a drive named by the query is played only when the scan finds an audio CD
-// in it. Ends the response in every case.
-[[noreturn]] void handle_cdda_request(http_request& request, const std::vector<std::string>& drives);
+// in it. Pages name a drive as optical_drive_name does with the mounted
+// volumes. Ends the response in every case.
+[[noreturn]] void handle_cdda_request(http_request& request, const std::vector<std::string>& drives,
+                                      const std::vector<drive_info>& mounted);
 
 // Writes the disc's playlist and has it played; with show_play_page, then
 // answers with the play page and does not return.

@@ -270,3 +270,18 @@ TEST(Drives, RootFirstAndEveryMountedBlockDevice) {
         EXPECT_NE(drive.type, "proc");
     }
 }
+
+// An optical drive is named like the drive list names its volume when one is
+// mounted from it (through a link to the device too); an audio CD never is,
+// and its drive is named by its device.
+TEST(Drives, OpticalDriveIsNamedByItsMountedVolumeElseByItsDevice) {
+    temp_folder dir;
+    std::string device = dir.write("sr0", "");
+    std::string link = dir.symlink("cdrom", device);
+    std::vector<qs::drive_info> drives = {{"/", "/dev/sda1", "ext4", ""},
+                                          {"/media/cdrom0/", device, "iso9660", "DISQUE"}};
+    EXPECT_EQ(qs::optical_drive_name(device, drives), "/media/cdrom0");
+    EXPECT_EQ(qs::optical_drive_name(link, drives), "/media/cdrom0");
+    EXPECT_EQ(qs::optical_drive_name(dir.path("sr1"), drives), dir.path("sr1"));
+    EXPECT_EQ(qs::optical_drive_name(device, {}), device);
+}

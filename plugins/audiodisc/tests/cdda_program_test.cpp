@@ -37,7 +37,7 @@ std::string cdda_page(const std::string& uri, const std::vector<std::pair<std::s
         albums.push_back({id, discs[i].second, {"Un", "Deux"}});
     }
     serve_cd_albums(cddb, albums);
-    return request_page_from([&](http_request& r) { audiodisc::handle_cdda_request(r, drives); }, uri).body();
+    return request_page_from([&](http_request& r) { audiodisc::handle_cdda_request(r, drives, {}); }, uri).body();
 }
 
 TEST(CddaProgram, HomeLeadsToTheCdPageAndEveryCdPageFitsTheScreen) {

@@ -56,9 +56,10 @@ protected:
         return id;
     }
 
-    answer ask(const std::string& uri, const std::vector<std::string>& drives) {
+    answer ask(const std::string& uri, const std::vector<std::string>& drives,
+               const std::vector<drive_info>& mounted = {}) {
         test::page_answer page = test::request_page_from(
-            [&](http_request& request) { handle_cdda_request(request, drives); }, uri);
+            [&](http_request& request) { handle_cdda_request(request, drives, mounted); }, uri);
         return {page.status, page.body()};
     }
 
@@ -145,18 +146,21 @@ TEST_F(CddaRequests, OnlyDiscWithoutAlbumPlaysAtOnce) {
     EXPECT_EQ(tools_commands().back(), "/tools/set_page?play");
 }
 
-TEST_F(CddaRequests, SeveralDiscsAreOfferedByAlbumOrBracketedDriveAlone) {
+TEST_F(CddaRequests, SeveralDiscsAreOfferedByDriveNameAndAlbumOrNothing) {
     std::string first = audio_disc("Mes <CD> & \"x\"");
     std::string second = disc_in("deux", {{"0:02:00"}, {"0:30:00"}});
     test::serve_cd_albums(cddb, {{id_of(second), "Artiste / <Album>", {"Un", "Deux"}}});
-    answer page = ask("/cdda", {first, second});
+    // A drive with a volume mounted from it is named as the drive list names
+    // that volume; the other by its device.
+    answer page = ask("/cdda", {first, second},
+                      {{"/", "/dev/sda1", "ext4", ""}, {"/media/cd <2>/", second, "iso9660", ""}});
     EXPECT_EQ(page.status, 200);
     EXPECT_TRUE(holds(page.body, "<p align=center>Plusieurs CD Audio ont été trouvés, sélectionnez<br>"
                                  "celui que vous désirez écouter.</p>"
                                  "<p align=center><a href=/cdda?" + url_encode(first) + ">[" + html_escape(first) +
                                      "] </a></p>"
-                                 "<p align=center><a href=/cdda?" + url_encode(second) + ">[" +
-                                     html_escape(second) + "] Artiste / &lt;Album&gt;</a></p>"))
+                                 "<p align=center><a href=/cdda?" + url_encode(second) +
+                                     ">[/media/cd &lt;2&gt;] Artiste / &lt;Album&gt;</a></p>"))
         << page.body;
     EXPECT_EQ(playlist(), "") << "nothing plays before the choice";
     EXPECT_TRUE(tools_commands().empty());

@@ -49,7 +49,7 @@ TEST_F(CddaOnRealVlc, DiscPlaysAsMpegAudioAndVlcNamesTheDriveAndTrackBack) {
         test::make_cd_image(folder, "Mes CD #1 100%/disc", {{"0:02:00"}, {"0:22:00"}, {"0:42:00"}}, "1:02:00");
 
     test::page_answer page = test::request_page_from(
-        [&](http_request& request) { handle_cdda_request(request, {drive}); }, "/cdda?" + url_encode(drive));
+        [&](http_request& request) { handle_cdda_request(request, {drive}, {}); }, "/cdda?" + url_encode(drive));
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body().find("<title>Quillstream - Lecture</title>"), std::string::npos);
     wait_vlc_start_threads();
