@@ -53,7 +53,7 @@ TEST_F(CddaOnRealVlc, DiscPlaysAsMpegAudioAndVlcNamesTheDriveAndTrackBack) {
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body().find("<title>Quillstream - Lecture</title>"), std::string::npos);
     wait_vlc_start_threads();
-    ASSERT_TRUE(vlc_started);
+    ASSERT_GT(vlc_process_id(), 0);
 
     std::string media, uri, state, length, time;
     for (auto until = std::chrono::steady_clock::now() + 20s;

@@ -55,7 +55,7 @@ TEST_F(PlaylistOnRealVlc, ListsWhatVlcHoldsWithTheCdTrackNamedAndThePlayingItemF
                             make_cd_address(drive, 3) + "\n");
     play_mrl(get_playlist_path());
     wait_vlc_start_threads();
-    ASSERT_TRUE(vlc_started);
+    ASSERT_GT(vlc_process_id(), 0);
     ASSERT_TRUE(run_vlc_command_http("add&mrl=" + url_encode(two_lines)));
 
     std::string current, html;
