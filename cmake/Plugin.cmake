@@ -1,4 +1,5 @@
-# qs_add_plugin(<name> FOLDER <folder> SOURCES <files...> [LIBRARIES <libs...>] [DATA <dir>])
+# qs_add_plugin(<name> FOLDER <folder> SOURCES <files...> [PARTS <files...>]
+#               [LIBRARIES <libs...>] [DATA <dir>] [OUTPUT_DIR <dir>])
 #
 # Builds plugins/<folder>/<name>.so in the program folder: no "lib" prefix,
 # its own copy of the core (linked statically, its symbols kept private by
@@ -6,10 +7,19 @@
 # functions exported (they carry default visibility in plugin_api.h).
 # DATA names a folder whose content (templates, pictures) is copied beside
 # the library on every build.
+# PARTS: the plug-in's code besides its exports, built as the static library
+# <name>_parts, which the plug-in and its tests link. The folder's tests/,
+# when it has a CMakeLists.txt, is added with it.
 function(qs_add_plugin name)
-  cmake_parse_arguments(ARG "" "FOLDER;OUTPUT_DIR;DATA" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER;OUTPUT_DIR;DATA" "SOURCES;PARTS;LIBRARIES" ${ARGN})
   if(NOT ARG_OUTPUT_DIR)
     set(ARG_OUTPUT_DIR ${QS_STAGE_DIR}/plugins/${ARG_FOLDER})
+  endif()
+  if(ARG_PARTS)
+    add_library(${name}_parts STATIC ${ARG_PARTS})
+    target_link_libraries(${name}_parts PUBLIC ${ARG_LIBRARIES} qs_core)
+    target_include_directories(${name}_parts PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND ARG_LIBRARIES ${name}_parts)
   endif()
   add_library(${name} MODULE ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} qs_core)
@@ -26,5 +36,8 @@ function(qs_add_plugin name)
       COMMAND ${CMAKE_COMMAND} -E copy_directory ${ARG_DATA} ${ARG_OUTPUT_DIR}
       COMMENT "Staging the data of ${name}")
     add_dependencies(${name} ${name}_data)
+  endif()
+  if(ARG_PARTS AND QS_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
+    add_subdirectory(${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()
 endfunction()

@@ -13,10 +13,6 @@
 
 namespace qs {
 
-bool operator==(const favorite_entry& a, const favorite_entry& b) {
-    return a.title == b.title && a.path == b.path && a.image == b.image;
-}
-
 namespace test {
 namespace {
 

@@ -13,4 +13,10 @@ void send_blank_page(http_request& request, const std::string& body) {
     request.finish_response();
 }
 
+void send_skin_template(http_request& request, const std::string& name) {
+    request.begin_html_page();
+    request.render_template_file(get_best_template_file(name, ""));
+    request.finish_response();
+}
+
 }  // namespace qs

@@ -4,13 +4,13 @@
 #include <string>
 #include <thread>
 
+#include "pages/blank_page.h"
 #include "pages/plugin_dispatch.h"
 #include "pages/plugin_host.h"
 #include "server/http_request.h"
 #include "server/http_server.h"
 #include "util/local_path.h"
 #include "util/log.h"
-#include "util/skin.h"
 
 namespace qs {
 
@@ -73,11 +73,7 @@ void http_request::dispatch_request() {
 
 void show_page(http_request& request, int mode) {
     current_page_mode = mode;
-    if (mode == page_play) {
-        request.begin_html_page();
-        request.render_template_file(get_best_template_file("play.html", ""));
-        request.finish_response();
-    }
+    if (mode == page_play) send_skin_template(request, "play.html");
     request.uri = mode == page_status ? "/status" : "/list";
     request.parse_request_uri();
     request.dispatch_request();

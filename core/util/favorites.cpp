@@ -18,6 +18,23 @@ std::string attribute_or_empty(const TiXmlElement& element, const char* name) {
     return value ? *value : std::string();
 }
 
+// The caller holds the file's write lock.
+bool write_favorites_file(const favorite_list& list, const std::string& file) {
+    TiXmlDocument document;
+    auto* root = new TiXmlElement(settings_root);
+    auto* section = new TiXmlElement("Favorites");
+    for (const auto& entry : list) {
+        auto* favorite = new TiXmlElement("Favorite");
+        favorite->SetAttribute(std::string("Title"), entry.title);
+        favorite->SetAttribute(std::string("Path"), entry.path);
+        favorite->SetAttribute(std::string("Image"), entry.image);
+        section->LinkEndChild(favorite);
+    }
+    root->LinkEndChild(section);
+    document.LinkEndChild(root);
+    return replace_file(file, 0644, [&document](std::FILE* out) { return document.SaveFile(out); });
+}
+
 }  // namespace
 
 void load_favorites(favorite_list& list, const std::string& file) {
@@ -40,22 +57,17 @@ void load_favorites_as_written(favorite_list& list, const std::string& file) {
 }
 
 bool save_favorites(const favorite_list& list, const std::string& file) {
-    TiXmlDocument document;
-    auto* root = new TiXmlElement(settings_root);
-    auto* section = new TiXmlElement("Favorites");
-    for (const auto& entry : list) {
-        auto* favorite = new TiXmlElement("Favorite");
-        favorite->SetAttribute(std::string("Title"), entry.title);
-        favorite->SetAttribute(std::string("Path"), entry.path);
-        favorite->SetAttribute(std::string("Image"), entry.image);
-        section->LinkEndChild(favorite);
-    }
-    root->LinkEndChild(section);
-    document.LinkEndChild(root);
+    file_write_lock lock(file);
+    return lock.locked() && write_favorites_file(list, file);
+}
 
+bool change_favorites(const std::function<void(favorite_list&)>& change, const std::string& file) {
     file_write_lock lock(file);
     if (!lock.locked()) return false;
-    return replace_file(file, 0644, [&document](std::FILE* out) { return document.SaveFile(out); });
+    favorite_list list;
+    load_favorites(list, file);
+    change(list);
+    return write_favorites_file(list, file);
 }
 
 }  // namespace qs

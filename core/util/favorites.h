@@ -3,6 +3,7 @@
 // server, kept in "Favorites.xml" in the program folder:
 //   <Quillstream><Favorites><Favorite Title=".." Path=".." Image=".."/>...
 // Every reader loads the file anew; every writer replaces it whole.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct favorite_entry {
     // this server.
     std::string path;
     std::string image;  // picture shown beside the title; may be empty
+
+    bool operator==(const favorite_entry&) const = default;
 };
 
 using favorite_list = std::vector<favorite_entry>;
@@ -34,5 +37,12 @@ void load_favorites_as_written(favorite_list& list, const std::string& file = fa
 // under the file's write lock, so a reader never sees half a file. False when
 // it could not: the old file then stays as it was.
 bool save_favorites(const favorite_list& list, const std::string& file = favorites_file);
+
+// Loads the list, lets `change` edit it and saves the result, holding the
+// file's write lock from the load to the save, so two changes at once (two
+// boxes, the box and the PC) never lose one of them. The file is written even
+// when nothing changed. False when it could not be locked or written.
+bool change_favorites(const std::function<void(favorite_list&)>& change,
+                      const std::string& file = favorites_file);
 
 }  // namespace qs

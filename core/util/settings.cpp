@@ -117,6 +117,12 @@ void set_value(TiXmlElement& root, const std::string& section, const std::string
     }
 }
 
+// Files of this shape may hold VLC's password: owner only. The caller holds
+// the file's write lock.
+bool save_locked(const TiXmlDocument& document, const std::string& file) {
+    return replace_file(file, 0600, [&document](std::FILE* out) { return document.SaveFile(out); });
+}
+
 }  // namespace
 
 const setting_default setting_defaults[] = {
@@ -216,52 +222,70 @@ void read_setting_elements(const std::string& file, const std::string& section,
             out.push_back(std::make_unique<TiXmlElement>(*e));
 }
 
+void read_setting_sections(const std::string& file, setting_element_list& out) {
+    TiXmlDocument document;
+    if (load(document, file) != settings_file_state::usable) return;
+    const TiXmlElement* root = settings_root_of(document);
+    if (root == nullptr) return;
+    for (const TiXmlElement* s = root->FirstChildElement(); s != nullptr; s = s->NextSiblingElement())
+        out.push_back(std::make_unique<TiXmlElement>(*s));
+}
+
 bool write_setting(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value) {
+    return write_settings(file, section, {{key, value}});
+}
+
+bool write_settings(const std::string& file, const std::string& section, const setting_values& values) {
+    if (values.empty()) return true;
+    std::string what = section + "/" + values.front().first;
+    for (size_t i = 1; i < values.size(); ++i) what += "," + values[i].first;
     // Held from the load to the rename, so no other writer's key is lost.
     file_write_lock lock(file);
     if (!lock.locked()) {
-        write_log(log_error, "%s/%s non enregistré : %s ne peut pas être verrouillé", section.c_str(), key.c_str(),
-                  file.c_str());
+        write_log(log_error, "%s non enregistré : %s ne peut pas être verrouillé", what.c_str(), file.c_str());
         return false;
     }
 
     TiXmlDocument document;
     switch (load(document, file)) {
     case settings_file_state::usable:
-        if (TiXmlElement* root = document.RootElement()) {
-            set_value(*root, section, key, value);
-        } else {
+        if (document.RootElement() == nullptr) {
             // Only a declaration or comments: they stay, a root follows them.
-            auto* new_root = new TiXmlElement(settings_root);
-            new_root->LinkEndChild(new_section(section, key, value));
-            document.LinkEndChild(new_root);
+            document.LinkEndChild(new TiXmlElement(settings_root));
         }
         break;
     case settings_file_state::malformed:
         if (!keep_unparsable_copy(file, parse_problem(document))) return false;
         [[fallthrough]];
-    case settings_file_state::missing: {
+    case settings_file_state::missing:
         document = TiXmlDocument();
-        auto* root = new TiXmlElement(settings_root);
-        root->LinkEndChild(new_section(section, key, value));
-        document.LinkEndChild(root);
+        document.LinkEndChild(new TiXmlElement(settings_root));
         break;
-    }
     case settings_file_state::unreadable:
     case settings_file_state::not_a_file:
         // Not ours to throw away.
-        write_log(log_error, "%s/%s non enregistré : %s ne peut pas être lu", section.c_str(), key.c_str(),
-                  file.c_str());
+        write_log(log_error, "%s non enregistré : %s ne peut pas être lu", what.c_str(), file.c_str());
         return false;
     }
-    // The settings hold VLC's password: owner only.
-    if (!replace_file(file, 0600, [&document](std::FILE* out) { return document.SaveFile(out); })) {
-        write_log(log_error, "%s/%s non enregistré : %s n'a pas pu être écrit (%s)", section.c_str(), key.c_str(),
-                  file.c_str(), std::strerror(errno));
+    for (const auto& [key, value] : values) set_value(*document.RootElement(), section, key, value);
+    if (!save_locked(document, file)) {
+        write_log(log_error, "%s non enregistré : %s n'a pas pu être écrit (%s)", what.c_str(), file.c_str(),
+                  std::strerror(errno));
         return false;
     }
     return true;
+}
+
+bool remove_setting_section(const std::string& file, const std::string& section) {
+    file_write_lock lock(file);
+    if (!lock.locked()) return false;
+    TiXmlDocument document;
+    if (load(document, file) != settings_file_state::usable) return false;
+    TiXmlElement* root = document.RootElement();
+    if (root == nullptr || root->ValueStr() != settings_root) return false;
+    if (TiXmlElement* found = root->FirstChildElement(section)) root->RemoveChild(found);
+    return save_locked(document, file);
 }
 
 }  // namespace qs

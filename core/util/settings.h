@@ -10,6 +10,7 @@
 // through atomic_file.h (temporary file, rename, flock on "<file>.lock").
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <tinyxml.h>
@@ -53,6 +54,17 @@ std::string read_setting(const std::string& file, const std::string& section,
 bool write_setting(const std::string& file, const std::string& section, const std::string& key,
                    const std::string& value);
 
+// Keys of one section with their values, in the order they are set.
+using setting_values = std::vector<std::pair<std::string, std::string>>;
+// Sets several keys of one section in one save, with the rules of
+// write_setting: a reader sees all of them or none.
+bool write_settings(const std::string& file, const std::string& section, const setting_values& values);
+
+// Removes the first section of that name and saves the file, also when there
+// was none, under the file's write lock. A file that does not load, or whose
+// root is not "Quillstream", is left as it is. False when nothing was saved.
+bool remove_setting_section(const std::string& file, const std::string& section);
+
 // What a load of the file meets.
 enum class settings_file_state { usable, missing, unreadable, malformed, not_a_file };
 settings_file_state inspect_settings_file(const std::string& file);
@@ -65,6 +77,11 @@ using setting_element_list = std::vector<std::unique_ptr<TiXmlElement>>;
 // its root is not "Quillstream".
 void read_setting_elements(const std::string& file, const std::string& section,
                            const std::string& element, setting_element_list& out);
+
+// Appends a copy of every section (every element child of the root), in
+// document order; adds nothing when the file does not load or its root is not
+// "Quillstream".
+void read_setting_sections(const std::string& file, setting_element_list& out);
 
 // Text of an element's first child when that child is a text node, else "".
 std::string element_text(const TiXmlElement& element);

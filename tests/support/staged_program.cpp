@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "base/textmap.h"
+#include "playback/vlc_commands.h"
+#include "support/current_folder.h"
 #include "support/fake_http_server.h"
 
 extern char** environ;
@@ -142,7 +144,40 @@ bool staged_program::start_with_fake_vlc(int vlc_port, const std::map<std::strin
     return start(variables);
 }
 
+std::string unquoted_link_starting(const std::string& page, const std::string& prefix) {
+    size_t at = page.find("<a href=" + prefix);
+    if (at == std::string::npos) return "";
+    size_t start = at + 8;
+    return page.substr(start, page.find('>', start) - start);
+}
+
+bool staged_program::start_with_real_vlc() {
+    folder.write("Quillstream.xml",
+                 "<Quillstream><Appearance><Background>0</Background></Appearance>"
+                 "<Settings><CloseVLCOnQuit>1</CloseVLCOnQuit></Settings>"
+                 "<VLC><Path>/usr/bin/vlc</Path><Visible>0</Visible>"
+                 "<Options>--quiet --no-video-title-show --aout dummy --sout-standard-access=udp "
+                 "--sout-standard-mux=ts --sout-standard-dst=127.0.0.1:" +
+                     std::to_string(unused_tcp_port()) + "</Options></VLC></Quillstream>");
+    real_vlc_port_ = unused_tcp_port();
+    return start({{"QS_VLC_HTTP_PORT", std::to_string(real_vlc_port_)},
+                  {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
+                  {"TMPDIR", folder.make_dir("tmp")}});
+}
+
 bool staged_program::stop(int signal_number) {
+    bool ended = end_program(signal_number);
+    if (real_vlc_port_ != 0) {
+        // Sent from the program folder, whose settings hold VLC's password.
+        scoped_current_folder inside(folder.path());
+        setenv("QS_VLC_HTTP_PORT", std::to_string(real_vlc_port_).c_str(), 1);
+        run_vlc_command_http("shutdown");
+        real_vlc_port_ = 0;
+    }
+    return ended;
+}
+
+bool staged_program::end_program(int signal_number) {
     if (pid_ <= 0) return true;
     // /quit runs the whole stop sequence (plug-ins unloaded, VLC closed).
     if (signal_number == 0)

@@ -32,6 +32,9 @@ struct http_answer {
 
 // Whether the process exists and has not ended (a zombie has ended).
 bool process_is_running(pid_t pid);
+// The target of the first unquoted link "<a href=X>" of the page whose target
+// begins with the prefix, "" when there is none.
+std::string unquoted_link_starting(const std::string& page, const std::string& prefix);
 
 class staged_program {
 public:
@@ -54,6 +57,11 @@ public:
     // picture, and no VLC program that could start. The variables are added
     // as with start.
     bool start_with_fake_vlc(int vlc_port, const std::map<std::string, std::string>& environment = {});
+    // Starts it with the real VLC, hidden, streaming over UDP to a port
+    // nobody reads (so at the pace of the film), with no background picture;
+    // that VLC is shut down when the program stops, whatever happened. The
+    // settings file is replaced.
+    bool start_with_real_vlc();
     // Ends it with /quit, or with that signal; true when it ended within the
     // time.
     bool stop(int signal_number = 0);
@@ -83,9 +91,11 @@ private:
     static constexpr const char* power_record_file = "power_actions.txt";
 
     bool spawn(const std::map<std::string, std::string>& environment);
+    bool end_program(int signal_number);
 
     pid_t pid_ = -1;
     int port_ = 0;
+    int real_vlc_port_ = 0;
     int exit_status_ = -1;
 };
 

@@ -11,7 +11,6 @@
 #include <thread>
 
 #include "media_tree.h"
-#include "playback/vlc_commands.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
 #include "util/url.h"
@@ -229,31 +228,7 @@ TEST(BrowseAndPlay, DigitKeyPlaysAVideoAndStatusFollowsIt) {
     if (!std::filesystem::exists("/usr/bin/vlc")) GTEST_SKIP() << "no VLC";
     staged_program program;
     std::string media = make_media_tree(program.folder);
-    // VLC streams to a UDP port nobody reads, at the pace of the film.
-    program.folder.write("Quillstream.xml",
-                         "<Quillstream><Appearance><Background>0</Background></Appearance>"
-                         "<Settings><CloseVLCOnQuit>1</CloseVLCOnQuit></Settings>"
-                         "<VLC><Path>/usr/bin/vlc</Path><Visible>0</Visible>"
-                         "<Options>--quiet --no-video-title-show --aout dummy --sout-standard-access=udp "
-                         "--sout-standard-mux=ts --sout-standard-dst=127.0.0.1:" +
-                             std::to_string(unused_tcp_port()) + "</Options></VLC></Quillstream>");
-    int vlc_port = unused_tcp_port();
-    std::string tmp = program.folder.make_dir("tmp");
-    ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc_port)},
-                               {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
-                               {"TMPDIR", tmp}}));
-    // Whatever happens, VLC goes with the test.
-    struct vlc_stopper {
-        std::string folder;
-        int port;
-        ~vlc_stopper() {
-            auto previous = std::filesystem::current_path();
-            std::filesystem::current_path(folder);
-            setenv("QS_VLC_HTTP_PORT", std::to_string(port).c_str(), 1);
-            run_vlc_command_http("shutdown");
-            std::filesystem::current_path(previous);
-        }
-    } stopper{program.folder.path(), vlc_port};
+    ASSERT_TRUE(program.start_with_real_vlc());
 
     http_answer page = program.get("/list?path=" + url_encode(media + "Films/"));
     std::string digit = number_of(page.body, "film.avi");
