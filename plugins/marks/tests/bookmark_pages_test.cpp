@@ -1,0 +1,164 @@
+// /bookmark as the box reaches it, through the whole program: the status
+// page's link sets a bookmark for what a fake VLC plays, the bookmarks page
+// lists it, delete returns to the page its link names; and, on a real VLC, a
+// bookmark's link plays the film again from its second.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "support/fake_http_server.h"
+#include "support/headless_chromium.h"
+#include "support/staged_program.h"
+#include "util/text.h"
+#include "util/url.h"
+
+namespace qs::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string bookmarks_title = "<title>Quillstream - Signets</title>";
+
+class BookmarkPages : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(program.start_with_fake_vlc(vlc.port())); }
+    void vlc_plays(const std::string& uri, const std::string& time) {
+        vlc.on("/status.html", fake_response(200, "<status>\n<media>film</media>\n<uri>" + uri +
+                                                      "</uri>\n<Lecture en cours>Lecture</Lecture en cours>\n"
+                                                      "<length>7200</length>\n<time>" + time + "</time>\n</status>\n"));
+    }
+    std::string bookmarks_file() const { return temp_folder::read(program.folder.path("bookmarks.xml")); }
+
+    fake_http_server vlc;
+    staged_program program;
+};
+
+TEST_F(BookmarkPages, StatusLinkBookmarksWhatPlaysAndTheListOffersItsReplay) {
+    const std::string film = "/films/Mon \"film\" <1> & 100%.avi";
+    vlc_plays(film, "754");
+    http_answer status = program.get("/status?NoMediaUrl=/skin/home.tpl&StatusUrl=/skin/status.tpl");
+    std::string set = unquoted_link_starting(status.body, "/bookmark?action=set");
+    ASSERT_EQ(set, "/bookmark?action=set") << status.body;
+
+    http_answer page = program.get(set);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("<meta name=refresh content=\"4;url=/play.html\">"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<td>Signet sauvegardé</td>"), std::string::npos);
+    EXPECT_EQ(program.get("/skin/images/bookmarks.gif").status, 200);
+    EXPECT_NE(bookmarks_file().find("<File>/films/Mon &quot;film&quot; &lt;1&gt; &amp; 100%.avi</File>"),
+              std::string::npos)
+        << bookmarks_file();
+
+    page = program.get("/bookmark?action=list");
+    EXPECT_NE(page.body.find(bookmarks_title), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<td>" + html_escape("Mon \"film\" <1> & 100%.avi") + "</td><td>0:12:34</td>"),
+              std::string::npos)
+        << page.body;
+    EXPECT_NE(page.body.find("<a href=/tools/play_media_file?file=" + url_encode(film) + "&time=754>"),
+              std::string::npos);
+}
+
+// Without a media and its second there is nothing to bookmark: nothing is
+// stored, and the page says so.
+TEST_F(BookmarkPages, SetStoresNothingAndSaysSoWhenVlcTellsNothing) {
+    vlc.set_fallback(fake_response::dropped());
+    http_answer page = program.get("/bookmark?action=set");
+    EXPECT_NE(page.body.find("<td>Signet non sauvegardé</td>"), std::string::npos) << page.body;
+    vlc_plays("", "");
+    page = program.get("/bookmark?action=set");
+    EXPECT_NE(page.body.find("<td>Signet non sauvegardé</td>"), std::string::npos) << page.body;
+    EXPECT_FALSE(std::filesystem::exists(program.folder.path("bookmarks.xml")));
+    page = program.get("/bookmark?action=list");
+    EXPECT_NE(page.body.find("Aucun signet."), std::string::npos) << page.body;
+}
+
+TEST_F(BookmarkPages, DeleteServesItsBackurlOnlyWhenItIsAPageOfThisServer) {
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        vlc_plays(std::string("/films/") + name + ".avi", "10");
+        program.get("/bookmark?action=set");
+    }
+
+    http_answer page = program.get("/bookmark?action=list");
+    std::string remove = unquoted_link_starting(page.body, "/bookmark?action=delete");
+    ASSERT_NE(remove.find("&backurl=/bookmark%3Faction%3Dlist"), std::string::npos) << page.body;
+    page = program.get(remove);
+    EXPECT_NE(page.body.find(bookmarks_title), std::string::npos) << page.body;
+    EXPECT_EQ(page.body.find("a.avi"), std::string::npos);
+    EXPECT_NE(page.body.find("b.avi"), std::string::npos);
+
+    // Another site, or none at all, is never followed: the bookmarks page serves.
+    for (const std::string back : {"http://evil.example/", "//evil.example/x", "", "%2F%2Fevil.example"}) {
+        remove = unquoted_link_starting(program.get("/bookmark?action=list").body, "/bookmark?action=delete");
+        ASSERT_FALSE(remove.empty());
+        std::string bare = remove.substr(0, remove.find("&backurl="));
+        page = program.get(bare + (back.empty() ? "" : "&backurl=" + back));
+        EXPECT_EQ(page.status, 200) << back;
+        EXPECT_NE(page.body.find(bookmarks_title), std::string::npos) << back;
+    }
+    EXPECT_EQ(bookmarks_file().find("<File>"), std::string::npos) << "each delete was done";
+
+    EXPECT_EQ(program.get("/bookmark").status, 404);
+    EXPECT_EQ(program.get("/bookmark?action=List").status, 404);
+}
+
+// However many bookmarks there are, the pages fit the TV's screen.
+TEST_F(BookmarkPages, BookmarksAndAnswerPagesFitTheScreen) {
+    if (!std::filesystem::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed at " << chromium_path;
+    for (int i = 0; i < 15; ++i) {
+        vlc_plays("/films/Un film au titre vraiment très long pour un écran de télévision " + std::to_string(i) +
+                      ".avi",
+                  std::to_string(3600 + i));
+        program.get("/bookmark?action=set");
+    }
+    const std::string base = "http://127.0.0.1:" + std::to_string(program.port());
+    for (const char* uri : {"/bookmark?action=list", "/bookmark?action=set"}) {
+        page_size size = chromium_page_size(base, program.folder.path(), uri);
+        EXPECT_GT(size.height, 0) << uri;
+        EXPECT_LE(size.width, 720) << uri;
+        EXPECT_LE(size.height, 576) << uri;
+    }
+}
+
+// The replay on a real VLC: the bookmark's link plays the film from the
+// saved second.
+TEST(BookmarkReplay, LinkOfABookmarkResumesTheFilmAtItsSecond) {
+    if (::geteuid() == 0) GTEST_SKIP() << "VLC refuses root: run as user quillstream (scripts/test.sh does)";
+    if (!std::filesystem::exists("/usr/bin/vlc")) GTEST_SKIP() << "no VLC";
+    staged_program program;
+    std::string film = program.folder.path("media/Mon film.avi");
+    std::filesystem::create_directories(program.folder.path("media"));
+    std::string make = "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=25:duration=40 "
+                       "-c:v mpeg4 -y '" + film + "' </dev/null >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    program.folder.write("bookmarks.xml", "<Quillstream><bcdefJKLMN><File>" + film +
+                                              "</File><Time>25</Time></bcdefJKLMN></Quillstream>");
+    ASSERT_TRUE(program.start_with_real_vlc());
+
+    std::string replay = unquoted_link_starting(program.get("/bookmark?action=list").body, "/tools/play_media_file?");
+    ASSERT_EQ(replay, "/tools/play_media_file?file=" + url_encode(film) + "&time=25");
+    EXPECT_EQ(program.get(replay).status, 200);
+
+    // The first time the status page shows for the film is the bookmark's second.
+    std::string status;
+    int second = -1;
+    auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until) {
+        status = program.get("/status?NoMediaUrl=/skin/home.tpl&StatusUrl=/skin/status.tpl").body;
+        std::string shown = text_between(status, "<td align=left>", "</td><td align=right>0:00:40</td>");
+        int h = 0, m = 0, s = 0;
+        if (std::sscanf(shown.c_str(), "%d:%d:%d", &h, &m, &s) == 3 && h * 3600 + m * 60 + s > 0) {
+            second = h * 3600 + m * 60 + s;
+            break;
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    EXPECT_GE(second, 25) << status;
+    EXPECT_LE(second, 31) << status;
+}
+
+}  // namespace
+}  // namespace qs::test
