@@ -22,7 +22,8 @@
 <a href="/cdda"><span class=num style="visibility: hidden">0</span>&nbsp; CD Audio</a>
 </td></tr>
 <tr><td colspan=2>
-<content Type="Favorites" FolderUrl="/list?path=" FileUrl="/play?" FavoritesColumns="2" NumIndexes="1" IndexPrefix="<span class=num>" IndexSuffix="</span>&nbsp; ">
+<content Type="Favorites" FolderUrl="/list?path=" FileUrl="/play?" FavoritesColumns="2" NumIndexes="1" IndexPrefix="<span class=num>" IndexSuffix="</span>&nbsp; " EmptyEditLink="Ajouter des favoris">
+<br><a href="/favedit">Modifier les favoris</a>
 </td></tr>
 <tr><td colspan=2><table class=places width=100% cellpadding=0 cellspacing=0 border=0><tr>
 <td valign=top width=30%><span class=foot>Mes dossiers</span>

@@ -20,6 +20,7 @@
 <td><a href="/list" tvid="9" accesskey="9"><span class=num>9</span> Dossiers</a></td></tr>
 <tr><td><a href="/skin/playlist.tpl" tvid="3" accesskey="3"><span class=num>3</span> Liste de lecture</a></td>
 <td><a href="/skin/home.tpl" tvid="0" accesskey="0"><span class=num>0</span> Accueil</a></td></tr>
+<tr><td colspan=2><content Type="SetBookmark" Text="Marque-page"></td></tr>
 </table>
 </td></tr></table>
 </body>

@@ -55,10 +55,11 @@ TEST_F(ListPages, ListWithoutFolderShowsHomeThenTheLastFolderAgain) {
     http_answer home = program.get("/list");
     EXPECT_EQ(home.status, 200);
     EXPECT_NE(home.body.find("<title>Quillstream - Accueil</title>"), std::string::npos) << home.body;
-    // A fresh install has no favourites and no favourites editor yet: the
-    // way in is the home folder, and no link leads to a missing page.
+    // A fresh install has no favourites: the way in is the home folder, and
+    // the favourites editor is a link away.
     EXPECT_NE(home.body.find("<a href=\"/list?path=~\""), std::string::npos);
-    EXPECT_EQ(home.body.find("/favedit"), std::string::npos);
+    EXPECT_NE(home.body.find("<a focused href=\"/favedit\">"), std::string::npos) << home.body;
+    EXPECT_EQ(program.get("/favedit").status, 200);
 
     http_answer page = list(media + "Beaucoup/");
     ASSERT_EQ(page.status, 200);

@@ -43,11 +43,11 @@ TEST_F(StatusPage, EachPlaybackStateLeadsToItsPage) {
     EXPECT_NE(page.body.find("name=offset_forward"), std::string::npos);
     EXPECT_NE(page.body.find("Avancer de (min) "), std::string::npos) << "the unit the field moves";
     // The page and its refresh carry the status URLs, so they answer even
-    // after a restart; no link leads to a plug-in page not yet there.
+    // after a restart.
     EXPECT_NE(page.body.find("content=\"5;url=/status?NoMediaUrl=/list&amp;StatusUrl=/skin/status.tpl\""),
               std::string::npos);
     EXPECT_NE(page.body.find("value=/status?NoMediaUrl=/list&amp;StatusUrl=/skin/status.tpl>"), std::string::npos);
-    EXPECT_EQ(page.body.find("/bookmark"), std::string::npos);
+    EXPECT_NE(page.body.find("<a href=/bookmark?action=set>Marque-page</a>"), std::string::npos);
 
     // Without a query the remembered pages serve.
     page = program.get("/status");

@@ -1,0 +1,92 @@
+#include "favedit_commands.h"
+
+#include <utility>
+
+#include "base/decimal.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "util/local_path.h"
+#include "util/log.h"
+
+namespace qs::pinedit {
+
+namespace {
+
+constexpr std::string_view url_marker = "url:";
+
+bool has_url_marker(std::string_view path) { return path.substr(0, url_marker.size()) == url_marker; }
+
+// Loads, changes and saves under the lock; a failed save leaves the file as
+// it was and the list page then shows it so.
+void change(const std::function<void(favorite_list&)>& edit) {
+    if (!change_favorites(edit)) write_log(log_error, "Les favoris n'ont pas pu être enregistrés dans %s", favorites_file);
+}
+
+favedit_page add(favorite_entry entry) {
+    if (!is_storable_favorite_path(entry.path)) {
+        write_log(log_warning, "Favori refusé : [%s] ne mène pas à une page de ce serveur", entry.path.c_str());
+        return favedit_page::refused_link;
+    }
+    change([&entry](favorite_list& list) { list.push_back(std::move(entry)); });
+    return favedit_page::list;
+}
+
+void move(favorite_list& list, int n, const std::string& direction) {
+    int count = int(list.size());
+    if (direction == "up" && n >= 1 && n <= count - 1) std::swap(list[n - 1], list[n]);
+    if (direction == "down" && n >= 0 && n <= count - 2) std::swap(list[n], list[n + 1]);
+}
+
+void edit_icons(favorite_list& list, const std::string& action) {
+    for (favorite_entry& favorite : list) {
+        if (action == "add" && favorite.image.empty()) favorite.image = default_favorite_icon(favorite.path);
+        if (action == "delete") favorite.image.clear();
+    }
+}
+
+}  // namespace
+
+bool is_storable_favorite_path(const std::string& path) {
+    return !has_url_marker(path) || is_local_path(std::string_view(path).substr(url_marker.size()));
+}
+
+std::string default_favorite_icon(const std::string& path) {
+    if (has_url_marker(path)) return "/skin/images/plugin.gif";
+    if (classify_path(get_full_path(path)) == path_folder) return "/skin/images/folder.gif";
+    return "/skin/images/file.gif";
+}
+
+favedit_page run_favedit_command(const std::string& command, const textmap& query) {
+    auto parameter = [&query](const char* name) { return textmap_get(query, name); };
+    if (command == "/add_folder") {
+        std::string add_path = parameter("add_path");
+        if (!add_path.empty()) return add({get_last_path_component(add_path), add_path, ""});
+        return parameter("path").empty() ? favedit_page::add_folder_root : favedit_page::add_folder;
+    }
+    if (command == "/add_file") {
+        std::string add_file = parameter("add_file");
+        if (!add_file.empty()) return add({get_last_path_component(add_file), add_file, ""});
+        return parameter("path").empty() ? favedit_page::add_file_root : favedit_page::add_file;
+    }
+    if (command == "/add_plugin") {
+        std::string plugin = parameter("plugin");
+        if (plugin.empty()) return favedit_page::plugin_picker;
+        return add({plugin, parameter("url"), ""});
+    }
+    if (command == "/delete") {
+        int n = decimal_int(parameter("id"));
+        change([n](favorite_list& list) {
+            if (n >= 0 && n < int(list.size())) list.erase(list.begin() + n);
+        });
+    } else if (command == "/move") {
+        int n = decimal_int(parameter("id"));
+        std::string direction = parameter("dir");
+        change([n, &direction](favorite_list& list) { move(list, n, direction); });
+    } else if (command == "/edit_icons") {
+        std::string action = parameter("action");
+        change([&action](favorite_list& list) { edit_icons(list, action); });
+    }
+    return favedit_page::list;
+}
+
+}  // namespace qs::pinedit

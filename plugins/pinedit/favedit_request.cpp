@@ -1,0 +1,47 @@
+#include "favedit_request.h"
+
+#include "base/textmap.h"
+#include "favedit_commands.h"
+#include "pages/blank_page.h"
+#include "pages/plugin_host.h"
+#include "plugin_picker.h"
+#include "server/http_request.h"
+#include "util/url.h"
+
+namespace qs::pinedit {
+
+namespace {
+
+constexpr std::string_view handler_path = "/favedit";
+
+constexpr const char* refused_link_text =
+    "<p align=left>Ce lien ne mène pas à une page de Quillstream : le favori n'a pas été ajouté.</p>"
+    "<p align=left><a href=/favedit>Retour</a></p>";
+
+const char* template_of(favedit_page page) {
+    switch (page) {
+    case favedit_page::add_folder_root: return "favedit_addpath_root.tpl";
+    case favedit_page::add_folder: return "favedit_addpath.tpl";
+    case favedit_page::add_file_root: return "favedit_addfile_root.tpl";
+    case favedit_page::add_file: return "favedit_addfile.tpl";
+    default: return "favedit_list.tpl";
+    }
+}
+
+}  // namespace
+
+void handle_favedit_request(http_request& request) {
+    // Only the path's own "/favedit" goes: a folder of that name in a query
+    // value stays whole.
+    if (request.uri.compare(0, handler_path.size(), handler_path) == 0) request.uri.erase(0, handler_path.size());
+    const std::string command = request.uri.substr(0, request.uri.find('?'));
+    textmap query;
+    parse_query_string(request.uri, query);
+
+    favedit_page page = run_favedit_command(command, query);
+    if (page == favedit_page::plugin_picker) send_blank_page(request, plugin_picker_text(the_plugin_host.snapshot()));
+    if (page == favedit_page::refused_link) send_blank_page(request, refused_link_text);
+    send_skin_template(request, template_of(page));
+}
+
+}  // namespace qs::pinedit

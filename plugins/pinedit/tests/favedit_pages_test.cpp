@@ -1,0 +1,191 @@
+// The favourites editor as the box reaches it, through the whole program:
+// from the home page's link to the editor, through its add pages with digit
+// keys and the plug-in picker, back to the home page's favourites.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "support/fake_http_server.h"
+#include "support/headless_chromium.h"
+#include "support/staged_program.h"
+#include "util/favorites.h"
+#include "util/text.h"
+#include "util/url.h"
+
+namespace qs::test {
+namespace {
+
+const std::string list_title = "<title>Quillstream - Favoris</title>";
+
+// The digit the add page gives the entry showing this name, "" when none.
+std::string digit_of(const std::string& page, const std::string& name) {
+    std::regex row("<td class=num>([0-9]+)</td><td class=kind>[^<]*</td><td><a [^>]*>([^<]*)</a>");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it)
+        if ((*it)[2] == html_escape(name)) return (*it)[1];
+    return "";
+}
+
+class FaveditPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        media = program.folder.make_dir("media") + "/";
+        program.folder.write("media/Films/film.avi", "x");
+        program.folder.write("media/Musique/chanson.mp3", "x");
+        ASSERT_TRUE(program.start_with_fake_vlc(vlc.port()));
+    }
+    favorite_list favorites() const {
+        favorite_list list;
+        load_favorites(list, program.folder.path("Favorites.xml"));
+        return list;
+    }
+
+    fake_http_server vlc;
+    staged_program program;
+    std::string media;
+};
+
+// The whole road with the remote: home, the editor, a folder picked with a
+// digit key, added, and shown on the home page.
+TEST_F(FaveditPages, HomeLinkLeadsToTheEditorWhereADigitKeyAndTheAddLinkAddAFolder) {
+    http_answer home = program.get("/skin/home.tpl");
+    ASSERT_NE(home.body.find("href=\"/favedit\""), std::string::npos) << home.body;
+    http_answer page = program.get("/favedit");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find(list_title), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("Aucun favori"), std::string::npos);
+
+    page = program.get("/favedit/add_folder");
+    EXPECT_NE(page.body.find("<title>Quillstream - Ajouter un dossier</title>"), std::string::npos);
+    EXPECT_NE(page.body.find("href=\"/favedit/add_folder?path=/\""), std::string::npos) << page.body;
+
+    page = program.get("/favedit/add_folder?path=" + url_encode(media));
+    std::string digit = digit_of(page.body, "Films/");
+    ASSERT_FALSE(digit.empty()) << page.body;
+    EXPECT_EQ(digit_of(page.body, "chanson.mp3"), "") << "folders only";
+    page = program.get("/list?numkey=" + digit, "/favedit/add_folder?path=" + url_encode(media));
+    EXPECT_NE(page.body.find("<td class=foot>" + media + "Films/</td>"), std::string::npos) << page.body;
+
+    std::string add = unquoted_link_starting(page.body, "/favedit/add_folder?add_path=");
+    ASSERT_FALSE(add.empty()) << page.body;
+    page = program.get(add);
+    EXPECT_NE(page.body.find(list_title), std::string::npos);
+    EXPECT_NE(page.body.find("<td>Films</td>"), std::string::npos) << page.body;
+    EXPECT_EQ(favorites(), (favorite_list{{"Films", media + "Films/", ""}}));
+
+    home = program.get("/skin/home.tpl");
+    EXPECT_NE(home.body.find("href=\"/list?path=" + url_encode(media + "Films") + "\""), std::string::npos)
+        << home.body;
+}
+
+// A file is added from its folder's page: its link is the add itself.
+TEST_F(FaveditPages, AddFilePagesListFilesWhoseLinksAddThem) {
+    http_answer page = program.get("/favedit/add_file");
+    EXPECT_NE(page.body.find("<title>Quillstream - Ajouter un fichier</title>"), std::string::npos);
+    page = program.get("/favedit/add_file?path=" + url_encode(media + "Musique/"));
+    std::string digit = digit_of(page.body, "chanson.mp3");
+    ASSERT_FALSE(digit.empty()) << page.body;
+    page = program.get("/list?numkey=" + digit, "/favedit/add_file");
+    EXPECT_NE(page.body.find("<td>chanson.mp3</td>"), std::string::npos) << page.body;
+    EXPECT_EQ(favorites(), (favorite_list{{"chanson.mp3", media + "Musique/chanson.mp3", ""}}));
+}
+
+// Names that try to rewrite the page, and a folder named like the editor's
+// own path, are stored whole and shown as text.
+TEST_F(FaveditPages, HostileAndFaveditNamedFoldersAreStoredWholeAndShownEscaped) {
+    const std::string names[] = {"a \"b\" <i>c 100% +1", "favedit", "x&y=z?w"};
+    for (const std::string& name : names) {
+        std::string folder = program.folder.make_dir("media/" + name + "/sous") + "/";
+        http_answer page = program.get("/favedit/add_folder?add_path=" + url_encode(folder));
+        EXPECT_NE(page.body.find("<td>sous</td>"), std::string::npos) << name;
+        // Through the add page, whose link comes from "$HTTP_path".
+        page = program.get("/favedit/add_folder?path=" + url_encode(media + name + "/"));
+        std::string add = unquoted_link_starting(page.body, "/favedit/add_folder?add_path=");
+        ASSERT_FALSE(add.empty()) << name << page.body;
+        EXPECT_NE(page.body.find(">Ajouter aux favoris : " + html_escape(media + name + "/") + "</a>"),
+                  std::string::npos)
+            << page.body;
+        page = program.get(add);
+        EXPECT_NE(page.body.find("<td>" + html_escape(name) + "</td>"), std::string::npos) << page.body;
+    }
+    favorite_list stored = favorites();
+    ASSERT_EQ(stored.size(), 6u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(stored[2 * i].path, media + names[i] + "/sous/");
+        EXPECT_EQ(stored[2 * i + 1].path, media + names[i] + "/");
+    }
+}
+
+TEST_F(FaveditPages, PickerTurnsAPluginPageIntoAFavouriteAndForeignLinksAreRefused) {
+    http_answer page = program.get("/favedit/add_plugin");
+    EXPECT_NE(page.body.find("<p>Choisissez un plugin dans la liste</p>"), std::string::npos) << page.body;
+    // The library's own plug-in set: the bookmarks and the editor itself.
+    EXPECT_NE(page.body.find(">Edition des favoris</a><br>"), std::string::npos);
+    std::string link = "/favedit/add_plugin?plugin=Signets&url=url:" + url_encode("/bookmark?action=list");
+    ASSERT_NE(page.body.find("<a href=" + link + ">Signets</a>"), std::string::npos) << page.body;
+    page = program.get(link);
+    EXPECT_NE(page.body.find("<td>Signets</td>"), std::string::npos);
+    http_answer home = program.get("/skin/home.tpl");
+    EXPECT_NE(home.body.find("href=\"/bookmark?action=list\""), std::string::npos) << home.body;
+
+    page = program.get("/favedit/add_plugin?plugin=Ailleurs&url=url:%2F%2Fevil.example%2F");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("le favori n'a pas été ajouté"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<a href=/favedit>Retour</a>"), std::string::npos);
+    EXPECT_EQ(favorites().size(), 1u);
+}
+
+TEST_F(FaveditPages, ListLinksMoveDeleteAndGiveIconsThatExist) {
+    for (const char* name : {"Films", "Musique"}) program.get("/favedit/add_folder?add_path=" + url_encode(media + name + "/"));
+    http_answer page = program.get("/favedit/move?dir=down&id=0");
+    EXPECT_LT(page.body.find("<td>Musique</td>"), page.body.find("<td>Films</td>"));
+    EXPECT_NE(page.body.find("<a href=/favedit/delete?id=1>"), std::string::npos);
+
+    page = program.get("/favedit/edit_icons?action=add");
+    EXPECT_NE(page.body.find("<img src=\"/skin/images/folder.gif\">"), std::string::npos) << page.body;
+    for (const char* icon : {"folder", "file", "plugin"})
+        EXPECT_EQ(program.get(std::string("/skin/images/") + icon + ".gif").status, 200) << icon;
+
+    page = program.get("/favedit/delete?id=0");
+    EXPECT_EQ(page.body.find("<td>Musique</td>"), std::string::npos);
+    EXPECT_NE(page.body.find("<td>Films</td>"), std::string::npos);
+}
+
+// Both libraries offer their page on the extras page, with their icons.
+TEST_F(FaveditPages, ExtrasPageListsTheEditorAndTheBookmarksWithTheirIcons) {
+    http_answer extras = program.get("/extras");
+    for (const auto& [link, title, icon] : {std::tuple{"/favedit", "Edition des favoris", "favorites.gif"},
+                                            std::tuple{"/bookmark?action=list", "Signets", "bookmarks.gif"}}) {
+        EXPECT_NE(extras.body.find(std::string("<a href=\"") + link + "\">" + title + "</a>"), std::string::npos)
+            << extras.body;
+        std::string picture = std::string("skins/default/images/") + icon;
+        EXPECT_NE(extras.body.find("<img src=\"" + picture + "\">"), std::string::npos);
+        EXPECT_EQ(program.get("/" + picture).status, 200);
+        EXPECT_EQ(program.get(link).status, 200) << link;
+    }
+}
+
+// With many long names every page of the editor still fits the TV's screen.
+TEST_F(FaveditPages, EveryEditorPageFitsTheScreenWithLongNames) {
+    if (!std::filesystem::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed at " << chromium_path;
+    const std::string long_name = "Un nom de dossier vraiment très long pour un écran de télévision";
+    for (int i = 0; i < 14; ++i) {
+        std::string folder = program.folder.make_dir("media/" + long_name + " " + std::to_string(i)) + "/";
+        program.folder.write("media/Musique/" + long_name + " " + std::to_string(i) + ".mp3", "x");
+        program.get("/favedit/add_folder?add_path=" + url_encode(folder));
+    }
+    program.get("/favedit/edit_icons?action=add");
+    const std::string base = "http://127.0.0.1:" + std::to_string(program.port());
+    for (const std::string& uri :
+         {std::string("/favedit"), std::string("/favedit/add_folder"), std::string("/favedit/add_file"),
+          "/favedit/add_folder?path=" + url_encode(media), "/favedit/add_file?path=" + url_encode(media + "Musique/"),
+          std::string("/favedit/add_plugin"), std::string("/favedit/add_plugin?plugin=X&url=url://x")}) {
+        page_size size = chromium_page_size(base, program.folder.path(), uri);
+        EXPECT_GT(size.height, 0) << uri;
+        EXPECT_LE(size.width, 720) << uri;
+        EXPECT_LE(size.height, 576) << uri;
+    }
+}
+
+}  // namespace
+}  // namespace qs::test
