@@ -280,8 +280,8 @@ TEST(Drives, OpticalDriveIsNamedByItsMountedVolumeElseByItsDevice) {
     std::string link = dir.symlink("cdrom", device);
     std::vector<qs::drive_info> drives = {{"/", "/dev/sda1", "ext4", ""},
                                           {"/media/cdrom0/", device, "iso9660", "DISQUE"}};
-    EXPECT_EQ(qs::optical_drive_name(device, drives), "/media/cdrom0");
-    EXPECT_EQ(qs::optical_drive_name(link, drives), "/media/cdrom0");
+    EXPECT_EQ(qs::optical_drive_name(device, drives), "cdrom0");
+    EXPECT_EQ(qs::optical_drive_name(link, drives), "cdrom0");
     EXPECT_EQ(qs::optical_drive_name(dir.path("sr1"), drives), dir.path("sr1"));
     EXPECT_EQ(qs::optical_drive_name(device, {}), device);
 }

@@ -160,7 +160,7 @@ TEST_F(CddaRequests, SeveralDiscsAreOfferedByDriveNameAndAlbumOrNothing) {
                                  "<p align=center><a href=/cdda?" + url_encode(first) + ">[" + html_escape(first) +
                                      "] </a></p>"
                                  "<p align=center><a href=/cdda?" + url_encode(second) +
-                                     ">[/media/cd &lt;2&gt;] Artiste / &lt;Album&gt;</a></p>"))
+                                     ">[cd &lt;2&gt;] Artiste / &lt;Album&gt;</a></p>"))
         << page.body;
     EXPECT_EQ(playlist(), "") << "nothing plays before the choice";
     EXPECT_TRUE(tools_commands().empty());
