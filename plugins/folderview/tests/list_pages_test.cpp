@@ -22,11 +22,11 @@ using namespace std::chrono_literals;
 
 const std::string list_referer = "/skin/list.tpl";
 
-// "<td class=num>N</td><td class=kind>KIND</td><td><a ...>NAME</a>" of the
+// "<td class=num>N</td><td class=kind><img ...></td><td><a ...>NAME</a>" of the
 // default skin, as (number, name) pairs in page order.
 std::vector<std::pair<std::string, std::string>> numbered_links(const std::string& page) {
     std::vector<std::pair<std::string, std::string>> out;
-    std::regex row("<td class=num>([0-9]*)</td><td class=kind>[^<]*</td><td><a [^>]*>([^<]*)</a>");
+    std::regex row("<td class=num>([0-9]*)</td><td class=kind>(?:<img [^>]*>)?</td><td><a [^>]*>([^<]*)</a>");
     for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it)
         out.emplace_back((*it)[1], (*it)[2]);
     return out;
@@ -150,7 +150,7 @@ TEST_F(ListPages, AccentsCaseAndPercentNamesOpen) {
     auto links = numbered_links(page.body);
     ASSERT_EQ(links.size(), 4u) << page.body;
     EXPECT_EQ(links[3].second, "Été.mp3");
-    EXPECT_NE(page.body.find("<td class=kind>LISTE</td>"), std::string::npos);
+    EXPECT_NE(page.body.find("<td class=kind><img src=/skin/images/kind-playlist.gif width=24 height=24></td>"), std::string::npos);
     EXPECT_EQ(page.body.find("notes.txt"), std::string::npos);
 
     links = numbered_links(list(media + "Casse/").body);

@@ -20,7 +20,7 @@ const std::string list_title = "<title>Quillstream - Favoris</title>";
 
 // The digit the add page gives the entry showing this name, "" when none.
 std::string digit_of(const std::string& page, const std::string& name) {
-    std::regex row("<td class=num>([0-9]+)</td><td class=kind>[^<]*</td><td><a [^>]*>([^<]*)</a>");
+    std::regex row("<td class=num>([0-9]+)</td><td class=kind>(?:<img [^>]*>)?</td><td><a [^>]*>([^<]*)</a>");
     for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it)
         if ((*it)[2] == html_escape(name)) return (*it)[1];
     return "";
