@@ -150,7 +150,7 @@ TEST_F(ListPages, AccentsCaseAndPercentNamesOpen) {
     auto links = numbered_links(page.body);
     ASSERT_EQ(links.size(), 4u) << page.body;
     EXPECT_EQ(links[3].second, "Été.mp3");
-    EXPECT_NE(page.body.find("<td class=kind><img src=/skin/images/kind-playlist.gif width=24 height=24></td>"), std::string::npos);
+    EXPECT_NE(page.body.find("<td class=kind><img width=24 height=24 src=/skin/images/kind-playlist.gif></td>"), std::string::npos);
     EXPECT_EQ(page.body.find("notes.txt"), std::string::npos);
 
     links = numbered_links(list(media + "Casse/").body);
