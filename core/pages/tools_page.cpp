@@ -108,6 +108,176 @@ std::string toggle_sound_body(bool on_optical_after) {
     return body;
 }
 
+namespace {
+
+// Each command ends the response, except set_page, which returns.
+using tools_command_handler = void (*)(http_request& request, const std::string& argument);
+
+struct tools_command {
+    const char* name;
+    tools_command_handler run;
+};
+
+void get_version_command(http_request& request, const std::string&) {
+    answer_text(request, get_program_version());
+}
+
+void put_page_command(http_request& request, const std::string& argument) {
+    // Only the templates of the skins and of the plug-ins.
+    if (!is_inside_template_folders(argument)) request.send_not_found();
+    request.begin_html_page();
+    request.render_template_file(argument);
+    request.finish_response();
+}
+
+// Every other play, and VLC's end, stops a slideshow of any module.
+void start_vlc_command(http_request& request, const std::string& argument) {
+    if (!argument.empty()) stop_any_slideshow();
+    start_vlc(argument);
+    answer_text(request, "");
+}
+
+void run_vlc_command_http_command(http_request& request, const std::string& argument) {
+    if (argument == "close" || argument == "shutdown") stop_any_slideshow();
+    run_vlc_command_http(argument);
+    answer_text(request, "");
+}
+
+void build_playlist_command(http_request& request, const std::string& argument) {
+    playlist_entries entries;
+    split_at_bars(argument, entries);
+    answer_text(request, build_playlist(entries));
+}
+
+void build_playlist_from_file_and_play_command(http_request& request, const std::string& argument) {
+    stop_any_slideshow();
+    std::string path = argument;
+    percent_decode(path);
+    playlist_entries entries;
+    read_lines(path, entries);
+    play_mrl(build_playlist(entries));
+    answer_text(request, "");
+}
+
+void run_playlist_command(http_request& request, const std::string& argument) {
+    stop_any_slideshow();
+    play_mrl(argument);
+    answer_text(request, "");
+}
+
+void play_media_file_command(http_request& request, const std::string& argument) {
+    stop_any_slideshow();
+    textmap query = named_parameters(argument);
+    std::string file = textmap_get(query, "file");
+    bool playing;
+    if (!file.empty()) {
+        playing = play_media_file(file, decimal_int(textmap_get(query, "time")));
+    } else {
+        std::string path = argument;
+        percent_decode(path);
+        playing = play_media_file(path, 0);
+    }
+    if (!playing) show_vlc_start_failure(request);
+    show_page(request, page_play);
+}
+
+void play_item_command(http_request& request, const std::string& argument) {
+    textmap query = named_parameters(argument);
+    // Encoded, the item stays one value of VLC's command.
+    run_vlc_command_http("play&item=" + url_encode(textmap_get(query, "item")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string back = textmap_get(query, "backurl");
+    if (back.empty() || !is_local_path(back)) show_page(request, page_play);
+    redirect_internally(request, back);
+}
+
+void next_item_command(http_request& request, const std::string&) {
+    redirect_internally(request, "/control?next");
+}
+
+void prev_item_command(http_request& request, const std::string&) {
+    redirect_internally(request, "/control?previous");
+}
+
+void get_skin_dir_command(http_request& request, const std::string&) {
+    answer_text(request, get_skin_dir());
+}
+
+void get_skin_background_command(http_request& request, const std::string&) {
+    answer_text(request, get_skin_background());
+}
+
+void put_skin_background_command(http_request& request, const std::string&) {
+    put_skin_background(true, true);
+    answer_text(request, "");
+}
+
+void get_best_template_file_command(http_request& request, const std::string& argument) {
+    textmap query = named_parameters(argument);
+    answer_text(request, get_best_template_file(textmap_get(query, "tpl"), textmap_get(query, "plugin")));
+}
+
+void repair_sound_command(http_request& request, const std::string& argument) {
+    std::string optical = read_setting(settings_file, "Settings", "OpticalOutput", "0");
+    send_blank_page(request, repair_sound_body(!argument.empty(), optical));
+}
+
+void toggle_sound_command(http_request& request, const std::string&) {
+    int expected = -1;
+    bool optical = read_setting(settings_file, "Settings", "OpticalOutput", "0") == "1";
+    sound_on_optical.compare_exchange_strong(expected, optical ? 1 : 0);
+    bool now_on_optical = (sound_on_optical.fetch_xor(1) ^ 1) == 1;
+    send_blank_page(request, toggle_sound_body(now_on_optical));
+}
+
+[[noreturn]] void log_at(int level, http_request& request, const std::string& argument) {
+    write_log(level, "%s", log_excerpt(argument).c_str());
+    answer_text(request, "");
+}
+
+void log_info_command(http_request& request, const std::string& argument) {
+    log_at(log_info, request, argument);
+}
+
+void log_warning_command(http_request& request, const std::string& argument) {
+    log_at(log_warning, request, argument);
+}
+
+void log_error_command(http_request& request, const std::string& argument) {
+    log_at(log_error, request, argument);
+}
+
+void set_page_command(http_request&, const std::string& argument) {
+    if (argument == "play") set_page_mode(page_play);
+    if (argument == "status") set_page_mode(page_status);
+}
+
+const tools_command tools_commands[] = {
+    {"get_version", get_version_command},
+    {"put_page", put_page_command},
+    {"start_vlc", start_vlc_command},
+    {"run_vlc_command_http", run_vlc_command_http_command},
+    {"build_playlist", build_playlist_command},
+    {"build_playlist_from_file_and_play", build_playlist_from_file_and_play_command},
+    {"run_playlist", run_playlist_command},
+    {"play_media_file", play_media_file_command},
+    {"play_item", play_item_command},
+    {"next_item", next_item_command},
+    {"prev_item", prev_item_command},
+    {"get_skin_dir", get_skin_dir_command},
+    {"get_skin_background", get_skin_background_command},
+    {"put_skin_background", put_skin_background_command},
+    {"get_best_template_file", get_best_template_file_command},
+    {"repair_sound", repair_sound_command},
+    {"toggle_sound", toggle_sound_command},
+    {"log_info", log_info_command},
+    {"log_warning", log_warning_command},
+    {"log_error", log_error_command},
+    {"set_page", set_page_command},
+};
+
+}  // namespace
+
 void handle_tools_request(http_request& request) {
     const std::string& uri = request.uri;
     size_t slash = uri.size() > 1 ? uri.find('/', 1) : std::string::npos;
@@ -116,102 +286,9 @@ void handle_tools_request(http_request& request) {
     std::string command = uri.substr(slash + 1, mark == std::string::npos ? mark : mark - slash - 1);
     std::string argument = mark == std::string::npos ? std::string() : uri.substr(mark + 1);
 
-    if (command == "get_version") answer_text(request, get_program_version());
-    // Every other play, and VLC's end, stops a slideshow of any module.
-    static const char* const playing_commands[] = {"build_playlist_from_file_and_play", "run_playlist",
-                                                   "play_media_file"};
-    for (const char* playing : playing_commands)
-        if (command == playing) stop_any_slideshow();
-    if ((command == "start_vlc" && !argument.empty()) ||
-        (command == "run_vlc_command_http" && (argument == "close" || argument == "shutdown")))
-        stop_any_slideshow();
-
-    if (command == "put_page") {
-        // Only the templates of the skins and of the plug-ins.
-        if (!is_inside_template_folders(argument)) request.send_not_found();
-        request.begin_html_page();
-        request.render_template_file(argument);
-        request.finish_response();
-    }
-    if (command == "start_vlc") {
-        start_vlc(argument);
-        answer_text(request, "");
-    }
-    if (command == "run_vlc_command_http") {
-        run_vlc_command_http(argument);
-        answer_text(request, "");
-    }
-    if (command == "build_playlist") {
-        playlist_entries entries;
-        split_at_bars(argument, entries);
-        answer_text(request, build_playlist(entries));
-    }
-    if (command == "build_playlist_from_file_and_play") {
-        std::string path = argument;
-        percent_decode(path);
-        playlist_entries entries;
-        read_lines(path, entries);
-        play_mrl(build_playlist(entries));
-        answer_text(request, "");
-    }
-    if (command == "run_playlist") {
-        play_mrl(argument);
-        answer_text(request, "");
-    }
-    if (command == "play_media_file") {
-        textmap query = named_parameters(argument);
-        std::string file = textmap_get(query, "file");
-        bool playing;
-        if (!file.empty()) {
-            playing = play_media_file(file, decimal_int(textmap_get(query, "time")));
-        } else {
-            std::string path = argument;
-            percent_decode(path);
-            playing = play_media_file(path, 0);
-        }
-        if (!playing) show_vlc_start_failure(request);
-        show_page(request, page_play);
-    }
-    if (command == "play_item") {
-        textmap query = named_parameters(argument);
-        // Encoded, the item stays one value of VLC's command.
-        run_vlc_command_http("play&item=" + url_encode(textmap_get(query, "item")));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        std::string back = textmap_get(query, "backurl");
-        if (back.empty() || !is_local_path(back)) show_page(request, page_play);
-        redirect_internally(request, back);
-    }
-    if (command == "next_item") redirect_internally(request, "/control?next");
-    if (command == "prev_item") redirect_internally(request, "/control?previous");
-    if (command == "get_skin_dir") answer_text(request, get_skin_dir());
-    if (command == "get_skin_background") answer_text(request, get_skin_background());
-    if (command == "put_skin_background") {
-        put_skin_background(true, true);
-        answer_text(request, "");
-    }
-    if (command == "get_best_template_file") {
-        textmap query = named_parameters(argument);
-        answer_text(request, get_best_template_file(textmap_get(query, "tpl"), textmap_get(query, "plugin")));
-    }
-    if (command == "repair_sound") {
-        std::string optical = read_setting(settings_file, "Settings", "OpticalOutput", "0");
-        send_blank_page(request, repair_sound_body(!argument.empty(), optical));
-    }
-    if (command == "toggle_sound") {
-        int expected = -1;
-        bool optical = read_setting(settings_file, "Settings", "OpticalOutput", "0") == "1";
-        sound_on_optical.compare_exchange_strong(expected, optical ? 1 : 0);
-        bool now_on_optical = (sound_on_optical.fetch_xor(1) ^ 1) == 1;
-        send_blank_page(request, toggle_sound_body(now_on_optical));
-    }
-    if (command == "log_info" || command == "log_warning" || command == "log_error") {
-        int level = command == "log_info" ? log_info : command == "log_warning" ? log_warning : log_error;
-        write_log(level, "%s", log_excerpt(argument).c_str());
-        answer_text(request, "");
-    }
-    if (command == "set_page") {
-        if (argument == "play") set_page_mode(page_play);
-        if (argument == "status") set_page_mode(page_status);
+    for (const tools_command& known : tools_commands) {
+        if (command != known.name) continue;
+        known.run(request, argument);
         return;
     }
     request.send_not_found();
