@@ -1,6 +1,7 @@
 #include "browse_state.h"
 
 #include "base/decimal.h"
+#include "platform/drives.h"
 #include "platform/paths.h"
 #include "platform/special_folders.h"
 #include "util/url.h"
@@ -22,6 +23,8 @@ std::string home_folder_value() {
 }
 
 }  // namespace
+
+bool is_top_folder(const std::string& path) { return path.empty() || is_drive_root(path); }
 
 // /list?<key>=<value>: only the first pair counts, '&' included in its value,
 // and nothing is decoded here (the list page's tags get the value decoded

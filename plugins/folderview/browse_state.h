@@ -40,7 +40,7 @@ inline std::string ready_link(std::string_view text) {
 // A drive root or nothing: "up" from here leads to the home page.
 bool is_top_folder(const std::string& path);
 
-// The new URI of a /list request (see folder_request.cpp); "" answers 404.
+// The new URI of a /list request; "" answers 404.
 std::string list_request_target(const std::string& uri, const std::string& referer);
 
 }  // namespace qs::folderview

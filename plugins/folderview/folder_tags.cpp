@@ -1,13 +1,12 @@
 #include "folder_tags.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "base/decimal.h"
 #include "browse_state.h"
+#include "listing_pages.h"
 #include "pages/page_tokens.h"
 #include "pages/plugin_host.h"
-#include "platform/drives.h"
 #include "playback/media_kinds.h"
 #include "util/favorites.h"
 #include "util/local_path.h"
@@ -59,8 +58,6 @@ std::string parent_folder(std::string path) {
 
 }  // namespace
 
-bool is_top_folder(const std::string& path) { return path.empty() || is_drive_root(path); }
-
 std::string shorten_name(const std::string& name, int max_size) {
     if (utf8_length(name) <= max_size) return name;
     size_t dot = name.rfind('.');
@@ -80,11 +77,13 @@ void folder_tag_renderer::render_folder_tag() {
     attributes.clear();
     parse_content_attributes(tag_text, attributes);
     std::string type = attribute("Type");
+    if (type == "DirList") {
+        render_dir_list();  // takes the lock itself, after reading the folder
+        return;
+    }
     std::lock_guard lock(position_lock);
     if (type == "SetPath") {
         render_set_path();
-    } else if (type == "DirList") {
-        render_dir_list();
     } else if (type == "Location") {
         output = html_escape(to_backslashes(position.requested_path));
     } else if (type == "PageCount") {
@@ -126,9 +125,22 @@ void folder_tag_renderer::render_set_path() {
     }
 }
 
+// The folder is read with the lock released: a slow folder must not hold
+// every /list and /play behind it. When another page moved the position
+// meanwhile, the folder it now names is read instead.
 void folder_tag_renderer::render_dir_list() {
     std::string home = attribute("HomeUrl");
     if (!home.empty()) home_url = std::string(url_marker) + home;
+    bool with_files = attribute("Files") != "0";
+    std::unique_lock lock(position_lock);
+    folder_listing listing;
+    for (std::string requested = position.requested_path; !requested.empty();
+         requested = position.requested_path) {
+        lock.unlock();
+        listing = read_folder_listing(requested, with_files);
+        lock.lock();
+        if (position.requested_path == requested) break;
+    }
     if (position.requested_path.empty()) {
         output =
             "<tr><td align=center>&nbsp;<br>&nbsp;<br>&nbsp;<br>Chemin invalide. Redirection vers la "
@@ -141,80 +153,33 @@ void folder_tag_renderer::render_dir_list() {
         focus_name = position.current_path.substr(requested.size());
     position.current_path = requested;
     position.num_keys.clear();
-    if (classify_path(requested) != path_folder) return;
+    if (!listing.is_folder) return;
     ensure_trailing_slash(position.requested_path);
-    render_dir_listing();
+    render_dir_listing(std::move(listing));
 }
 
-void folder_tag_renderer::render_dir_listing() {
+void folder_tag_renderer::render_dir_listing(folder_listing listing) {
     const std::string& folder = position.requested_path;
-    dir_list all;
-    list_directory(all, folder, true, false);
-    size_t folder_count = all.size();
-    if (attribute("Files") != "0") {
-        dir_list files;
-        list_directory(files, folder, false, false);
-        all.insert(all.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
-    }
-    // "../" first, then the other folders, then the files.
-    for (size_t i = 0; i < folder_count; ++i) {
-        if (all[i].name == "../") {
-            std::rotate(all.begin(), all.begin() + i, all.begin() + i + 1);
-            break;
-        }
-    }
-
-    dir_list listing;
-    listing.reserve(all.size());
-    for (size_t i = 0; i < all.size(); ++i) {
-        const std::string& name = all[i].name;
-        if (i < folder_count || is_media_file(name) || is_playlist_file(name) ||
-            the_plugin_host.is_file_handled(name))
-            listing.push_back(std::move(all[i]));
-    }
-    bool drive_root = is_drive_root(folder);
-    if (drive_root && !listing.empty() && listing.front().name == "../") listing.erase(listing.begin());
-
-    int image_count = 0;
-    for (const auto& entry : listing)
-        if (!is_folder_name(entry.name) && is_image_file(entry.name)) ++image_count;
-
-    position.last_page = 0;
     int index = attribute("NumIndexes") == "1" ? 0 : -1;
     // A missing PageSize shows the whole folder on one page, like "0".
-    int page_size = decimal_int(attribute("PageSize"));
-    bool up_on_each_page = false;
-    if (page_size <= 0)
-        page_size = 1000000;
+    page_layout layout;
+    layout.page_size = decimal_int(attribute("PageSize"));
+    if (layout.page_size <= 0)
+        layout.page_size = 1000000;
     else
-        up_on_each_page = attribute("UpOnEachPage") == "1";
+        layout.up_on_each_page = attribute("UpOnEachPage") == "1";
+    layout.drive_root = listing.drive_root;
+    layout.home_link_entry = home_url;
 
-    dir_list paged;
-    paged.reserve(listing.size() + listing.size() / (page_size > 0 ? page_size : 1) + 1);
-    int pos = 0;
-    for (auto& entry : listing) {
-        if (entry.name == focus_name && position.current_page == 0)
-            position.current_page = position.last_page;
-        if (pos == 0 && (up_on_each_page || drive_root) && entry.name != "../") {
-            paged.emplace_back(drive_root ? home_url : std::string("../"), path_folder);
-            pos = 1;
-        }
-        paged.push_back(std::move(entry));
-        if (++pos == page_size) {
-            ++position.last_page;
-            pos = 0;
-        }
-    }
-    if (pos == 0 && position.last_page > 0) --position.last_page;
-
-    if (position.current_page < 0) position.current_page = position.last_page;
-    if (position.current_page > position.last_page) position.current_page = 0;
-    size_t count = size_t(page_size);
+    listing_pages pages = lay_out_pages(std::move(listing.entries), layout, focus_name);
+    position.last_page = pages.last_page;
+    position.current_page = page_to_show(position.current_page, pages);
+    size_t count = size_t(layout.page_size);
     size_t start = size_t(position.current_page) * count;
 
     std::string prefix_text = attribute("ItemPrefix");
     std::string suffix_text = attribute("ItemSuffix");
-    if (attribute("Slideshow") == "1" && image_count >= 2) {
+    if (attribute("Slideshow") == "1" && listing.image_count >= 2) {
         std::string icon = skin_icon(attribute("SlideshowIcon"));
         std::string prefix = with_icon(prefix_text, icon);
         std::string suffix = with_icon(suffix_text, icon);
@@ -224,7 +189,7 @@ void folder_tag_renderer::render_dir_listing() {
                   attribute("SlideshowText") + "</a>" + suffix;
     }
 
-    render_dir_item(paged, start, count, index);
+    render_dir_item(pages.entries, start, count, index);
 
     if (attribute("Navigation") == "1" && position.last_page != 0) {
         if (std::string rel = attribute("PrevButton"); !rel.empty())
@@ -287,8 +252,7 @@ void folder_tag_renderer::render_dir_item(const dir_list& listing, size_t start,
                 break;
             }
         }
-        if (!plugin_link)
-            link = classify_path(position.requested_path + name) == path_folder ? folder_url : file_url;
+        if (!plugin_link) link = listing[i].type == path_folder ? folder_url : file_url;
 
         if (item_prefix.empty()) {
             chosen = nullptr;

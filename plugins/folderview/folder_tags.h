@@ -1,8 +1,10 @@
 #pragma once
 // The folder browser's content tags: SetPath, DirList, Location, PageCount
-// and Favorites. One renderer per tag call.
+// and Favorites. One renderer per tag call; DirList reads its folder
+// (folder_listing), cuts it into pages (listing_pages) and writes the page.
 #include <string>
 
+#include "folder_listing.h"
 #include "platform/files.h"
 #include "util/text.h"
 
@@ -24,7 +26,7 @@ public:
 private:
     void render_set_path();
     void render_dir_list();
-    void render_dir_listing();
+    void render_dir_listing(folder_listing listing);
     void render_dir_item(const dir_list& listing, size_t start, size_t count, int& index);
     void write_dir_link(std::string name, std::string link, std::string prefix, std::string suffix,
                         int& index);

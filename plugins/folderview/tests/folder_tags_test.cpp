@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <regex>
 #include <set>
 #include <thread>
@@ -384,6 +386,23 @@ TEST_F(FolderTags, ConcurrentBrowsingKeepsOnePositionConsistent) {
     ASSERT_FALSE(now.num_keys.empty());
     for (const std::string& key : now.num_keys)
         if (key != now.num_keys[0]) { EXPECT_NE(key.find(url_encode(now.current_path)), std::string::npos) << key; }
+}
+
+// A folder that is slow to read (here its plug-in check stalls on the plug-in
+// table another thread holds) must not hold the browsing position: other
+// boxes' /list and /play go on meanwhile.
+TEST_F(FolderTags, SlowFolderReadDoesNotHoldOtherBoxesBehindThePosition) {
+    tag("Type=\"SetPath\" Path=\"" + media + "Musique/\"");
+    std::unique_lock table(the_plugin_host.table_lock);
+    std::string listed;
+    std::thread slow_box([&] { listed = tag(std::string("Type=\"DirList\" ") + list_attributes); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // it reaches notes.txt's check
+    auto other_box = std::async(std::launch::async, [] { return list_request_target("/list?action=next", ""); });
+    bool answered = other_box.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    table.unlock();
+    slow_box.join();
+    EXPECT_TRUE(answered) << "a /list waited for another box's folder read";
+    EXPECT_EQ(names(listed), (std::vector<std::string>{"../", "chanson.mp3", "liste.m3u", "Été.mp3"}));
 }
 
 }  // namespace
