@@ -4,6 +4,7 @@
 // (folder_listing), cuts it into pages (listing_pages) and writes the page.
 #include <string>
 
+#include "browse_state.h"
 #include "folder_listing.h"
 #include "platform/files.h"
 #include "util/text.h"
@@ -19,7 +20,7 @@ public:
 
     std::string tag_text;
     std::string focus_name;
-    std::string home_url = "url:/skin/home.tpl";
+    std::string home_url = default_home_url;
     tag_attributes attributes;
     std::string output;
 

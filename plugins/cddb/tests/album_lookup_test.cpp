@@ -23,7 +23,6 @@ namespace {
 
 using test::fake_response;
 
-constexpr disc_id three_tracks_id = 0x1b02bf03;
 const std::string cgi = "/~cddb/cddb.cgi";
 const std::string gateway_hello = "&hello=user+localhost+quillstream+1.0&proto=5";
 
