@@ -11,7 +11,7 @@
 #include "tray_fixture.h"
 #include "util/text.h"
 #include "version_dlg.h"
-#include "vlc/vlc_fixture.h"
+#include "playback/vlc_fixture.h"
 
 namespace qs::test {
 namespace {

@@ -17,7 +17,7 @@
 #include "support/run_tool.h"
 #include "util/text.h"
 #include "util/url.h"
-#include "vlc/real_vlc_fixture.h"
+#include "playback/real_vlc_fixture.h"
 
 namespace qs::audiodisc {
 namespace {

@@ -16,7 +16,7 @@
 #include "support/cd_image.h"
 #include "util/text.h"
 #include "util/url.h"
-#include "vlc/real_vlc_fixture.h"
+#include "playback/real_vlc_fixture.h"
 
 namespace qs::queueview {
 namespace {

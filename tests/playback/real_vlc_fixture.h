@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "playback/vlc_commands.h"
-#include "vlc/vlc_fixture.h"
+#include "vlc_fixture.h"
 
 namespace qs::test {
 

@@ -12,7 +12,7 @@
 #include "playback/vlc_status.h"
 #include "util/text.h"
 #include "util/url.h"
-#include "vlc/real_vlc_fixture.h"
+#include "real_vlc_fixture.h"
 
 namespace qs::test {
 namespace {
