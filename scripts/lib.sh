@@ -20,3 +20,10 @@ configure_and_build() {
   cmake -S "$src" -B "$build" "$@" >/dev/null
   cmake --build "$build" -j "$(nproc)"
 }
+
+# remove_plugin_libraries <program folder>: the plug-in libraries only; the
+# data beside them stays.
+remove_plugin_libraries() {
+  [ -d "$1/plugins" ] && find "$1/plugins" -name '*.so' -type f -delete
+  return 0
+}
