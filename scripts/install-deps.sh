@@ -15,6 +15,8 @@ PACKAGES=(
   vlc-bin vlc-plugin-base
   # tests
   libgtest-dev libgmock-dev ffmpeg dvdauthor genisoimage xvfb trayer libxtst-dev chromium
+  # fuzzing (scripts/fuzz.sh; the normal build needs neither)
+  clang libclang-rt-14-dev
   # benchmarks
   nginx-light wrk
   # running as an unprivileged user
