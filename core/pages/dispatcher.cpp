@@ -1,3 +1,26 @@
+// The road of a request, file by file:
+//   socket            net/socket_stream.cpp (listener; accepted in the accept
+//                     loop, server/http_server.cpp serve_clients)
+//   connection thread server/connection_thread.cpp, one per client
+//   request cycle     server/request_cycle.cpp (serve_request)
+//   parser            server/request_parser.cpp
+//   dispatcher        here (dispatch_request)
+//   page              a built-in page (pages/builtin_pages.cpp) or a plug-in
+//                     (pages/plugin_dispatch.cpp, then plugins/<name>/)
+//   templates         pages/template_engine.cpp; its content tags go to the
+//                     plug-ins again (plugin_host::get_plugin_content)
+//   response          server/http_request.cpp (begin_html_page,
+//                     finish_response)
+// Three hops cannot be followed by name:
+// - the handler is a function pointer (request_handler) found in the path
+//   registries, which load_plugins fills from the built-in page table; the
+//   plug-in host is itself such a node (callback handle_plugin_request);
+// - a plug-in's functions are exports bound with dlsym (pages/plugin_host.cpp,
+//   names in plugin_api.h); its page runs in that library's own copy of the
+//   core, and may dispatch again from there;
+// - every response ends by throwing ehttp (finish_response and the error
+//   pages); one thrown in a plug-in is copied by call_into_plugin
+//   (pages/plugin_dispatch.cpp) and caught in serve_request.
 #include "pages/dispatcher.h"
 
 #include <chrono>
