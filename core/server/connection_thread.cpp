@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "net/socket_stream.h"
+#include "server/http_server.h"
 #include "util/log.h"
 
 namespace qs {
@@ -36,7 +37,7 @@ std::atomic<bool> connections_stopping{false};
 
 connection_thread::connection_thread(socket_stream* stream)
     : request(stream, stream, stream->peer_address()), client(stream) {
-    ++live_client_count;
+    overloaded_ = ++live_client_count > client_limit;
 }
 
 connection_thread::~connection_thread() {
@@ -91,7 +92,7 @@ void connection_thread::execute() {
             client->set_timeout(request_read_timeout_ms);
             client->set_read_deadline(socket_stream::clock::now() +
                                       std::chrono::milliseconds(request_read_timeout_ms));
-            request.serve_request([this] {
+            request.serve_request(overloaded_, [this] {
                 client->clear_read_deadline();
                 // The answer is being written from here on.
                 publish(state_write);

@@ -38,7 +38,8 @@ struct connection_info {
 
 class connection_thread {
 public:
-    // Runs on the accepting thread; counts the thread in live_client_count.
+    // Runs on the accepting thread; counts the thread in live_client_count
+    // and decides there whether the connection is one too many.
     explicit connection_thread(socket_stream* stream);
     virtual ~connection_thread();
     connection_thread(const connection_thread&) = delete;
@@ -64,6 +65,9 @@ private:
     void run();
     void publish(int state);
 
+    // Over the client limit when accepted: its first request gets the 503
+    // page and the connection ends. Clients already served never get it.
+    bool overloaded_ = false;
     mutable std::mutex shown_lock_;
     connection_info shown_;
 };

@@ -136,10 +136,11 @@ public:
     void parse_request_uri();
 
     // --- request cycle ---
-    // Serves exactly one request on the request's streams. `before_dispatch`,
-    // when set, runs once the request is parsed and accepted, just before it
-    // is handed to the page engine.
-    void serve_request(const std::function<void()>& before_dispatch = nullptr);
+    // Serves exactly one request on the request's streams. An `overloaded`
+    // connection gets the 503 page without its request being read.
+    // `before_dispatch`, when set, runs once the request is parsed and
+    // accepted, just before it is handed to the page engine.
+    void serve_request(bool overloaded = false, const std::function<void()>& before_dispatch = nullptr);
 
     // --- page engine ---
     // Hands a parsed request to its page or plug-in; never returns normally.

@@ -1,11 +1,10 @@
-// One request on a connection: overload check, parsing, dispatch, and the end
-// of the response. The client's address was checked when it was accepted.
+// One request on a connection: overload answer, parsing, dispatch, and the end
+// of the response. The client's address and the client limit were checked
+// when the connection was accepted.
 #include <string>
 
 #include "net/socket_stream.h"
-#include "server/connection_thread.h"
 #include "server/http_request.h"
-#include "server/http_server.h"
 #include "util/log.h"
 
 namespace qs {
@@ -29,10 +28,10 @@ void close_after_failure(http_request& request) {
 
 }  // namespace
 
-void http_request::serve_request(const std::function<void()>& before_dispatch) {
+void http_request::serve_request(bool overloaded, const std::function<void()>& before_dispatch) {
     std::string address = client_address.text();
     try {
-        if (live_client_count > client_limit) send_overloaded();
+        if (overloaded) send_overloaded();
         read_request_method();
         parse_uri_and_version();
         read_request_headers();

@@ -189,6 +189,31 @@ TEST_F(ServerTest, ThirtyFirstConnectionGets503AndSixtyFirstIsClosedUnanswered) 
     EXPECT_NE(later.read_response().find("HTTP/1.1 404 Not found\r\n"), std::string::npos);
 }
 
+// The limit was checked before every request and counted the newcomer: one
+// client too many made the 30 already served get 503 on their next request.
+TEST_F(ServerTest, KeptAliveClientsKeepBeingServedWhileAThirtyFirstGets503) {
+    server.folder.write("page.html", "served");
+    const std::string request = "GET /page.html HTTP/1.1\r\nHost: h\r\n\r\n";
+    std::vector<std::unique_ptr<raw_client>> served;
+    for (int i = 0; i < 30; ++i) {
+        served.push_back(std::make_unique<raw_client>(server.port));
+        served.back()->send(request);
+        ASSERT_EQ(served.back()->read_response().substr(0, 15), "HTTP/1.1 200 OK") << i;
+    }
+    // Held open after its answer, so it stays counted while the others ask.
+    raw_client newcomer(server.port);
+    EXPECT_NE(newcomer.read_exactly(35, 3000ms).find(" 503 Service unavailable"), std::string::npos);
+    ASSERT_EQ(live_client_count, 31);
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < served.size(); ++i) {
+            served[i]->send(request);
+            std::string answer = served[i]->read_response();
+            ASSERT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK") << "client " << i << ": " << answer;
+            EXPECT_TRUE(answer.ends_with("served"));
+        }
+    }
+}
+
 // A refused client is dropped as soon as it is accepted: nothing of it is
 // read, it holds no thread, and it never gets the overload page.
 TEST_F(ServerTest, RefusedAddressIsDroppedBeforeAnythingIsReadOrCounted) {
