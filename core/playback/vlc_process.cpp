@@ -39,11 +39,13 @@ namespace qs {
 namespace {
 
 // How long a start waits for VLC's interface, how long one look at its status
-// page may take while it starts (so a stop is never kept waiting longer), and
-// how long VLC gets to end after SIGTERM before it is killed.
+// page may take while it starts (so a stop is never kept waiting longer), the
+// pause between looks, and how long VLC gets to end after SIGTERM before it
+// is killed. VLC's interface comes up some 50 ms after its start and a look
+// before that is refused at once: short pauses start the first play sooner.
 constexpr std::chrono::seconds vlc_ready_limit{20};
 constexpr int ready_probe_seconds = 1;
-constexpr std::chrono::milliseconds ready_probe_pause{100};
+constexpr std::chrono::milliseconds ready_probe_pause{10};
 constexpr std::chrono::seconds vlc_stop_grace{3};
 
 qs_vlc_slot& vlc_slot() {
@@ -197,8 +199,9 @@ private:
 };
 
 void run_start_thread(const std::string& mrl) {
-    if (ensure_vlc_running() == vlc_start_outcome::failed || mrl.empty()) return;
-    if (run_vlc_command_http("empty")) send_mrl_to_vlc(mrl);
+    vlc_start_outcome outcome = ensure_vlc_running();
+    if (outcome == vlc_start_outcome::failed || mrl.empty()) return;
+    if (empty_vlc_playlist(outcome)) send_mrl_to_vlc(mrl);
 }
 }  // namespace
 

@@ -38,7 +38,7 @@ std::vector<std::string> vlc_arguments(const std::string& options, bool visible,
 int64_t vlc_process_id();
 
 enum class vlc_start_outcome {
-    started,  // a new VLC answers
+    started,  // a new VLC answers; its playlist is empty
     running,  // the program's VLC runs, or one answers with our password
     failed,   // none could be started (the reason is logged), or the program stops
 };

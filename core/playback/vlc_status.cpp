@@ -41,18 +41,26 @@ void send_mrl_to_vlc(const std::string& mrl) {
     run_vlc_command_http("play&item=" + first);
 }
 
+bool empty_vlc_playlist(vlc_start_outcome outcome) {
+    // A VLC started just now holds nothing yet: emptying it would only cost
+    // the first play one more exchange with VLC.
+    return outcome == vlc_start_outcome::started || run_vlc_command_http("empty");
+}
+
 bool play_mrl(const std::string& mrl) {
     // First: whatever happens below, a background picture's pending stop,
     // whichever module showed it, must not stop what is now asked for.
     cancel_background_stop();
     if (read_setting(settings_file, "Settings", "ReuseVLC", "1") == "0") run_vlc_command_http("shutdown");
-    if (ensure_vlc_running() == vlc_start_outcome::failed) return false;
-    if (!run_vlc_command_http("empty")) {
+    vlc_start_outcome outcome = ensure_vlc_running();
+    if (outcome == vlc_start_outcome::failed) return false;
+    if (!empty_vlc_playlist(outcome)) {
         write_log(log_error,
                   "VLC est sensé être démarré mais Quillstream ne peut communiquer avec lui. "
                   "Redémarrage de VLC.");
         run_vlc_command_http("close");
-        if (ensure_vlc_running() == vlc_start_outcome::failed || !run_vlc_command_http("empty")) return false;
+        outcome = ensure_vlc_running();
+        if (outcome == vlc_start_outcome::failed || !empty_vlc_playlist(outcome)) return false;
     }
     send_mrl_to_vlc(mrl);
     return true;

@@ -2,6 +2,8 @@
 // VLC's state read from our pages of its HTTP interface, and playing an MRL.
 #include <string>
 
+#include "playback/vlc_process.h"
+
 namespace qs {
 
 // The whole page (status.html, position.html, playlist.html), "" when VLC
@@ -20,6 +22,10 @@ bool read_vlc_status(std::string& media, std::string& uri, std::string& state, s
 // (re)started when none answers. False when no VLC could be started (the
 // reason is logged): nothing plays.
 bool play_mrl(const std::string& mrl);
+
+// Sends "empty" to a VLC that was there already; true when its playlist is
+// empty (one started just now holds nothing, and is sent nothing).
+bool empty_vlc_playlist(vlc_start_outcome outcome);
 
 // Adds the MRL to VLC's playlist (backslashes doubled, then URL-encoded) and
 // plays the first item that the position page names.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/child_process.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_status.h"
@@ -92,11 +94,27 @@ TEST_F(vlc_status, VlcThatRefusesUsIsRestartedThenGivenTheMrl) {
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[0], "/control.html?control=empty");
     EXPECT_EQ(seen[1], "/control.html?control=shutdown");
-    // Once the new VLC answers: empty, add, play.
-    std::vector<std::string> tail(seen.end() - 4, seen.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"/control.html?control=empty",
-                                              "/control.html?control=add&mrl=/tmp/quillstream.m3u",
+    // Once the new VLC answers: add and play; its playlist is empty already.
+    std::vector<std::string> tail(seen.end() - 3, seen.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"/control.html?control=add&mrl=/tmp/quillstream.m3u",
                                               "/position.html", "/control.html?control=play&item=4"}));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "/control.html?control=empty"), 1);
+}
+
+// The first play waited for a VLC it had just started, then sent it "empty"
+// as well: one more exchange with VLC before anything played.
+TEST_F(vlc_status, FirstPlayGivesANewVlcOnlyTheMrlAndThePlay) {
+    set("VLC", "Path", fake_vlc_program());
+    vlc.on_sequence("/status.html", {fake_response(401), fake_response(200, "<status></status>")});
+    vlc.on("/position.html", fake_response(200, "<first>1</first>"));
+    EXPECT_TRUE(play_mrl("/tmp/quillstream.m3u"));
+    EXPECT_GT(vlc_process_id(), 0);
+    auto seen = targets();
+    std::vector<std::string> after_probes(std::find_if(seen.begin(), seen.end(),
+                                                       [](const std::string& t) { return t != "/status.html"; }),
+                                          seen.end());
+    EXPECT_EQ(after_probes, (std::vector<std::string>{"/control.html?control=add&mrl=/tmp/quillstream.m3u",
+                                                      "/position.html", "/control.html?control=play&item=1"}));
 }
 
 TEST_F(vlc_status, WithoutAVlcOfItsOwnItUsesOneThatAnswersWithOurPassword) {
