@@ -1,7 +1,8 @@
 // The folder browser's /list page for a folder of 10 000 files, served by the
 // staged program through HTTP, against `ls -l` of the same folder. Run by hand:
 //   build/<type>/bench/list_bench [rounds]
-// Prints the median time of each and their ratio (goal: within 2x).
+// Prints the median time of each and their ratio (goal: within 2x). Ports
+// from QS_BENCH_PORT and QS_BENCH_VLC_HTTP_PORT, free ones otherwise.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_ports.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
 #include "util/url.h"
@@ -56,7 +58,8 @@ int main(int argc, char** argv) {
         std::ofstream(folder + name) << "x";
     }
     // No background picture played at each page, no VLC started.
-    if (!program.start_with_fake_vlc(qs::test::unused_tcp_port())) {
+    program.listen_on(qs::bench::port_from("QS_BENCH_PORT"));
+    if (!program.start_with_fake_vlc(qs::bench::port_from("QS_BENCH_VLC_HTTP_PORT"))) {
         std::fprintf(stderr, "the program did not start\n");
         return 1;
     }

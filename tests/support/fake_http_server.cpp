@@ -120,6 +120,17 @@ int unused_tcp_port() {
     return ntohs(address.sin_port);
 }
 
+int connect_to_loopback(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in peer = loopback(port);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 fake_http_server::fake_http_server(int port) {
     fallback_.status = 404;
     fallback_.body = "not found";

@@ -112,6 +112,8 @@ struct recorded_request {
 
 // A TCP port on 127.0.0.1 that nothing listens on at the time of the call.
 int unused_tcp_port();
+// A socket connected to 127.0.0.1:port, -1 when nothing accepts there.
+int connect_to_loopback(int port);
 
 class fake_http_server {
 public:

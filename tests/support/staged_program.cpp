@@ -29,19 +29,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int connect_to(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(uint16_t(port));
-    inet_pton(AF_INET, "127.0.0.1", &peer.sin_addr);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     auto until = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
@@ -81,7 +68,7 @@ staged_program::~staged_program() { stop(); }
 std::string staged_program::power_actions() const { return temp_folder::read(folder.path(power_record_file)); }
 
 bool staged_program::spawn(const std::map<std::string, std::string>& environment) {
-    port_ = unused_tcp_port();
+    port_ = chosen_port_ > 0 ? chosen_port_ : unused_tcp_port();
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -120,7 +107,7 @@ bool staged_program::start(const std::map<std::string, std::string>& environment
     if (!spawn(environment)) return false;
     return wait_until(
         [this] {
-            int fd = connect_to(port_);
+            int fd = connect_to_loopback(port_);
             if (fd < 0) return false;
             ::close(fd);
             return true;
@@ -247,7 +234,7 @@ std::vector<pid_t> staged_program::child_processes() const {
 
 http_answer staged_program::get(const std::string& uri, const std::string& referer) const {
     http_answer answer;
-    int fd = connect_to(port_);
+    int fd = connect_to_loopback(port_);
     if (fd < 0) return answer;
     std::string request = "GET " + uri + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
     if (!referer.empty()) request += "Referer: http://127.0.0.1:" + std::to_string(port_) + referer + "\r\n";

@@ -43,6 +43,8 @@ public:
     staged_program(const staged_program&) = delete;
     staged_program& operator=(const staged_program&) = delete;
 
+    // The port the next start listens on, in place of a free one (0: free).
+    void listen_on(int port) { chosen_port_ = port; }
     // Starts the program with QS_HTTP_PORT set and these variables added, and
     // waits until it accepts connections; false when it did not.
     bool start(const std::map<std::string, std::string>& environment = {});
@@ -96,6 +98,7 @@ private:
     pid_t pid_ = -1;
     int port_ = 0;
     int real_vlc_port_ = 0;
+    int chosen_port_ = 0;
     int exit_status_ = -1;
 };
 
