@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench_ports.h"
+#include "bench_stats.h"
 #include "platform/child_process.h"
 #include "playback/playlist.h"
 #include "support/run_tool.h"
@@ -31,16 +32,12 @@
 
 using namespace std::chrono;
 using clock_type = steady_clock;
+using qs::bench::median;
+using qs::bench::spread;
 
 namespace {
 
 const milliseconds first_byte_limit{20000};
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Connects to the stream output as the box would, as soon as it listens, and
 // waits for the first byte of the stream's body; the moment it came, or
@@ -193,12 +190,6 @@ int main(int argc, char** argv) {
         theirs.push_back(duration<double, std::milli>(arrived - started).count());
     }
 
-    auto spread = [](const std::vector<double>& v) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.0f-%.0f", *std::min_element(v.begin(), v.end()),
-                      *std::max_element(v.begin(), v.end()));
-        return std::string(text);
-    };
     const double ours_ms = median(ours), theirs_ms = median(theirs);
     std::printf("first play of a 720p H.264 file, %d rounds (chain %s)\n", rounds, chain.sout.c_str());
     std::printf("/play to first byte   median %7.1f ms  (%s)  page answered after %.1f ms\n", ours_ms,

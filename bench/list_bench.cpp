@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench_ports.h"
+#include "bench_stats.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
 #include "util/url.h"
@@ -22,12 +23,6 @@
 using namespace std::chrono;
 
 namespace {
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double ls_once(const std::string& folder) {
     std::fflush(nullptr);  // the child must not write our buffered lines again
@@ -78,10 +73,10 @@ int main(int argc, char** argv) {
         if (answer.status != 200) return 1;
         ls_times.push_back(ls_once(folder));
     }
-    double page = median(page_times), ls = median(ls_times);
+    double page = qs::bench::median(page_times), ls = qs::bench::median(ls_times);
     std::printf("folder of %d files, %d rounds\n", file_count, rounds);
-    std::printf("/list page   median %8.2f ms\n", page);
-    std::printf("ls -l        median %8.2f ms\n", ls);
+    std::printf("/list page   median %8.2f ms  (%s)\n", page, qs::bench::spread(page_times, "%.2f").c_str());
+    std::printf("ls -l        median %8.2f ms  (%s)\n", ls, qs::bench::spread(ls_times, "%.2f").c_str());
     std::printf("ratio        %8.2f (goal: 2.00 or less)\n", page / ls);
     return 0;
 }

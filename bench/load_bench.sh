@@ -11,14 +11,16 @@
 #
 # Goal: one VLC, threads bounded by the connection limit plus a constant, RSS
 # flat, no VLC left after /quit. A ref is built (Release) from `git archive`
-# in a folder under /tmp; this checkout is built in build/release. VLC is the
-# real one (/usr/bin/vlc, or QS_BENCH_VLC), streaming to a UDP port nobody
-# reads. As root the servers run as the unprivileged user quillstream (VLC
-# refuses root). Everything runs on free ports; VLC processes a run leaves are
+# in a folder under /tmp; this checkout in the benchmarks' build folder,
+# outside the source tree (bench/lib.sh). Only 2xx answers count in 2xx/s.
+# VLC is the real one (/usr/bin/vlc, or QS_BENCH_VLC), streaming to a UDP port
+# nobody reads. As root the servers run as the unprivileged user quillstream
+# (VLC refuses root; the refs are read with git, so the builds run as the
+# caller). Everything runs on free ports; VLC processes a run leaves are
 # ended by their process id at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/scripts/lib.sh"
+. "$root/bench/lib.sh"
 before_ref=${1:?usage: bench/load_bench.sh <before ref> [<after ref>]}
 after_ref=${2:-}
 seconds=${QS_BENCH_SECONDS:-10}
@@ -55,7 +57,7 @@ build() {
   local name=$1 ref=$2 src build
   if [ -z "$ref" ]; then
     src=$root
-    build=$root/build/release
+    build=$(bench_build_folder)
   else
     src=$scratch/$name.src
     build=$scratch/$name.build
@@ -137,7 +139,7 @@ XML
   if [ "$target" = 1KB ]; then url="http://127.0.0.1:$port/bench1k.html"
   else url="http://127.0.0.1:$port/list?path=$scratch/media/"; fi
   local rate
-  rate=$(wrk -t2 -c"$connections" -d"${seconds}s" "$url" | awk '/Requests\/sec/ {print $2}')
+  read -r rate _ <<<"$(bench_wrk "$url" "$connections" "$seconds")"
   sleep 1  # pages still being answered
   local rss at_end
   rss=$(awk '/^VmHWM:/ {printf "%.0f", $2 / 1024}' "/proc/$server_pid/status")
@@ -168,7 +170,7 @@ XML
   for pid in "${left_vlc[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
 }
 
-printf '%-8s %-6s %6s %10s %8s %8s %10s %8s %10s\n' program target conns "req/s" 503s threads "RSS MB" "VLC end" "VLC quit"
+printf '%-8s %-6s %6s %10s %8s %8s %10s %8s %10s\n' program target conns "2xx/s" 503s threads "RSS MB" "VLC end" "VLC quit"
 for target in 1KB list; do
   for c in $connection_counts; do
     run before "$target" "$c"

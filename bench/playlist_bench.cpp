@@ -1,11 +1,13 @@
 // Smart playlist over a folder of 200 small media files, against running
 // ffprobe once per file on the same files. Run by hand:
-//   build/<type>/bench/playlist_bench [folder for the media]
-// Prints both times and the ratio.
+//   build/<type>/bench/playlist_bench [folder for the media] [rounds]
+// The two sides take turns; prints the median and the spread of both times
+// and of the ratio of each round.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_stats.h"
 #include "platform/files.h"
 #include "playback/playlist.h"
 
@@ -77,6 +80,8 @@ std::vector<std::string> make_media(const std::string& dir) {
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : (fs::temp_directory_path() / "qs-playlist-bench").string();
+    int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    if (rounds < 1) rounds = 5;
     fs::create_directories(dir);
     const std::vector<std::string> files = make_media(dir);
     // The program folder: no settings file, so smart playlists are on.
@@ -87,18 +92,26 @@ int main(int argc, char** argv) {
     qs::playlist_entries entries;
     for (const auto& f : files) entries.emplace_back(f, 0);
 
-    qs::build_playlist(entries);  // warm the file cache for both sides
-    const auto t0 = steady_clock::now();
-    const std::string playlist = qs::build_playlist(entries);
-    const auto t1 = steady_clock::now();
-    for (const auto& f : files) run({"ffprobe", "-v", "error", "-show_streams", "-show_format", f});
-    const auto t2 = steady_clock::now();
+    std::string playlist = qs::build_playlist(entries);  // warm the file cache for both sides
+    // The two sides take turns, so a busy machine weighs on both alike.
+    std::vector<double> build_times, probe_times, ratios;
+    for (int r = 0; r < rounds; ++r) {
+        const auto t0 = steady_clock::now();
+        playlist = qs::build_playlist(entries);
+        const auto t1 = steady_clock::now();
+        for (const auto& f : files) run({"ffprobe", "-v", "error", "-show_streams", "-show_format", f});
+        const auto t2 = steady_clock::now();
+        build_times.push_back(duration<double, std::milli>(t1 - t0).count());
+        probe_times.push_back(duration<double, std::milli>(t2 - t1).count());
+        ratios.push_back(probe_times.back() / build_times.back());
+    }
 
-    const double build_ms = duration<double, std::milli>(t1 - t0).count();
-    const double probe_ms = duration<double, std::milli>(t2 - t1).count();
-    std::printf("files: %zu (%s)\n", files.size(), dir.c_str());
-    std::printf("build_playlist, smart playlists on: %.1f ms (%s)\n", build_ms, playlist.c_str());
-    std::printf("ffprobe once per file:             %.1f ms\n", probe_ms);
-    std::printf("ratio: %.1fx (goal: at least 20x)\n", probe_ms / build_ms);
+    std::printf("files: %zu (%s), %d rounds\n", files.size(), dir.c_str(), rounds);
+    std::printf("build_playlist, smart playlists on: median %8.1f ms  (%s)\n", qs::bench::median(build_times),
+                qs::bench::spread(build_times, "%.1f").c_str());
+    std::printf("ffprobe once per file:             median %8.1f ms  (%s)\n", qs::bench::median(probe_times),
+                qs::bench::spread(probe_times, "%.1f").c_str());
+    std::printf("ratio: median %.1fx (%s per round; goal: at least 20x)\n", qs::bench::median(ratios),
+                qs::bench::spread(ratios, "%.1f").c_str());
     return 0;
 }

@@ -1,34 +1,39 @@
 #!/usr/bin/env bash
 # The request cycle under load, against nginx giving the very same 1 KB answer,
-# both on loopback, measured with wrk over keep-alive connections. Prints
-# requests/s and latency of both and the ratio.
+# both on loopback, measured with wrk over keep-alive connections. Counts only
+# 2xx answers as served and prints the other answers apart, per second, with
+# the latency of both and the ratio of 2xx/s.
 #
-# BENCH_ANSWER=page (default): the 404 page of a missing path, made 1 KB by
+# QS_BENCH_ANSWER=page (default): the 404 page of a missing path, made 1 KB by
 # the path it quotes, and nginx's 404 with that page as its body: parsing,
-# dispatch, the answer and the log line, without file work.
-# BENCH_ANSWER=file: a 1 KB file of the program folder, the same file for nginx.
+# dispatch, the answer and the log line, without file work. Here the 404 is
+# the answer served: every answer counts but Quillstream's 503s, which its
+# log counts (nginx has no client limit).
+# QS_BENCH_ANSWER=file: a 1 KB file of the program folder, the same file for nginx.
 #
-#   bench/server_bench.sh [build folder]     (default: build/release)
-#   BENCH_SECONDS=10 BENCH_CONNECTIONS="10 30" BENCH_ROUNDS=5 bench/server_bench.sh
+#   bench/server_bench.sh
+#   QS_BENCH_SECONDS=10 QS_BENCH_CONNECTIONS="10 50" QS_BENCH_ROUNDS=5 bench/server_bench.sh
 #
-# The two servers take turns, BENCH_ROUNDS runs each (default 3), and the
+# The two servers take turns, QS_BENCH_ROUNDS runs each (default 3), and the
 # median of each is shown, so a busy machine weighs on both alike.
-# Goal: at least 0.8 of nginx's requests/s at 10 connections. Both servers
-# write a log line per request. Runs on free ports; touches nothing else.
+# Goal: at least 0.8 of nginx's answers/s at 10 connections. Both servers
+# write a log line per request. Ports from QS_BENCH_PORT and
+# QS_BENCH_NGINX_PORT, free ones otherwise; touches nothing else. As root it
+# runs as the unprivileged user quillstream (bench/lib.sh).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/release}
-seconds=${BENCH_SECONDS:-5}
-connections=${BENCH_CONNECTIONS:-"10 30"}
-rounds=${BENCH_ROUNDS:-3}
-answer=${BENCH_ANSWER:-page}
+. "$(dirname "$0")/lib.sh"
+bench_as_service_user "$(cd "$(dirname "$0")" && pwd)/$(basename "$0")" "$@"
+seconds=${QS_BENCH_SECONDS:-5}
+connections=${QS_BENCH_CONNECTIONS:-"10 50"}
+rounds=${QS_BENCH_ROUNDS:-3}
+answer=${QS_BENCH_ANSWER:-page}
 
 for tool in wrk nginx curl python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQS_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j4 --target Quillstream >/dev/null
+bench_build Quillstream
+build=$(bench_build_folder)
 
 scratch=$(mktemp -d /tmp/qs-server-bench-XXXXXX)
 chmod 755 "$scratch"  # nginx's workers may run as another user
@@ -39,20 +44,14 @@ finish() {
 }
 trap finish EXIT
 
-pick_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-await() {
-  for _ in $(seq 100); do curl -s -o /dev/null "$1" && return 0; sleep 0.1; done
-  echo "nothing answers at $1" >&2; exit 1
-}
-
 # Quillstream in a program folder of its own, which it serves.
 mkdir -p "$scratch/program" "$scratch/nginx/html"
 cp "$build/stage/Quillstream" "$scratch/program/"
 head -c 1024 /dev/urandom | base64 -w 64 | head -c 1024 >"$scratch/program/bench1k.html"
-qs_port=$(pick_port)
+qs_port=$(bench_port QS_BENCH_PORT)
 QS_HTTP_PORT=$qs_port "$scratch/program/Quillstream" >"$scratch/quillstream.out" 2>&1 &
 pids+=($!)
-await "http://127.0.0.1:$qs_port/"
+bench_wait_for "http://127.0.0.1:$qs_port/"
 
 if [ "$answer" = file ]; then
   target=/bench1k.html
@@ -65,7 +64,7 @@ else
 fi
 chmod -R a+rX "$scratch"
 
-ng_port=$(pick_port)
+ng_port=$(bench_port QS_BENCH_NGINX_PORT)
 cat >"$scratch/nginx/nginx.conf" <<CONF
 daemon off;
 worker_processes auto;
@@ -93,32 +92,43 @@ http {
 CONF
 nginx -p "$scratch/nginx" -c "$scratch/nginx/nginx.conf" &
 pids+=($!)
-await "http://127.0.0.1:$ng_port/"
+bench_wait_for "http://127.0.0.1:$ng_port/"
 
 echo "answer ($answer): Quillstream $(curl -s "http://127.0.0.1:$qs_port$target" | wc -c) bytes," \
   "nginx $(curl -s "http://127.0.0.1:$ng_port$target" | wc -c) bytes"
 
-# "requests/s mean-latency p99-latency" of one wrk run.
+overload_lines() { grep -c "code 503" "$scratch/program/Quillstream.log" || true; }
+# "<served/s> <other/s> <mean> <p99>" of one wrk run.
 measure() {
-  local out
-  out=$(wrk -t2 -c"$2" -d"${seconds}s" --latency "http://127.0.0.1:$1$target")
-  echo "$(awk '/Requests\/sec/ {print $2}' <<<"$out") $(awk '/^    Latency/ {print $2}' <<<"$out") $(awk '/ 99%/ {print $2}' <<<"$out")"
+  local port=$1 connections=$2 server=$3 before after served other all mean p99
+  before=$(overload_lines)
+  read -r served other all mean p99 <<<"$(bench_wrk "http://127.0.0.1:$port$target" "$connections" "$seconds")"
+  if [ "$answer" = page ]; then
+    other=0
+    if [ "$server" = quillstream ]; then
+      sleep 0.2  # the last answers' log lines
+      after=$(overload_lines)
+      other=$(awk -v n=$((after - before)) -v s="$seconds" 'BEGIN { printf "%.0f", n / s }')
+    fi
+    served=$((all - other))
+  fi
+  echo "$served $other $mean $p99"
 }
-# The run with the median requests/s among the lines given.
-median() { sort -n | awk '{line[NR] = $0} END {print line[int((NR + 1) / 2)]}'; }
 
-printf '%-12s %14s %10s %10s %14s %10s %10s %7s\n' connections "qs req/s" "qs mean" "qs p99" "nginx req/s" "ng mean" "ng p99" ratio
+printf '%-6s %10s %10s %8s %8s %12s %10s %8s %8s %7s\n' conns "qs 2xx/s" "qs other/s" "qs mean" "qs p99" \
+  "nginx 2xx/s" "ng other/s" "ng mean" "ng p99" ratio
 for c in $connections; do
   qs_runs=""
   ng_runs=""
   for _ in $(seq "$rounds"); do
-    qs_runs+="$(measure "$qs_port" "$c")"$'\n'
-    ng_runs+="$(measure "$ng_port" "$c")"$'\n'
+    qs_runs+="$(measure "$qs_port" "$c" quillstream)"$'\n'
+    ng_runs+="$(measure "$ng_port" "$c" nginx)"$'\n'
   done
-  read -r qs_rate qs_mean qs_p99 <<<"$(printf '%s' "$qs_runs" | median)"
-  read -r ng_rate ng_mean ng_p99 <<<"$(printf '%s' "$ng_runs" | median)"
-  ratio=$(python3 -c "print(f'{$qs_rate / $ng_rate:.2f}')")
-  printf '%-12s %14s %10s %10s %14s %10s %10s %7s\n' "$c" "$qs_rate" "$qs_mean" "$qs_p99" "$ng_rate" "$ng_mean" "$ng_p99" "$ratio"
+  read -r qs_rate qs_other qs_mean qs_p99 <<<"$(printf '%s' "$qs_runs" | bench_median)"
+  read -r ng_rate ng_other ng_mean ng_p99 <<<"$(printf '%s' "$ng_runs" | bench_median)"
+  ratio=$(awk -v a="$qs_rate" -v b="$ng_rate" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+  printf '%-6s %10s %10s %8s %8s %12s %10s %8s %8s %7s\n' "$c" "$qs_rate" "$qs_other" "$qs_mean" "$qs_p99" \
+    "$ng_rate" "$ng_other" "$ng_mean" "$ng_p99" "$ratio"
 done
 overloaded=$(grep -c "code 503" "$scratch/program/Quillstream.log" || true)
 refused=$(grep -c "critical number of clients" "$scratch/program/Quillstream.log" || true)

@@ -27,3 +27,19 @@ remove_plugin_libraries() {
   [ -d "$1/plugins" ] && find "$1/plugins" -name '*.so' -type f -delete
   return 0
 }
+
+# copy_tree_for_service_user <tree> <kind>: a fresh copy of the sources (no
+# build folders, no .git) in /tmp/quillstream-<kind>-<checksum of the tree's
+# path>/src, owned by $QS_USER; prints that work folder. One work folder per
+# checkout, so two checkouts can run at once; build folders beside src
+# survive between runs.
+copy_tree_for_service_user() {
+  local tree=$1 kind=$2 work
+  work=/tmp/quillstream-$kind-$(printf %s "$tree" | cksum | cut -d' ' -f1)
+  mkdir -p "$work/src"
+  find "$work/src" -mindepth 1 -delete
+  (cd "$tree" && tar -cf - --exclude=./build --exclude=./.git .) | tar -xf - -C "$work/src"
+  chown -R "$QS_USER:" "$work"
+  chmod 755 "$work"
+  echo "$work"
+}

@@ -11,14 +11,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 if [ "$(id -u)" -eq 0 ]; then
   bash "$here/scripts/install-deps.sh"
   ensure_service_user
-  # One work folder per checkout, so two checkouts can be tested at once.
-  work=/tmp/quillstream-test-$(printf %s "$here" | cksum | cut -d' ' -f1)
-  mkdir -p "$work/src"
-  # Fresh copy of the sources; build folders outside it survive between runs.
-  find "$work/src" -mindepth 1 -delete
-  (cd "$here" && tar -cf - --exclude=./build --exclude=./.git .) | tar -xf - -C "$work/src"
-  chown -R "$QS_USER:" "$work"
-  chmod 755 "$work"
+  work=$(copy_tree_for_service_user "$here" test)
   exec runuser -u "$QS_USER" -- env QS_BUILD_ROOT="$work" bash "$work/src/scripts/test.sh" "$@"
 fi
 

@@ -1,0 +1,87 @@
+# Shared by the benchmark scripts: sourced, never run.
+#
+# Started as root, a benchmark copies the sources to a folder of its own
+# under /tmp and runs again there as the unprivileged user quillstream (VLC
+# refuses root, and nginx then runs unprivileged as well). Builds go to a
+# folder outside the source tree; ports come from the environment.
+bench_here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$bench_here/scripts/lib.sh"
+
+# bench_as_service_user <script path> [arguments]: as root, installs what is
+# missing, copies the tree and runs the script again as $QS_USER; returns at
+# once (doing nothing) for any other user.
+bench_as_service_user() {
+  [ "$(id -u)" -eq 0 ] || return 0
+  local script=$1
+  shift
+  bash "$bench_here/scripts/install-deps.sh"
+  ensure_service_user
+  local work
+  work=$(copy_tree_for_service_user "$bench_here" bench)
+  local relative=${script#"$bench_here"/}
+  exec runuser -u "$QS_USER" -- env QS_BENCH_BUILD="$work/build" bash "$work/src/$relative" "$@"
+}
+
+# The Release build the benchmarks use, outside the source tree:
+# QS_BENCH_BUILD, else a folder under /tmp named for this tree and user.
+bench_build_folder() {
+  echo "${QS_BENCH_BUILD:-/tmp/quillstream-bench-$(id -un)-$(printf %s "$bench_here" | cksum | cut -d' ' -f1)/build}"
+}
+
+# bench_build <target>...: configures (once) and builds those targets.
+bench_build() {
+  local build
+  build=$(bench_build_folder)
+  echo "== building $* (Release) in $build" >&2
+  mkdir -p "$build"
+  { cmake -S "$bench_here" -B "$build" -DCMAKE_BUILD_TYPE=Release &&
+    cmake --build "$build" -j "$(nproc)" --target "$@"; } >"$build/bench-build.log" 2>&1 ||
+    { cat "$build/bench-build.log" >&2; return 1; }
+}
+
+# bench_port <variable>: the port that variable names, else a free one.
+bench_port() {
+  local value=${!1:-}
+  if [[ $value =~ ^[0-9]+$ ]] && [ "$value" -gt 0 ] && [ "$value" -lt 65536 ]; then
+    echo "$value"
+  else
+    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+  fi
+}
+
+# bench_wait_for <url>: until something answers there (10 s at most).
+bench_wait_for() {
+  for _ in $(seq 100); do
+    curl -s -o /dev/null "$1" && return 0
+    sleep 0.1
+  done
+  echo "nothing answers at $1" >&2
+  return 1
+}
+
+# bench_wrk <url> <connections> <seconds> [threads]: one wrk run, printed as
+# "<2xx/s> <others/s> <all/s> <mean latency> <p99 latency>". wrk's own
+# requests/s counts every answer, a 503 as well: only 2xx count as served
+# (wrk counts 3xx with them; the benchmarked answers have none).
+bench_wrk() {
+  local url=$1 connections=$2 seconds=$3 threads=${4:-2}
+  wrk -t "$threads" -c "$connections" -d "${seconds}s" --latency "$url" | awk '
+    function seconds_of(text) {
+      if (text ~ /ms$/) return substr(text, 1, length(text) - 2) / 1000
+      if (text ~ /us$/) return substr(text, 1, length(text) - 2) / 1000000
+      if (text ~ /m$/) return substr(text, 1, length(text) - 1) * 60
+      if (text ~ /h$/) return substr(text, 1, length(text) - 1) * 3600
+      return substr(text, 1, length(text) - 1)
+    }
+    / requests in / { total = $1; took = seconds_of(substr($4, 1, length($4) - 1)) }
+    /Non-2xx or 3xx responses:/ { others = $NF }
+    /^    Latency/ { mean = $2 }
+    / 99% / { p99 = $2 }
+    END {
+      if (took <= 0) { print "0 0 0 - -"; exit }
+      printf "%.0f %.0f %.0f %s %s\n", (total - others) / took, others / took, total / took, mean, p99
+    }'
+}
+
+# Median of the numbers on standard input (one a line, first field).
+bench_median() { sort -n | awk '{line[NR] = $0} END {print line[int((NR + 1) / 2)]}'; }

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Every benchmark in one run, each against its reference, side by side:
+#   static files  1 KB and 1 MB against nginx, 2xx answers only, at 10 and 50
+#                 connections (static_bench.sh)
+#   /list         of 10 000 files against `ls -l` (list_bench)
+#   playlist      of 200 files against one ffprobe per file (playlist_bench)
+#   first play    /play to the first transcoded byte against cvlc (first_play_bench)
+#
+#   bench/run.sh
+#   QS_BENCH_SECONDS=10 QS_BENCH_ROUNDS=5 bench/run.sh
+#
+# Ports come from the environment (QS_BENCH_PORT, QS_BENCH_NGINX_PORT,
+# QS_BENCH_VLC_HTTP_PORT, QS_BENCH_VLC_RC_PORT, QS_BENCH_STREAM_PORT), free
+# ones otherwise. As root it runs as the unprivileged user quillstream; it
+# builds (Release) outside the source tree (bench/lib.sh). The load benchmark
+# (load_bench.sh, before and after a change) runs apart.
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+bench_as_service_user "$(cd "$(dirname "$0")" && pwd)/$(basename "$0")" "$@"
+rounds=${QS_BENCH_ROUNDS:-5}
+
+bench_build program_folder list_bench playlist_bench first_play_bench
+bin=$(bench_build_folder)/bench
+media=$(mktemp -d /tmp/qs-bench-media-XXXXXX)
+trap 'rm -rf "$media"' EXIT
+
+echo "== static files against nginx"
+QS_BENCH_ROUNDS=$rounds bash "$bench_here/bench/static_bench.sh"
+echo
+echo "== /list against ls -l"
+"$bin/list_bench" 21 | grep -v '^Quillstream: open'
+echo
+echo "== playlist against ffprobe"
+"$bin/playlist_bench" "$media" "$rounds"
+echo
+echo "== first play against cvlc"
+"$bin/first_play_bench" "$rounds" | grep -v '^Quillstream: open'
