@@ -171,8 +171,9 @@ int main(int argc, char** argv) {
         auto [status, answered] = answer.get();
         program.stop();
         if (!streamed || status != 200) {
-            std::fprintf(stderr, "round %d: /play answered %d, stream %s\n", r, status,
-                         streamed ? "came" : "never came");
+            std::fprintf(stderr, "round %d: /play answered %d, stream %s; the program's log:\n%s\n", r, status,
+                         streamed ? "came" : "never came",
+                         qs::test::temp_folder::read(program.folder.path("Quillstream.log")).c_str());
             return 1;
         }
         ours.push_back(duration<double, std::milli>(arrived - asked).count());
