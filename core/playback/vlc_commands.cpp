@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include "base/errors.h"
+#include "net/http_client.h"
 #include "playback/slideshow_registry.h"
 #include "playback/vlc_process.h"
-#include "server/http_client.h"
 #include "util/log.h"
 
 namespace qs {

@@ -4,7 +4,7 @@
 
 #include "cddb_client.h"
 #include "cddb_parsers.h"
-#include "server/http_client.h"
+#include "net/http_client.h"
 #include "util/log.h"
 #include "util/settings.h"
 #include "util/text.h"

@@ -7,7 +7,7 @@
 
 #include "base/textmap.h"
 #include "destination_rules.h"
-#include "server/http_client.h"
+#include "net/http_client.h"
 #include "util/script_filter.h"
 #include "util/settings.h"
 

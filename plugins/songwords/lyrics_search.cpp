@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "server/http_client.h"
+#include "net/http_client.h"
 #include "util/script_filter.h"
 #include "util/settings.h"
 #include "util/text.h"

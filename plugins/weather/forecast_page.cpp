@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "server/http_client.h"
+#include "net/http_client.h"
 #include "server/http_request.h"
 #include "util/script_filter.h"
 #include "util/settings.h"

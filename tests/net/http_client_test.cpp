@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "server/http_client.h"
+#include "net/http_client.h"
 #include "support/fake_http_server.h"
 
 using namespace std::chrono_literals;
