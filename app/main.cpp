@@ -9,7 +9,8 @@
 #include "platform/paths.h"
 #include "platform/power.h"
 #include "platform/system_power.h"
-#include "server/http_server.h"
+#include "program/http_server.h"
+#include "server/server_state.h"
 #include "tray_app.h"
 
 namespace {

@@ -14,7 +14,8 @@
 #include "platform/special_folders.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
-#include "server/http_server.h"
+#include "program/http_server.h"
+#include "server/server_state.h"
 #include "util/settings.h"
 #include "version_dlg.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/http_server.h"
+#include "program/http_server.h"
 
 namespace qs {
 

@@ -6,12 +6,13 @@
 #include "favorites_dlg.h"
 #include "main_window.h"
 #include "menu_ids.h"
-#include "server/http_server.h"
+#include "playback/vlc_fixture.h"
+#include "program/http_server.h"
+#include "server/server_state.h"
 #include "tray_app.h"
 #include "tray_fixture.h"
 #include "util/text.h"
 #include "version_dlg.h"
-#include "playback/vlc_fixture.h"
 
 namespace qs::test {
 namespace {

@@ -4,7 +4,7 @@
 #include "pages/template_engine.h"
 #include "server/connection_thread.h"
 #include "server/http_request.h"
-#include "server/http_server.h"
+#include "server/server_state.h"
 #include "util/skin.h"
 #include "util/text.h"
 

@@ -1,6 +1,6 @@
 // The road of a request, file by file:
-//   socket            net/socket_stream.cpp (listener; accepted in the accept
-//                     loop, server/http_server.cpp serve_clients)
+//   socket            net/socket_stream.cpp (listener), accepted by the accept
+//                     loop (program/http_server.cpp, serve_clients)
 //   connection thread server/connection_thread.cpp, one per client
 //   request cycle     server/request_cycle.cpp (serve_request)
 //   parser            server/request_parser.cpp
@@ -31,7 +31,7 @@
 #include "pages/plugin_dispatch.h"
 #include "pages/plugin_host.h"
 #include "server/http_request.h"
-#include "server/http_server.h"
+#include "server/server_state.h"
 #include "util/local_path.h"
 #include "util/log.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "net/socket_stream.h"
-#include "server/http_server.h"
+#include "server/server_state.h"
 #include "util/log.h"
 
 namespace qs {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "server/http_server.h"
+#include "server/server_state.h"
 #include "util/text.h"
 
 namespace qs {

@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "server/http_request.h"
-#include "server/http_server.h"
+#include "server/server_state.h"
 #include "util/text.h"
 
 namespace qs {

@@ -6,7 +6,7 @@
 #include "pages/dispatcher.h"
 #include "pages/plugin_host.h"
 #include "server/http_request.h"
-#include "server/http_server.h"
+#include "server/server_state.h"
 #include "support/page_engine_folder.h"
 #include "util/handlers.h"
 

@@ -14,8 +14,9 @@
 #include <thread>
 
 #include "platform/host_name.h"
+#include "program/http_server.h"
 #include "server/connection_thread.h"
-#include "server/http_server.h"
+#include "server/server_state.h"
 #include "support/current_folder.h"
 #include "support/fake_http_server.h"
 #include "support/temp_folder.h"

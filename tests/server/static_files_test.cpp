@@ -9,7 +9,7 @@
 
 #include "platform/files.h"
 #include "server/http_request.h"
-#include "server/http_server.h"
+#include "server/server_state.h"
 #include "server/static_files.h"
 #include "support/string_instream.h"
 #include "support/temp_folder.h"

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "server_harness.h"
+#include "server/server_harness.h"
 
 extern char** environ;
 

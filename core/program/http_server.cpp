@@ -1,4 +1,4 @@
-#include "server/http_server.h"
+#include "program/http_server.h"
 
 #include <unistd.h>
 
@@ -11,25 +11,18 @@
 #include "pages/plugin_host.h"
 #include "platform/host_name.h"
 #include "platform/paths.h"
-#include "plugin_api.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
 #include "server/client_access.h"
 #include "server/connection_thread.h"
+#include "server/server_state.h"
 #include "util/atomic_file.h"
 #include "util/favorites.h"
 #include "util/log.h"
 #include "util/settings.h"
 
 namespace qs {
-
-int server_port = 8080;
-int client_limit = 30;
-std::string content_root = ".";
-std::string host_name;
-std::atomic<bool> quit_requested{false};
-datetime server_start_time = invalid_datetime;
 
 namespace {
 
@@ -61,10 +54,6 @@ void announce_address() {
 }  // namespace
 
 bool http_server::keep_running() { return !quit_requested; }
-
-// Also called from signal handlers: the store must be lock-free.
-static_assert(std::atomic<bool>::is_always_lock_free);
-void request_quit() { quit_requested = true; }
 
 void http_server::fatal_exit(const std::string& message) {
     write_log(log_fatal, "%s", message.c_str());

@@ -1,20 +1,10 @@
 #pragma once
-// The life of the HTTP server: start-up checks, log, plug-ins, the accept loop
-// on the calling (GUI) thread, and the stop sequence.
-#include <atomic>
+// The life of the program: start-up checks, log, plug-ins, VLC at start, the
+// accept loop on the calling (GUI) thread, and the stop order. It sits above
+// the server, the pages and playback, which it starts and stops.
 #include <string>
 
-#include "base/datetime.h"
-
 namespace qs {
-
-// Server state shared by the server's parts.
-extern int server_port;                  // 8080; QS_HTTP_PORT in the environment overrides it
-extern int client_limit;                 // 30: 503 above it, refused at accept from twice it
-extern std::string content_root;         // "."; made absolute at start
-extern std::string host_name;            // the computer's name, shown in error pages
-extern std::atomic<bool> quit_requested; // set once by request_quit, never reset
-extern datetime server_start_time;       // UTC, set when the accept loop starts
 
 // The server part of the application object. The tray program overrides
 // keep_running to handle its window events between accepts.
@@ -37,8 +27,5 @@ public:
     // Logs "FATAL: <message>" and ends the process with exit code 2.
     [[noreturn]] void fatal_exit(const std::string& message);
 };
-
-// Asks the accept loop to end at its next turn (within about 100 ms).
-void request_quit();
 
 }  // namespace qs
