@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "playback/background_media.h"
 #include "playback/background_stop.h"
 #include "playback/playlist.h"
 #include "playback/vlc_process.h"
 #include "program_folder.h"
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
 
@@ -30,14 +30,13 @@ std::string read_file(const std::string& path) {
 // Waits until VLC was asked for its position that often: after a play, the
 // stop thread's first question is the second one.
 bool position_asked(const test::fake_http_server& vlc, size_t times) {
-    const auto until = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < until) {
-        size_t n = 0;
-        for (const auto& r : vlc.requests()) n += r.path() == "/position.html";
-        if (n >= times) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    return test::eventually(
+        [&] {
+            size_t n = 0;
+            for (const auto& r : vlc.requests()) n += r.path() == "/position.html";
+            return n >= times;
+        },
+        5s);
 }
 
 // A stand-in for VLC's HTTP interface: status and position pages as set,
@@ -212,9 +211,7 @@ TEST_F(ProgramShowingTheBackground, ManyMenuPagesLeaveOneStopThread) {
     ASSERT_TRUE(position_asked(vlc, 21)) << "every page played the picture";
     // Within the five seconds the last picture waits for its stop, once the
     // pages' own threads have ended.
-    const auto until = std::chrono::steady_clock::now() + 2s;
-    while (thread_count(program.pid()) > idle + 1 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(20ms);
+    test::eventually([&] { return thread_count(program.pid()) <= idle + 1; }, 2s);
     EXPECT_LE(thread_count(program.pid()), idle + 1);
 }
 

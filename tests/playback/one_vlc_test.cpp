@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
 #include "util/url.h"
@@ -19,16 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using steady = std::chrono::steady_clock;
-
-template <class F>
-bool eventually(F condition, std::chrono::milliseconds limit = 5000ms) {
-    const auto until = steady::now() + limit;
-    while (!condition()) {
-        if (steady::now() > until) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 size_t count_of(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -86,7 +77,7 @@ TEST(OneVlc, VlcThatNeverAnswersDoesNotDelayTheQuit) {
     staged_program program;
     start_program(program, "silent");
     std::thread view([&program] { program.get("/skin/home.tpl"); });
-    ASSERT_TRUE(eventually([&program] { return program.child_processes().size() == 1; }));
+    ASSERT_TRUE(eventually([&program] { return program.child_processes().size() == 1; }, 5000ms));
     const pid_t vlc = program.child_processes()[0];
 
     const auto asked = steady::now();

@@ -13,6 +13,7 @@
 #include "util/text.h"
 #include "util/url.h"
 #include "real_vlc_fixture.h"
+#include "support/eventually.h"
 
 namespace qs::test {
 namespace {
@@ -138,9 +139,7 @@ TEST_F(real_vlc, OwnPlaylistIsTranscodedButAUsersSoutLineIsNot) {
     // VLC is not running: play_mrl starts it empty, then hands it the playlist.
     ASSERT_TRUE(play_mrl(own));
     ASSERT_GT(vlc_process_id(), 0);
-    auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!(fs::exists(own_stream) && fs::file_size(own_stream) > 0) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(100ms);
+    eventually([&] { return fs::exists(own_stream) && fs::file_size(own_stream) > 0; }, 20s);
     ASSERT_TRUE(fs::exists(own_stream) && fs::file_size(own_stream) > 0) << "our transcode chain did not run";
     EXPECT_NE(fetch_vlc_playlist().find("<media>clip one</media><uri>" + clip_one + "</uri>\n"), std::string::npos);
 

@@ -18,6 +18,7 @@
 #include "server/connection_thread.h"
 #include "server/server_state.h"
 #include "support/current_folder.h"
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/temp_folder.h"
 
@@ -33,17 +34,6 @@ inline std::string mask_date(std::string text) {
         if (end != std::string::npos) text.replace(value, end - value, "*");
     }
     return text;
-}
-
-// Polls a condition for up to `limit`.
-template <class F>
-bool eventually(F condition, std::chrono::milliseconds limit = 3000ms) {
-    auto until = steady::now() + limit;
-    while (!condition()) {
-        if (steady::now() > until) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
 }
 
 // A raw TCP client.

@@ -18,6 +18,7 @@
 #include "base/textmap.h"
 #include "playback/vlc_commands.h"
 #include "support/current_folder.h"
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 
 extern char** environ;
@@ -26,19 +27,6 @@ namespace qs::test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-namespace {
-
-bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string http_answer::header(const std::string& name) const {
     std::string wanted = to_lower_ascii(name) + ":";
@@ -97,7 +85,7 @@ int staged_program::run_until_exit(const std::map<std::string, std::string>& env
                                    std::chrono::milliseconds limit) {
     if (!spawn(environment)) return -1;
     int status = 0;
-    if (!wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return -1;
+    if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return -1;
     pid_ = -1;
     exit_status_ = status;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -105,7 +93,7 @@ int staged_program::run_until_exit(const std::map<std::string, std::string>& env
 
 bool staged_program::start(const std::map<std::string, std::string>& environment) {
     if (!spawn(environment)) return false;
-    return wait_until(
+    return eventually(
         [this] {
             int fd = connect_to_loopback(port_);
             if (fd < 0) return false;
@@ -173,7 +161,7 @@ bool staged_program::end_program(int signal_number) {
         ::kill(pid_, signal_number);
     int status = 0;
     auto ended_within = [&](std::chrono::milliseconds limit) {
-        return wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+        return eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
     };
     bool ended = ended_within(10s);
     if (!ended) {
@@ -191,7 +179,7 @@ bool staged_program::end_program(int signal_number) {
 bool staged_program::wait_for_exit(std::chrono::milliseconds limit) {
     if (pid_ <= 0) return true;
     int status = 0;
-    if (!wait_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return false;
+    if (!eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit)) return false;
     pid_ = -1;
     exit_status_ = status;
     return true;

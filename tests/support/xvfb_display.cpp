@@ -5,9 +5,9 @@
 
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/child_process.h"
+#include "support/eventually.h"
 
 namespace qs::test {
 
@@ -43,9 +43,7 @@ xvfb_display::xvfb_display() {
         std::string name = ":" + std::to_string(number);
         pid_t pid = spawn_process(xvfb_program, {name, "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x800x24"});
         if (pid <= 0) break;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!process_ended(pid) && !display_answers(name) && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        eventually([&] { return process_ended(pid) || display_answers(name); }, std::chrono::seconds(10));
         if (!process_ended(pid) && display_answers(name)) {
             pid_ = pid;
             name_ = name;
