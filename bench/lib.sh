@@ -39,13 +39,18 @@ bench_build() {
     { cat "$build/bench-build.log" >&2; return 1; }
 }
 
+# A TCP port nobody listens on at the moment.
+bench_free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+}
+
 # bench_port <variable>: the port that variable names, else a free one.
 bench_port() {
   local value=${!1:-}
   if [[ $value =~ ^[0-9]+$ ]] && [ "$value" -gt 0 ] && [ "$value" -lt 65536 ]; then
     echo "$value"
   else
-    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'
+    bench_free_port
   fi
 }
 

@@ -72,8 +72,6 @@ build() {
 build before "$before_ref"
 build after "$after_ref"
 
-pick_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-
 # The folder /list shows, and the 1 KB file.
 mkdir -p "$scratch/media"
 for i in $(seq -w 1 1000); do : >"$scratch/media/film $i.avi"; done
@@ -106,20 +104,20 @@ run() {
   cp -r "$scratch/$name.stage" "$folder"
   cp "$scratch/bench1k.html" "$folder/"
   local udp
-  udp=$(pick_port)
+  udp=$(bench_free_port)
   cat >"$folder/Quillstream.xml" <<XML
 <Quillstream><Appearance><Background>1</Background></Appearance>
 <VLC><Path>$vlc</Path><Visible>0</Visible><Options>--quiet --no-video-title-show --aout dummy --sout-standard-access=udp --sout-standard-mux=ts --sout-standard-dst=127.0.0.1:$udp</Options></VLC></Quillstream>
 XML
   [ ${#as_user[@]} -gt 0 ] && chown -R "$QS_USER:" "$folder"
   local port vlc_http vlc_rc
-  port=$(pick_port)
-  vlc_http=$(pick_port)
-  vlc_rc=$(pick_port)
+  port=$(bench_free_port)
+  vlc_http=$(bench_free_port)
+  vlc_rc=$(bench_free_port)
   (cd "$folder" && exec "${as_user[@]}" env QS_HTTP_PORT="$port" QS_VLC_HTTP_PORT="$vlc_http" \
     QS_VLC_RC_PORT="$vlc_rc" "$folder/Quillstream" >/dev/null 2>&1) &
   local launcher=$!
-  for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$port/bench1k.html" && break; sleep 0.1; done
+  bench_wait_for "http://127.0.0.1:$port/bench1k.html" || true
   server_pid=$(pgrep -n -f "^$folder/Quillstream\$" || true)
   [ -n "$server_pid" ] || { echo "the $name server did not start" >&2; exit 1; }
 

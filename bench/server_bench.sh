@@ -130,6 +130,6 @@ for c in $connections; do
   printf '%-6s %10s %10s %8s %8s %12s %10s %8s %8s %7s\n' "$c" "$qs_rate" "$qs_other" "$qs_mean" "$qs_p99" \
     "$ng_rate" "$ng_other" "$ng_mean" "$ng_p99" "$ratio"
 done
-overloaded=$(grep -c "code 503" "$scratch/program/Quillstream.log" || true)
+overloaded=$(overload_lines)
 refused=$(grep -c "critical number of clients" "$scratch/program/Quillstream.log" || true)
 [ "$overloaded$refused" = 00 ] || echo "note: $overloaded answers 503 and $refused connections refused at accept during the runs"
