@@ -14,7 +14,7 @@ bench_as_service_user() {
   [ "$(id -u)" -eq 0 ] || return 0
   local script=$1
   shift
-  bash "$bench_here/scripts/install-deps.sh"
+  bash "$bench_here/scripts/install-deps.sh" test bench
   ensure_service_user
   local work
   work=$(copy_tree_for_service_user "$bench_here" bench)

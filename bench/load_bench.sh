@@ -28,7 +28,7 @@ connection_counts=${QS_BENCH_CONNECTIONS:-"10 100"}
 vlc=${QS_BENCH_VLC:-/usr/bin/vlc}
 
 for tool in wrk curl git python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh bench)" >&2; exit 1; }
 done
 [ -x "$vlc" ] || { echo "no VLC at $vlc" >&2; exit 1; }
 

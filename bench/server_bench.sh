@@ -29,7 +29,7 @@ rounds=${QS_BENCH_ROUNDS:-3}
 answer=${QS_BENCH_ANSWER:-page}
 
 for tool in wrk nginx curl python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh bench)" >&2; exit 1; }
 done
 
 bench_build Quillstream

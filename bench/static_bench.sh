@@ -23,7 +23,7 @@ threads=${QS_BENCH_THREADS:-2}
 rounds=${QS_BENCH_ROUNDS:-3}
 
 for tool in nginx wrk curl python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh bench)" >&2; exit 1; }
 done
 
 bench_build Quillstream stage_data

@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:?request_parser or template_engine}
 seconds=${2:-60}
 
-bash "$here/scripts/install-deps.sh"
+bash "$here/scripts/install-deps.sh" fuzz
 build="$here/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQS_FUZZ=ON \
   -DQS_SANITIZE=ON -DQS_BUILD_TESTS=OFF >/dev/null

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the build, the program and the tests need.
+# Installs the Debian 12 packages that building and running the program need,
+# and those of each extra named:
+#   bash scripts/install-deps.sh [test] [fuzz] [bench]
 # Safe to run again: apt-get skips what is already there.
 set -euo pipefail
 
@@ -13,15 +15,20 @@ PACKAGES=(
   qt6-base-dev
   # the player the server drives
   vlc-bin vlc-plugin-base
-  # tests
-  libgtest-dev libgmock-dev ffmpeg dvdauthor genisoimage xvfb trayer libxtst-dev chromium
-  # fuzzing (scripts/fuzz.sh; the normal build needs neither)
-  clang libclang-rt-14-dev
-  # benchmarks
-  nginx-light wrk
   # running as an unprivileged user
   util-linux passwd
 )
+for extra in "$@"; do
+  case $extra in
+    # the tests, and the media, discs, displays and browser they make or drive
+    test) PACKAGES+=(libgtest-dev libgmock-dev ffmpeg dvdauthor genisoimage xvfb trayer libxtst-dev chromium) ;;
+    # libFuzzer (scripts/fuzz.sh)
+    fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;
+    # the references and load tools of the benchmarks (bench/)
+    bench) PACKAGES+=(nginx-light wrk curl python3) ;;
+    *) echo "unknown extra: $extra (test, fuzz or bench)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -9,13 +9,13 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/lib.sh"
 
 if [ "$(id -u)" -eq 0 ]; then
-  bash "$here/scripts/install-deps.sh"
+  bash "$here/scripts/install-deps.sh" test
   ensure_service_user
   work=$(copy_tree_for_service_user "$here" test)
   exec runuser -u "$QS_USER" -- env QS_BUILD_ROOT="$work" bash "$work/src/scripts/test.sh" "$@"
 fi
 
-bash "$here/scripts/install-deps.sh"
+bash "$here/scripts/install-deps.sh" test
 build_root=${QS_BUILD_ROOT:-$here/build}
 export GTEST_COLOR=no
 # A program that a test starts records power actions here instead of acting.
