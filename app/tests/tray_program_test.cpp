@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -173,33 +172,6 @@ private:
 
 bool desktop_tools_installed() { return xvfb_display::available() && fs::exists("/usr/bin/trayer"); }
 
-// The VLC processes the program started.
-std::vector<pid_t> vlc_children(pid_t parent) {
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
-        size_t name_end = line.rfind(')');
-        if (name_end == std::string::npos) continue;
-        std::string name = line.substr(line.find('(') + 1, name_end - line.find('(') - 1);
-        char state = 0;
-        int ppid = 0;
-        if (std::sscanf(line.c_str() + name_end + 1, " %c %d", &state, &ppid) == 2 && ppid == parent &&
-            name.rfind("vlc", 0) == 0 && state != 'Z')
-            found.push_back(std::stoi(entry.path().filename().string()));
-    }
-    return found;
-}
-
-bool process_gone(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    size_t name_end = line.rfind(')');
-    return name_end != std::string::npos && line.size() > name_end + 2 && line[name_end + 2] == 'Z';
-}
-
 TEST(TrayProgram, OnADesktopTheIconOpensSettingsAndFermerEndsTheProgramAndVlc) {
     if (!desktop_tools_installed()) GTEST_SKIP() << "no Xvfb or trayer";
     if (::geteuid() == 0) GTEST_SKIP() << "VLC refuses to run as root (scripts/test.sh runs the tests as quillstream)";
@@ -223,7 +195,7 @@ TEST(TrayProgram, OnADesktopTheIconOpensSettingsAndFermerEndsTheProgramAndVlc) {
     EXPECT_TRUE(eventually([&] { return desktop.tray_icon() != 0; }, desktop_wait)) << "no icon in the tray";
     EXPECT_EQ(program.get("/about").status, 200);
     std::vector<pid_t> vlc;
-    ASSERT_TRUE(eventually([&] { return !(vlc = vlc_children(program.pid())).empty(); }, desktop_wait)) << "VLC did not start";
+    ASSERT_TRUE(eventually([&] { return !(vlc = program.child_processes("vlc")).empty(); }, desktop_wait)) << "VLC did not start";
 
     // A double click on the icon opens the settings page in the browser.
     desktop.click(desktop.tray_icon(), 1, 2);
@@ -234,7 +206,7 @@ TEST(TrayProgram, OnADesktopTheIconOpensSettingsAndFermerEndsTheProgramAndVlc) {
     desktop.choose_in_tray_menu({XK_Up});
     ASSERT_TRUE(program.wait_for_exit(15s)) << "Fermer did not end the program";
     EXPECT_TRUE(exited_with_0(program.exit_status())) << program.exit_status();
-    for (pid_t pid : vlc) EXPECT_TRUE(eventually([&] { return process_gone(pid); }, desktop_wait)) << "VLC " << pid << " still runs";
+    for (pid_t pid : vlc) EXPECT_TRUE(eventually([&] { return !process_is_running(pid); }, desktop_wait)) << "VLC " << pid << " still runs";
     std::string log = temp_folder::read(program.folder.path("Quillstream.log"));
     EXPECT_EQ(log.find("Pas de zone de notification"), std::string::npos) << log;
 }

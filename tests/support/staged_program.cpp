@@ -187,12 +187,14 @@ bool staged_program::wait_for_exit(std::chrono::milliseconds limit) {
 
 namespace {
 
-// State and parent of a process from /proc/<pid>/stat; false when it is gone.
-bool process_state(const fs::path& folder, char& state, pid_t& parent) {
+// Command, state and parent of a process from /proc/<pid>/stat; false when
+// it is gone.
+bool process_state(const fs::path& folder, std::string& command, char& state, pid_t& parent) {
     // "pid (command) state ppid ...": the command may hold blanks and parentheses.
     const std::string stat = temp_folder::read(folder / "stat");
-    const size_t end = stat.rfind(')');
-    if (end == std::string::npos || end + 4 >= stat.size()) return false;
+    const size_t start = stat.find('('), end = stat.rfind(')');
+    if (start == std::string::npos || end == std::string::npos || end + 4 >= stat.size()) return false;
+    command = stat.substr(start + 1, end - start - 1);
     state = stat[end + 2];
     parent = std::atoi(stat.c_str() + end + 4);
     return true;
@@ -201,20 +203,23 @@ bool process_state(const fs::path& folder, char& state, pid_t& parent) {
 }  // namespace
 
 bool process_is_running(pid_t pid) {
+    std::string command;
     char state = 0;
     pid_t parent = 0;
-    return pid > 0 && process_state(fs::path("/proc") / std::to_string(pid), state, parent) && state != 'Z';
+    return pid > 0 && process_state(fs::path("/proc") / std::to_string(pid), command, state, parent) && state != 'Z';
 }
 
-std::vector<pid_t> staged_program::child_processes() const {
+std::vector<pid_t> staged_program::child_processes(const std::string& command_prefix) const {
     std::vector<pid_t> children;
     if (pid_ <= 0) return children;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         const std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string command;
         char state = 0;
         pid_t parent = 0;
-        if (process_state(entry.path(), state, parent) && parent == pid_ && state != 'Z')
+        if (process_state(entry.path(), command, state, parent) && parent == pid_ && state != 'Z' &&
+            command.rfind(command_prefix, 0) == 0)
             children.push_back(std::atoi(name.c_str()));
     }
     return children;

@@ -79,8 +79,9 @@ public:
 
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
-    // The program's child processes that are still running (from /proc).
-    std::vector<pid_t> child_processes() const;
+    // The program's child processes that are still running (from /proc),
+    // those whose command starts with command_prefix ("vlc") when given.
+    std::vector<pid_t> child_processes(const std::string& command_prefix = "") const;
 
     // The power actions the program was asked for, one name a line
     // ("poweroff", "suspend", "screenoff"): it records them in its folder
