@@ -60,4 +60,12 @@ page_size chromium_page_size(const std::string& server_url, const std::string& p
     return size;
 }
 
+::testing::AssertionResult fits_tv_screen(const std::string& server_url, const std::string& program_folder,
+                                          const std::string& path) {
+    page_size size = chromium_page_size(server_url, program_folder, path);
+    if (size.height > 0 && size.width <= 720 && size.height <= 576) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << path << " measures " << size.width << "x" << size.height
+                                         << " (0 high: it did not load)";
+}
+
 }  // namespace qs::test

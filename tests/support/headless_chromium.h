@@ -4,6 +4,8 @@
 //   std::string dom = qs::test::render_in_chromium(url, folder.make_dir("chromium/a"));
 //
 // answers the DOM after the page's scripts ran ("" when Chromium failed).
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -31,5 +33,9 @@ struct page_size {
 };
 page_size chromium_page_size(const std::string& server_url, const std::string& program_folder,
                              const std::string& path);
+// Whether the page, so measured, loads and fits the box's 720x576 screen
+// without scrolling; a failure names the path and the size it had.
+::testing::AssertionResult fits_tv_screen(const std::string& server_url, const std::string& program_folder,
+                                          const std::string& path);
 
 }  // namespace qs::test

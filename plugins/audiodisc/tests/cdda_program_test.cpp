@@ -68,10 +68,7 @@ TEST(CddaProgram, HomeLeadsToTheCdPageAndEveryCdPageFitsTheScreen) {
     const std::string base = "http://127.0.0.1:" + std::to_string(program.port());
     for (const std::string& uri :
          {no_cd, std::string("/album.html"), std::string("/choice.html"), std::string("/skin/home.tpl")}) {
-        page_size size = chromium_page_size(base, program.folder.path(), uri);
-        EXPECT_GT(size.height, 0) << uri;
-        EXPECT_LE(size.width, 720) << uri;
-        EXPECT_LE(size.height, 576) << uri;
+        EXPECT_TRUE(fits_tv_screen(base, program.folder.path(), uri));
     }
 }
 

@@ -116,10 +116,7 @@ TEST_F(BookmarkPages, BookmarksAndAnswerPagesFitTheScreen) {
     }
     const std::string base = "http://127.0.0.1:" + std::to_string(program.port());
     for (const char* uri : {"/bookmark?action=list", "/bookmark?action=set"}) {
-        page_size size = chromium_page_size(base, program.folder.path(), uri);
-        EXPECT_GT(size.height, 0) << uri;
-        EXPECT_LE(size.width, 720) << uri;
-        EXPECT_LE(size.height, 576) << uri;
+        EXPECT_TRUE(fits_tv_screen(base, program.folder.path(), uri));
     }
 }
 

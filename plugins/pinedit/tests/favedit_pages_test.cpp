@@ -180,10 +180,7 @@ TEST_F(FaveditPages, EveryEditorPageFitsTheScreenWithLongNames) {
          {std::string("/favedit"), std::string("/favedit/add_folder"), std::string("/favedit/add_file"),
           "/favedit/add_folder?path=" + url_encode(media), "/favedit/add_file?path=" + url_encode(media + "Musique/"),
           std::string("/favedit/add_plugin"), std::string("/favedit/add_plugin?plugin=X&url=url://x")}) {
-        page_size size = chromium_page_size(base, program.folder.path(), uri);
-        EXPECT_GT(size.height, 0) << uri;
-        EXPECT_LE(size.width, 720) << uri;
-        EXPECT_LE(size.height, 576) << uri;
+        EXPECT_TRUE(fits_tv_screen(base, program.folder.path(), uri));
     }
 }
 

@@ -56,11 +56,8 @@ TEST(PlaylistPage, PlayAndStatusPagesLeadToItAndItsNumbersPlayTheirItem) {
                                               "<length>300</length>\n<time>30</time>\n</status>\n"));
     if (!std::filesystem::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed";
     for (const char* uri : {"/skin/playlist.tpl", "/play.html", "/skin/status.tpl"}) {
-        page_size size = chromium_page_size("http://127.0.0.1:" + std::to_string(program.port()),
-                                            program.folder.path(), uri);
-        EXPECT_GT(size.height, 0) << uri;
-        EXPECT_LE(size.width, 720) << uri;
-        EXPECT_LE(size.height, 576) << uri;
+        EXPECT_TRUE(
+            fits_tv_screen("http://127.0.0.1:" + std::to_string(program.port()), program.folder.path(), uri));
     }
 }
 

@@ -108,10 +108,7 @@ TEST_F(ListingsPage, ExtrasLeadToWeatherAndListings) {
 
     if (!std::filesystem::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed";
     for (const char* uri : {"/guidetele", "/meteo?dpt=config", "/extras"}) {
-        page_size size = chromium_page_size(base(), program.folder.path(), uri);
-        EXPECT_GT(size.height, 0) << uri;
-        EXPECT_LE(size.width, 720) << uri;
-        EXPECT_LE(size.height, 576) << uri;
+        EXPECT_TRUE(fits_tv_screen(base(), program.folder.path(), uri));
     }
 }
 

@@ -111,10 +111,7 @@ TEST_F(WeatherPage, FormWorksInChromiumAndThePageFits) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "/meteo/region.pl?dept=38");
 
-    page_size size = chromium_page_size(base, program.folder.path(), "/meteo?dpt=38");
-    EXPECT_GT(size.height, 0);
-    EXPECT_LE(size.width, 720);
-    EXPECT_LE(size.height, 576);
+    EXPECT_TRUE(fits_tv_screen(base, program.folder.path(), "/meteo?dpt=38"));
 }
 
 }  // namespace
