@@ -16,15 +16,7 @@ constexpr std::string_view cd_scheme = "cdda:";
 // Everything but letters, digits, "-._~" and '/' is encoded, as VLC encodes
 // the paths of the addresses it makes.
 const char_set& address_path_unsafe() {
-    static const char_set set = [] {
-        char_set s;
-        s.set();
-        for (int c = '0'; c <= '9'; ++c) s.reset(c);
-        for (int c = 'A'; c <= 'Z'; ++c) s.reset(c);
-        for (int c = 'a'; c <= 'z'; ++c) s.reset(c);
-        for (unsigned char c : std::string_view("-._~/")) s.reset(c);
-        return s;
-    }();
+    static const char_set set = all_but_unreserved("/");
     return set;
 }
 

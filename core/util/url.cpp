@@ -121,16 +121,19 @@ std::string url_encode_set(std::string_view text, const char_set& set) {
 
 std::string url_encode(std::string_view text) { return url_encode_set(text, path_unsafe_chars()); }
 
+char_set all_but_unreserved(std::string_view also_kept) {
+    char_set set;
+    set.set();
+    for (int c = '0'; c <= '9'; ++c) set.reset(c);
+    for (int c = 'A'; c <= 'Z'; ++c) set.reset(c);
+    for (int c = 'a'; c <= 'z'; ++c) set.reset(c);
+    for (unsigned char c : std::string_view("-._~")) set.reset(c);
+    for (unsigned char c : also_kept) set.reset(c);
+    return set;
+}
+
 std::string url_encode_component(std::string_view text) {
-    static const char_set reserved = [] {
-        char_set s;
-        s.set();
-        for (int c = '0'; c <= '9'; ++c) s.reset(c);
-        for (int c = 'A'; c <= 'Z'; ++c) s.reset(c);
-        for (int c = 'a'; c <= 'z'; ++c) s.reset(c);
-        for (unsigned char c : std::string_view("-._~")) s.reset(c);
-        return s;
-    }();
+    static const char_set reserved = all_but_unreserved("");
     return url_encode_set(text, reserved);
 }
 

@@ -37,6 +37,9 @@ extern const char_set& tag_value_unsafe_chars;
 
 bool has_url_scheme(std::string_view text);
 std::string url_encode_set(std::string_view text, const char_set& set);
+// Every byte but letters, digits, "-._~" and those of also_kept: the bytes to
+// encode where only the unreserved ones may stay as they are.
+char_set all_but_unreserved(std::string_view also_kept);
 // The encoder for everything that goes into a link or a VLC command.
 std::string url_encode(std::string_view text);
 // Encodes every byte but letters, digits and "-._~": a value of its own inside
