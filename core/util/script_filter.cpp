@@ -107,13 +107,15 @@ std::string script_filter::finish() {
     return out;
 }
 
-void script_filter::begin_tag(bool end_tag) {
-    raw_.clear();
-    name_.clear();
+void script_filter::begin_tag(bool end_tag, std::string_view name) {
+    raw_ = end_tag ? "</" : "<";
+    raw_ += name;
+    name_ = name;
     attributes_.clear();
     end_tag_ = end_tag;
     self_closing_ = false;
     too_long_ = false;
+    state_ = state::tag_name;
 }
 
 void script_filter::step(char c, std::string& out) {
@@ -133,10 +135,7 @@ void script_filter::step(char c, std::string& out) {
             return;
         case state::tag_open:
             if (is_letter(c)) {
-                begin_tag(false);
-                raw_ = std::string("<") + c;
-                name_ = c;
-                state_ = state::tag_name;
+                begin_tag(false, std::string_view(&c, 1));
             } else if (c == '/') {
                 state_ = state::end_tag_open;
             } else if (c == '!') {
@@ -153,10 +152,7 @@ void script_filter::step(char c, std::string& out) {
             return;
         case state::end_tag_open:
             if (is_letter(c)) {
-                begin_tag(true);
-                raw_ = std::string("</") + c;
-                name_ = c;
-                state_ = state::tag_name;
+                begin_tag(true, std::string_view(&c, 1));
             } else {
                 state_ = c == '>' ? state::text : state::bogus_comment;
             }
@@ -299,11 +295,8 @@ void script_filter::raw_text_step(char c, std::string& out) {
     }
     if (matched - 2 == raw_element_.size() && (is_blank(c) || c == '/' || c == '>')) {
         // The element's end tag: read it as a tag.
-        begin_tag(true);
-        raw_ = end_candidate_;
-        name_ = end_candidate_.substr(2);
+        begin_tag(true, std::string_view(end_candidate_).substr(2));
         end_candidate_.clear();
-        state_ = state::tag_name;
         step(c, out);
         return;
     }

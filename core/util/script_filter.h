@@ -50,7 +50,8 @@ private:
     };
 
     void step(char c, std::string& out);
-    void begin_tag(bool end_tag);
+    // A tag whose name begins with these letters: "<name" or "</name" so far.
+    void begin_tag(bool end_tag, std::string_view name);
     // After a tag or attribute name: a blank, or the '/' of "<br/>".
     void leave_name(char c);
     void end_tag_text(std::string& out);
