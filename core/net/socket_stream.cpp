@@ -193,8 +193,6 @@ void socket_stream::close() {
 
 void socket_stream::abort() { release_fd(); }
 
-ipaddress socket_stream::peer_address() const { return peer_address_of(fd_); }
-
 ipaddress peer_address_of(int fd) {
     ipaddress address;
     sockaddr_storage peer{};

@@ -53,8 +53,6 @@ public:
     // reads and writes of the owning thread return at once.
     void shutdown_from_outside(int how);
 
-    ipaddress peer_address() const;
-
 protected:
     void do_write(const char* data, size_t size) override;
 

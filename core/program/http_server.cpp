@@ -152,7 +152,7 @@ void http_server::serve_clients() {
                           client_limit);
                 continue;
             }
-            (new connection_thread(new socket_stream(fd)))->start();
+            (new connection_thread(new socket_stream(fd), peer))->start();
         }
     } catch (const estream& error) {
         fatal_exit(std::string("Server socket error: ") + error.what());

@@ -35,8 +35,8 @@ std::atomic<bool> connections_stopping{false};
 
 }  // namespace
 
-connection_thread::connection_thread(socket_stream* stream)
-    : request(stream, stream, stream->peer_address()), client(stream) {
+connection_thread::connection_thread(socket_stream* stream, const ipaddress& peer)
+    : request(stream, stream, peer), client(stream) {
     overloaded_ = ++live_client_count > client_limit;
 }
 

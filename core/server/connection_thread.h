@@ -38,9 +38,10 @@ struct connection_info {
 
 class connection_thread {
 public:
-    // Runs on the accepting thread; counts the thread in live_client_count
-    // and decides there whether the connection is one too many.
-    explicit connection_thread(socket_stream* stream);
+    // Runs on the accepting thread, which read the peer's address to let it
+    // in; counts the thread in live_client_count and decides there whether
+    // the connection is one too many.
+    connection_thread(socket_stream* stream, const ipaddress& peer);
     virtual ~connection_thread();
     connection_thread(const connection_thread&) = delete;
     connection_thread& operator=(const connection_thread&) = delete;
