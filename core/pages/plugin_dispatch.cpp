@@ -54,14 +54,9 @@ public:
         int fd = mkstemps(pattern.data(), 4);
         if (fd < 0) throw estream("cannot write " + pattern);
         path_ = pattern;
-        size_t size = std::strlen(text), done = 0;
-        while (done < size) {
-            ssize_t n = ::write(fd, text + done, size - done);
-            if (n <= 0) break;
-            done += size_t(n);
-        }
+        const bool written = write_whole(fd, text);
         ::close(fd);
-        if (done < size) throw estream("cannot write " + path_);
+        if (!written) throw estream("cannot write " + path_);
     }
     ~temporary_template() {
         if (!path_.empty()) std::remove(path_.c_str());

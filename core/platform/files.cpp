@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <iterator>
 #include <mutex>
@@ -155,6 +156,16 @@ std::string get_last_path_component(const std::string& path) {
 
 void ensure_trailing_slash(std::string& text) {
     if (text.empty() || (text.back() != '/' && text.back() != '\\')) text += '/';
+}
+
+bool write_whole(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(size_t(n));
+    }
+    return true;
 }
 
 }  // namespace qs

@@ -4,6 +4,7 @@
 // folder, which is the program's folder.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/datetime.h"
@@ -60,5 +61,9 @@ std::string to_backslashes(const std::string& path);
 std::string get_last_path_component(const std::string& path);
 // Appends '/' unless the text ends with '/' or '\'; "" becomes "/".
 void ensure_trailing_slash(std::string& text);
+
+// Writes all of the data to the open file, however many write() calls that
+// takes; false when a write fails.
+bool write_whole(int fd, std::string_view data);
 
 }  // namespace qs

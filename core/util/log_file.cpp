@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "platform/files.h"
 
 namespace qs {
 
@@ -21,18 +22,7 @@ log_file::log_file(const std::string& path, bool append, int64_t size_limit) : p
 
 log_file::~log_file() { ::close(fd_); }
 
-bool log_file::write_line(const std::string& line) {
-    const char* data = line.data();
-    size_t left = line.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd_, data, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        left -= size_t(n);
-    }
-    return true;
-}
+bool log_file::write_line(const std::string& line) { return write_whole(fd_, line); }
 
 bool log_file::passed_limit(size_t written) {
     const int64_t before = size_.fetch_add(int64_t(written), std::memory_order_relaxed);
