@@ -108,6 +108,13 @@ log_time log_now() {
     return clock != nullptr ? clock() : system_log_time();
 }
 
+// A CR or LF of outside text (a name, a decoded query) written as "\r" or
+// "\n", so that it can neither end its line nor start a forged one.
+void escape_line_breaks(std::string& text) {
+    for (size_t at = text.find_first_of("\r\n"); at != std::string::npos; at = text.find_first_of("\r\n", at + 2))
+        text.replace(at, 1, text[at] == '\r' ? "\\r" : "\\n");
+}
+
 const char* level_prefix(int level) {
     switch (level) {
     case log_fatal: return "FATAL: ";
@@ -182,7 +189,9 @@ std::string format_log_line(int level, const char* format, va_list args) {
     std::snprintf(stamp, sizeof stamp, "%02d/%02d %02d:%02d:%02d", day, month, hours, minutes, seconds);
     std::string line;
     line.reserve(std::strlen(message) + 32);
-    line.append(stamp).append(": ").append(level_prefix(level)).append(message).append("\r\n");
+    line.append(stamp).append(": ").append(level_prefix(level)).append(message);
+    escape_line_breaks(line);
+    line.append("\r\n");
     return line;
 }
 
@@ -222,6 +231,7 @@ void write_access_log(const ipaddress& client, const std::string& request_line, 
     line.append(log_excerpt(request_line)).append(tail);
     if (access_log_with_referer)
         line.append(" \"").append(referer.empty() ? std::string("-") : log_excerpt(referer)).append("\"");
+    escape_line_breaks(line);
     line += '\n';
     program_log().write_access_line(line);
 }

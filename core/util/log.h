@@ -42,7 +42,9 @@ bool log_is_open();
 
 // Writes "dd/mm HH:MM:SS: <prefix><message>\r\n". The format is always a
 // literal of the program: outside text (request lines, names from the network
-// or from files) goes in as an argument of "%s", never as the format.
+// or from files) goes in as an argument of "%s", never as the format. A CR or
+// LF in the message is written as "\r" or "\n" (the same in access lines):
+// one call, one line.
 void write_log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // One line of that format at the log clock's time, for other log files of the
 // program that keep the same format.

@@ -69,6 +69,19 @@ TEST_F(LogFile, OutsideTextPassedAsArgumentIsNeverInterpreted) {
               "\"http://x/%s%n\"\n");
 }
 
+// A decoded name or query holding CR/LF could end its line and forge the
+// next one; it stays inside its own line, the breaks written as \r and \n.
+TEST_F(LogFile, LineBreaksOfOutsideTextNeverEndOrForgeALine) {
+    open_log(path, false);
+    const std::string forged = "/srv/x\r\n11/12 14:05:09: FATAL: forged\rA\nB";
+    write_log(log_info, "Ajout de [%s]", forged.c_str());
+    write_access_log(address(10, 0, 0, 7), "GET /a\nb HTTP/1.1", 200, 1, "http://x/\r\n1.2.3.4 - - [");
+    EXPECT_EQ(content(),
+              "11/12 14:05:09: Ajout de [/srv/x\\r\\n11/12 14:05:09: FATAL: forged\\rA\\nB]\r\n"
+              "10.0.0.7 - - [11/Dec/2026:14:05:09 +0100] \"GET /a\\nb HTTP/1.1\" 200 1 "
+              "\"http://x/\\r\\n1.2.3.4 - - [\"\n");
+}
+
 TEST(LogExcerpt, OutsideTextIsCutToAFewHundredBytesBetweenCharacters) {
     const std::string limit(log_excerpt_size, 'a');
     const std::string accents = "a" + [] {
