@@ -2,14 +2,17 @@
 
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "base/decimal.h"
+#include "base/textmap.h"
 #include "playback/media_kinds.h"
 #include "playback/media_probe.h"
 #include "platform/files.h"
 #include "util/log.h"
 #include "util/settings.h"
 #include "util/text.h"
+#include "util/url.h"
 
 namespace qs {
 namespace {
@@ -123,6 +126,28 @@ void picture_block(std::string& out, const std::string& written, const build_set
     line(out, "fake:");
 }
 
+// Addresses VLC plays that an entry may name besides a local path: files,
+// web and network streams, discs. Others (screen://, v4l2://, fd://, vlc://...)
+// would make VLC capture, read or do what no media file asks.
+constexpr std::string_view playable_schemes[] = {"file", "http", "https", "ftp", "rtsp", "mms", "mmsh",
+                                                 "cdda", "dvdsimple", "dvd"};
+
+// Whether the entry is a local path or an address VLC plays, one that stays
+// one item line of the playlist: no line break, and no leading '#' or blank
+// (VLC's reader skips blanks and takes a line that then begins with '#' for
+// an option).
+bool is_playlist_item(const std::string& path) {
+    if (path.empty() || path.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return false;
+    if (path[0] == '/') return true;
+    if (has_url_scheme(path)) {
+        const std::string scheme = to_lower_ascii(std::string_view(path).substr(0, path.find(':')));
+        for (std::string_view known : playable_schemes)
+            if (scheme == known) return true;
+        return false;
+    }
+    return path[0] != '#' && path[0] != ' ' && path[0] != '\t';
+}
+
 void log_probe(const media_probe* probe, media_kind kind, const std::string& written) {
     const char* w = written.c_str();
     if (!probe || !probe->recognised) {
@@ -209,8 +234,8 @@ std::string build_playlist(const playlist_entries& entries) {
         // Paths already use '/'; the written path is the entry path.
         const std::string& written = entry.path;
         write_log(log_info, "Ajout de [%s]", written.c_str());
-        // A line break in a name would let the file add playlist lines of its own.
-        if (written.find_first_of("\r\n") != std::string::npos) continue;
+        // Anything else could add option lines of its own.
+        if (!is_playlist_item(written)) continue;
         const media_kind kind = get_media_kind(entry.path);
         if (kind == media_none) continue;
 

@@ -206,6 +206,51 @@ TEST(Playlist, PathsWithLineBreaksAreNotWritten) {
     EXPECT_EQ(build_one("/srv/a\rb.avi"), "#EXTM3U\r\n");
 }
 
+// An entry names a file or an address VLC plays, and stays one item line:
+// "#EXTVLCOPT:demux=dump,x.avi" as an entry once made VLC copy any file
+// wherever a second entry's demuxdump-file said.
+TEST(Playlist, OnlyLocalPathsAndPlayableAddressesBecomeItemLines) {
+    test::set_settings({{"VLC/SmartPlaylists", "0"}});
+    struct row {
+        std::string path;
+        bool kept;
+    };
+    const row rows[] = {
+        {"#EXTVLCOPT:demux=dump,x.avi", false},
+        {"#EXTVLCOPT:demuxdump-file=/srv/skins/leak.avi", false},
+        {" #EXTVLCOPT:demux=dump,x.avi", false},  // VLC's reader skips the blank
+        {"\t#x.avi", false},
+        {"screen://x.avi", false},
+        {"fd://0.avi", false},
+        {"vlc://quit.avi", false},
+        {"concat:/srv/a.avi|/srv/b.avi", false},
+        {"/srv/x\r\n#EXTVLCOPT:demux=dump\r\n/srv/y.avi", false},
+        {std::string("/srv/nul\0.avi", 13), false},
+        {"/srv/#1 hits \"100%\" <b>.avi", true},
+        {"Films/#2.avi", true},
+        {"a.avi", true},
+        {"file:///srv/a.avi", true},
+        {"HTTP://box.lan/film.avi", true},
+        {"https://box.lan/f%20ilm.avi", true},
+    };
+    playlist_entries entries;
+    lines expected_items;
+    for (const row& r : rows) {
+        entries.emplace_back(r.path, 0);
+        if (r.kept) expected_items.push_back(r.path);
+    }
+    std::istringstream text(read_file(build_playlist(entries)));
+    lines items;
+    for (std::string line; std::getline(text, line);) {
+        ASSERT_TRUE(!line.empty() && line.back() == '\r') << "every line ends with CR LF";
+        line.pop_back();
+        if (line.rfind("#EXTM3U", 0) == 0 || line.rfind("#EXTINF:0,", 0) == 0) continue;
+        if (line.rfind("#EXTVLCOPT:sout", 0) == 0) continue;  // the fixed set
+        items.push_back(line);
+    }
+    EXPECT_EQ(items, expected_items);
+}
+
 TEST(Playlist, TranscodeOptionRules) {
     EXPECT_EQ(make_video_transcode_options(721, 576, ""), mp2v + "\n" + size720 + "\n" + size576 + "\n" + vb + "\n");
     EXPECT_EQ(make_video_transcode_options(720, 577, "100"),
