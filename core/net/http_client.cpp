@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "base/decimal.h"
+#include "net/tools_secret.h"
 
 namespace qs {
 
@@ -33,6 +34,15 @@ void set_credentials(CURL* curl, const std::string& credentials) {
     curl_easy_setopt(curl, CURLOPT_USERPWD, credentials.c_str());
 }
 
+// The extra request header lines, to free with curl_slist_free_all once the
+// transfer is over (null when there are none).
+curl_slist* add_headers(CURL* curl, const std::vector<std::string>& headers) {
+    curl_slist* header_list = nullptr;
+    for (const std::string& line : headers) header_list = curl_slist_append(header_list, line.c_str());
+    if (header_list) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list);
+    return header_list;
+}
+
 void fill_answer(CURL* curl, CURLcode result, http_answer* answer) {
     if (!answer) return;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer->status);
@@ -46,9 +56,7 @@ CURLcode fetch_into(const std::string& url, int timeout_seconds, const std::stri
     CURL* curl = new_http_handle(url, timeout_seconds);
     if (!curl) return CURLE_FAILED_INIT;
     set_credentials(curl, credentials);
-    curl_slist* header_list = nullptr;
-    for (const std::string& line : headers) header_list = curl_slist_append(header_list, line.c_str());
-    if (header_list) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list);
+    curl_slist* header_list = add_headers(curl, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, append_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -58,6 +66,21 @@ CURLcode fetch_into(const std::string& url, int timeout_seconds, const std::stri
     curl_easy_cleanup(curl);
     curl_slist_free_all(header_list);
     return result;
+}
+
+bool touch_with_headers(const std::string& url, int timeout_seconds, const std::string& credentials,
+                        const std::vector<std::string>& headers, http_answer* answer) {
+    if (answer) *answer = http_answer();
+    CURL* curl = new_http_handle(url, timeout_seconds);
+    if (!curl) return false;
+    set_credentials(curl, credentials);
+    curl_slist* header_list = add_headers(curl, headers);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_body);
+    CURLcode result = curl_easy_perform(curl);
+    fill_answer(curl, result, answer);
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(header_list);
+    return result == CURLE_OK;
 }
 
 }  // namespace
@@ -99,15 +122,7 @@ bool fetch_url_with_headers(const std::string& url, int timeout_seconds,
 
 bool touch_url(const std::string& url, int timeout_seconds, const std::string& credentials,
                http_answer* answer) {
-    if (answer) *answer = http_answer();
-    CURL* curl = new_http_handle(url, timeout_seconds);
-    if (!curl) return false;
-    set_credentials(curl, credentials);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard_body);
-    CURLcode result = curl_easy_perform(curl);
-    fill_answer(curl, result, answer);
-    curl_easy_cleanup(curl);
-    return result == CURLE_OK;
+    return touch_with_headers(url, timeout_seconds, credentials, {}, answer);
 }
 
 http_get_thread::http_get_thread(std::string target, int seconds)
@@ -116,7 +131,11 @@ http_get_thread::http_get_thread(std::string target, int seconds)
 http_get_thread::~http_get_thread() { wait(); }
 
 void http_get_thread::start() {
-    thread_ = std::thread([this] { success = touch_url(url, timeout_seconds); });
+    thread_ = std::thread([this] {
+        http_answer answer;
+        success = touch_with_headers(url, timeout_seconds, std::string(), headers, &answer);
+        status = answer.status;
+    });
 }
 
 void http_get_thread::wait() {
@@ -134,9 +153,12 @@ int send_tools_command(const char* command, char* reply, size_t reply_size) {
     http_get_thread request("http://127.0.0.1:" + std::to_string(local_http_port()) + "/tools/" +
                                 (command ? command : ""),
                             5);
+    // In a header: the request line goes to the log.
+    request.headers.push_back(std::string(tools_secret_header) + ": " + tools_secret());
     request.start();
     request.wait();
-    return request.success ? 1 : 0;
+    // Refused is not done: the caller then acts itself.
+    return request.success && request.status != 403 ? 1 : 0;
 }
 
 }  // namespace qs

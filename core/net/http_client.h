@@ -53,7 +53,8 @@ bool fetch_url_with_headers(const std::string& url, int timeout_seconds,
 size_t append_body(char* data, size_t size, size_t count, void* target);
 size_t discard_body(char* data, size_t size, size_t count, void* user_data);
 
-// One touch_url on its own thread; start, then wait before reading `success`.
+// One touch_url on its own thread, with the extra request header lines
+// given; start, then wait before reading `success` and `status`.
 class http_get_thread {
 public:
     http_get_thread(std::string url, int timeout_seconds);
@@ -65,6 +66,8 @@ public:
     int timeout_seconds;
     std::string reply;  // never filled: the body is dropped
     std::string url;
+    std::vector<std::string> headers;
+    long status = 0;  // the HTTP status, 0 when no answer came
 
 private:
     std::thread thread_;
@@ -73,8 +76,10 @@ private:
 // The main program's port: QS_HTTP_PORT from the environment, else 8080.
 int local_http_port();
 // Calls the main program's /tools page with the command (arguments already
-// encoded by the caller), with a time-out of 5 seconds. A given reply buffer
-// is zeroed and stays so (the body is dropped). 1 when the page answered, else 0.
+// encoded by the caller), with a time-out of 5 seconds, proving with the
+// program's secret (net/tools_secret.h) that a module of the program asks.
+// A given reply buffer is zeroed and stays so (the body is dropped). 1 when
+// the page answered, 0 when it did not or refused (403).
 int send_tools_command(const char* command, char* reply, size_t reply_size);
 
 }  // namespace qs

@@ -2,17 +2,21 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
 #include "base/decimal.h"
 #include "base/errors.h"
 #include "base/textmap.h"
+#include "net/tools_secret.h"
 #include "pages/blank_page.h"
 #include "pages/dispatcher.h"
 #include "pages/page_paths.h"
 #include "pages/play_page.h"
 #include "pages/template_engine.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "playback/background_media.h"
 #include "playback/playlist.h"
 #include "playback/slideshow_registry.h"
@@ -113,9 +117,15 @@ namespace {
 // Each command ends the response, except set_page, which returns.
 using tools_command_handler = void (*)(http_request& request, const std::string& argument);
 
+// Who may run a command. The box's pages link to a few; every other one
+// (playlists, VLC, pages, the log) answers only the program's own modules,
+// which prove it with the program's secret.
+enum tools_caller { any_caller, own_modules };
+
 struct tools_command {
     const char* name;
     tools_command_handler run;
+    tools_caller allowed;
 };
 
 void get_version_command(http_request& request, const std::string&) {
@@ -150,11 +160,16 @@ void build_playlist_command(http_request& request, const std::string& argument) 
 }
 
 void build_playlist_from_file_and_play_command(http_request& request, const std::string& argument) {
-    stop_any_slideshow();
     std::string path = argument;
     percent_decode(path);
+    // A playlist, never the log or the settings file read as one (nor
+    // through a link that names a playlist).
+    std::error_code error;
+    const std::string target = std::filesystem::canonical(path, error).string();
+    if (error || !is_playlist_file(target) || classify_path(target) != path_file) request.send_not_found();
+    stop_any_slideshow();
     playlist_entries entries;
-    read_lines(path, entries);
+    read_lines(target, entries);
     play_mrl(build_playlist(entries));
     answer_text(request, "");
 }
@@ -253,27 +268,27 @@ void set_page_command(http_request&, const std::string& argument) {
 }
 
 const tools_command tools_commands[] = {
-    {"get_version", get_version_command},
-    {"put_page", put_page_command},
-    {"start_vlc", start_vlc_command},
-    {"run_vlc_command_http", run_vlc_command_http_command},
-    {"build_playlist", build_playlist_command},
-    {"build_playlist_from_file_and_play", build_playlist_from_file_and_play_command},
-    {"run_playlist", run_playlist_command},
-    {"play_media_file", play_media_file_command},
-    {"play_item", play_item_command},
-    {"next_item", next_item_command},
-    {"prev_item", prev_item_command},
-    {"get_skin_dir", get_skin_dir_command},
-    {"get_skin_background", get_skin_background_command},
-    {"put_skin_background", put_skin_background_command},
-    {"get_best_template_file", get_best_template_file_command},
-    {"repair_sound", repair_sound_command},
-    {"toggle_sound", toggle_sound_command},
-    {"log_info", log_info_command},
-    {"log_warning", log_warning_command},
-    {"log_error", log_error_command},
-    {"set_page", set_page_command},
+    {"get_version", get_version_command, own_modules},
+    {"put_page", put_page_command, own_modules},
+    {"start_vlc", start_vlc_command, own_modules},
+    {"run_vlc_command_http", run_vlc_command_http_command, own_modules},
+    {"build_playlist", build_playlist_command, own_modules},
+    {"build_playlist_from_file_and_play", build_playlist_from_file_and_play_command, own_modules},
+    {"run_playlist", run_playlist_command, own_modules},
+    {"play_media_file", play_media_file_command, any_caller},
+    {"play_item", play_item_command, any_caller},
+    {"next_item", next_item_command, any_caller},
+    {"prev_item", prev_item_command, any_caller},
+    {"get_skin_dir", get_skin_dir_command, own_modules},
+    {"get_skin_background", get_skin_background_command, own_modules},
+    {"put_skin_background", put_skin_background_command, own_modules},
+    {"get_best_template_file", get_best_template_file_command, own_modules},
+    {"repair_sound", repair_sound_command, any_caller},
+    {"toggle_sound", toggle_sound_command, any_caller},
+    {"log_info", log_info_command, own_modules},
+    {"log_warning", log_warning_command, own_modules},
+    {"log_error", log_error_command, own_modules},
+    {"set_page", set_page_command, own_modules},
 };
 
 }  // namespace
@@ -288,6 +303,8 @@ void handle_tools_request(http_request& request) {
 
     for (const tools_command& known : tools_commands) {
         if (command != known.name) continue;
+        if (known.allowed == own_modules && !is_tools_secret(textmap_get(request.headers, tools_secret_header)))
+            request.send_forbidden();
         known.run(request, argument);
         return;
     }

@@ -108,42 +108,42 @@ TEST_F(control_pages, wait_refreshes_to_a_local_url_escaped_and_refuses_others) 
 }
 
 TEST_F(control_pages, tools_answers_its_commands_and_404_otherwise) {
-    page_answer answer = get("/tools/get_version");
+    page_answer answer = get_as_module("/tools/get_version");
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body, get_program_version());
-    EXPECT_EQ(get("/tools/Get_Version").status, 404);
-    EXPECT_EQ(get("/tools").status, 404);
-    EXPECT_EQ(get("/tools/set_page?status").status, 404);
+    EXPECT_EQ(get_as_module("/tools/Get_Version").status, 404);
+    EXPECT_EQ(get_as_module("/tools").status, 404);
+    EXPECT_EQ(get_as_module("/tools/set_page?status").status, 404);
 
-    answer = get("/tools/build_playlist?a.avi|");
+    answer = get_as_module("/tools/build_playlist?a.avi|");
     EXPECT_EQ(answer.status, 200);
     std::string playlist = temp_folder::read(answer.body);
     EXPECT_NE(playlist.find("a.avi"), std::string::npos) << playlist;
 
-    EXPECT_EQ(get("/tools/get_skin_dir").body, "skins/default/");
-    EXPECT_EQ(get("/tools/get_best_template_file?tpl=play.html").body, "skins/default/play.html");
+    EXPECT_EQ(get_as_module("/tools/get_skin_dir").body, "skins/default/");
+    EXPECT_EQ(get_as_module("/tools/get_best_template_file?tpl=play.html").body, "skins/default/play.html");
 
-    get("/tools/log_info?100%25%20sure");
+    get_as_module("/tools/log_info?100%25%20sure");
     EXPECT_NE(server->log().find(": 100%25%20sure\r\n"), std::string::npos);
 
     vlc.clear_requests();
-    get("/tools/run_vlc_command_http?pause");
+    get_as_module("/tools/run_vlc_command_http?pause");
     EXPECT_EQ(commands(), std::vector<std::string>{"pause"});
 }
 
 TEST_F(control_pages, put_page_renders_only_templates_of_the_skins_and_plugins) {
-    page_answer answer = get("/tools/put_page?skins/default/blank.tpl");
+    page_answer answer = get_as_module("/tools/put_page?skins/default/blank.tpl");
     EXPECT_EQ(answer.status, 200);
     EXPECT_NE(answer.body.find("</html>"), std::string::npos);
     folder().write("plugins/x/page.tpl", "plug-in page");
-    EXPECT_EQ(get("/tools/put_page?plugins/x/page.tpl").body, "plug-in page\n");
+    EXPECT_EQ(get_as_module("/tools/put_page?plugins/x/page.tpl").body, "plug-in page\n");
 
     folder().write("secret.tpl", "secret");
     fs::create_symlink(folder().path("secret.tpl"), folder().path("skins/default/link.tpl"));
     for (const char* outside : {"Quillstream.xml", "secret.tpl", "skins/../secret.tpl", "/etc/passwd",
                                 "skins/default/link.tpl", "skins/default/missing.tpl"}) {
         SCOPED_TRACE(outside);
-        answer = get(std::string("/tools/put_page?") + outside);
+        answer = get_as_module(std::string("/tools/put_page?") + outside);
         EXPECT_EQ(answer.status, 404);
         EXPECT_EQ(answer.body.find("secret"), std::string::npos);
     }

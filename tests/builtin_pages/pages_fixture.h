@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/tools_secret.h"
 #include "server/server_harness.h"
 #include "support/fake_http_server.h"
 #include "util/settings.h"
@@ -126,6 +127,11 @@ protected:
             if (r.path() == "/control.html") out.push_back(r.query().substr(std::string("control=").size()));
         return out;
     }
+
+    // The header line with which the program's own modules call /tools.
+    static std::string own_module_header() { return std::string(tools_secret_header) + ": " + tools_secret() + "\r\n"; }
+    // A /tools command as a plug-in sends it.
+    page_answer get_as_module(const std::string& target) { return get(target, "localhost", own_module_header()); }
 
     page_answer get(const std::string& target, const std::string& host = "localhost",
                     const std::string& headers = "") {

@@ -218,7 +218,7 @@ TEST_F(play_page, a_play_in_one_module_stops_the_slideshow_of_another) {
                                      "/tools/run_vlc_command_http?close", "/control?close"}) {
         SCOPED_TRACE(target);
         browser.start(-1);
-        get(target);
+        get(target, "localhost", own_module_header());
         EXPECT_EQ(browser.running(), 0);
     }
 

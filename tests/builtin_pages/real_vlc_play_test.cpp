@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "pages_fixture.h"
+#include "playback/playlist.h"
 #include "platform/child_process.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
 #include "playback/vlc_status.h"
+#include "tools_caller.h"
 #include "util/text.h"
 
 namespace qs::test {
@@ -72,6 +74,28 @@ TEST_F(real_vlc_play, play_of_a_folder_starts_vlc_and_plays_its_files_in_order) 
     EXPECT_NE(second, std::string::npos) << playlist;
     EXPECT_LT(first, second);
     EXPECT_EQ(playlist.find("notes"), std::string::npos);
+}
+
+// The attacker's whole road on the real VLC: entries that would be option
+// lines, built by the program's /tools as a plug-in asks, then played. Were
+// they written as lines, VLC would copy the song into the served skin folder.
+TEST_F(real_vlc_play, entries_that_are_options_make_vlc_write_no_file) {
+    const std::string song = make_tone("song.mp3", 440);
+    const std::string leak = folder().path("skins/default/leak.mp3");
+    const std::string hostile = "/tools/build_playlist?#EXTVLCOPT:demux=dump,x.mp3|"
+                                "#EXTVLCOPT:demuxdump-file=" + leak + "|" + song;
+    EXPECT_EQ(get(hostile).status, 403) << "a box may not build playlists";
+    page_answer built = get_as_module(hostile);
+    EXPECT_EQ(built.status, 200);
+    ASSERT_EQ(built.body, get_playlist_path());
+
+    tools_caller module;
+    EXPECT_EQ(module.command("run_playlist?" + get_playlist_path()), 1);
+    const std::string out = folder().path("out.mpg");
+    EXPECT_TRUE(eventually([&] { return fs::exists(out) && fs::file_size(out) > 0; }, 30s))
+        << "the song never reached VLC's output\n" << server->log();
+    EXPECT_NE(fetch_vlc_playlist().find("<media>song</media>"), std::string::npos);
+    EXPECT_FALSE(fs::exists(leak));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "cdda_request.h"
 #include "disc_toc.h"
+#include "net/tools_secret.h"
 #include "platform/disc_address.h"
 #include "playback/playlist.h"
 #include "plugin_api.h"
@@ -94,6 +95,8 @@ TEST_F(CddaRequests, DriveFromTheQueryPlaysEveryAudioTrackWithoutALookup) {
         EXPECT_EQ(tools_commands(), (std::vector<std::string>{"/tools/put_skin_background",
                                                               "/tools/run_playlist?" + get_playlist_path(),
                                                               "/tools/set_page?play"}));
+        // As the program's own module: the program obeys only those.
+        for (const auto& request : tools.requests()) EXPECT_EQ(request.header(tools_secret_header), tools_secret());
     }
     EXPECT_EQ(cddb.request_count(), 0u) << "a named drive is played without a lookup";
     EXPECT_EQ(vlc.request_count(), 0u) << "the main program plays it";

@@ -50,6 +50,41 @@ TEST(DvdProgram, FolderBrowserLinksDvdFoldersAndImagesToTheDvdPage) {
     EXPECT_TRUE(holds(page.body, "DVD : Autre Film (Dvdauthor 0.7.2)")) << page.body;
 }
 
+// The plug-in asks the program to play through /tools, which a box may not:
+// the program obeys the plug-in (no fallback closing VLC) and refuses the box.
+TEST(DvdProgram, PlayGoesThroughToolsThatAnswerThePlugInAndRefuseTheBox) {
+    fake_http_server vlc;
+    vlc.on("/position.html", fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
+    vlc.set_fallback(fake_response(200, ""));
+    staged_program program;
+    ASSERT_TRUE(program.start_with_fake_vlc(vlc.port(), {{"TMPDIR", program.folder.make_dir("tmp")}}));
+    // In the program's private temporary folder.
+    const std::string playlist =
+        program.folder.path("tmp/quillstream-" + std::to_string(::getuid()) + "/quillstream.m3u");
+    auto commands = [&vlc] {
+        std::vector<std::string> out;
+        for (const auto& r : vlc.requests())
+            if (r.path() == "/control.html") out.push_back(r.query());
+        return out;
+    };
+
+    for (const std::string box : {"/tools/run_playlist?" + playlist, std::string("/tools/set_page?status"),
+                                  std::string("/tools/put_skin_background")})
+        EXPECT_EQ(program.get(box, "/skin/home.tpl").status, 403) << box;
+    EXPECT_TRUE(commands().empty());
+
+    http_answer played = program.get("/dvd?lang=0&sub=-1&action=play&path=" +
+                                     url_encode_set(url_encode(shared_test_dvd().video_ts), url_unsafe_chars) + "&vts=1");
+    EXPECT_EQ(played.status, 200);
+    EXPECT_TRUE(holds(played.body, "<title>Quillstream - Lecture</title>"));
+    EXPECT_EQ(commands(), (std::vector<std::string>{"control=empty", "control=add&mrl=" + url_encode(playlist),
+                                                   "control=play&item=4"}));
+    const std::string log = temp_folder::read(program.folder.path("Quillstream.log"));
+    EXPECT_TRUE(holds(log, "Réponse avec code 200 : [127.0.0.1] [GET /tools/run_playlist?" + playlist + " HTTP/1.1]"))
+        << log;
+    EXPECT_TRUE(holds(log, "Réponse avec code 404 : [127.0.0.1] [GET /tools/set_page?play HTTP/1.1]")) << log;
+}
+
 // The one case on a real VLC: the DVD page's form, as the box sends it,
 // plays title set 1 through the main program.
 TEST(DvdProgram, PlayFromTheDvdPageReachesVlcsOutputAsMpeg2) {

@@ -1,0 +1,16 @@
+// A plug-in-like library with its own copy of the core that calls the
+// program's /tools commands as the DVD and audio CD plug-ins do.
+#include <cstring>
+
+#include "net/http_client.h"
+#include "net/tools_secret.h"
+#include "plugin_api.h"
+
+QS_PLUGIN_EXPORT int module_tools_command(const char* command) { return qs::send_tools_command(command, nullptr, 0); }
+
+// The secret as this copy of the core knows it.
+QS_PLUGIN_EXPORT void module_tools_secret(char* out, unsigned long size) {
+    std::string secret = qs::tools_secret();
+    std::strncpy(out, secret.c_str(), size);
+    if (size > 0) out[size - 1] = '\0';
+}
