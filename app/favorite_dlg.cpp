@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -83,6 +84,14 @@ CFavoriteDlg::CFavoriteDlg(const favorite_entry& entry, QWidget* parent)
 }
 
 favorite_entry CFavoriteDlg::favorite() const { return {title_->bytes(), path_->bytes(), image_->bytes()}; }
+
+void CFavoriteDlg::accept() {
+    if (!can_store_favorite(favorite())) {
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("Ce favori ") + QString::fromUtf8(unstorable_favorite_text));
+        return;
+    }
+    QDialog::accept();
+}
 
 void CFavoriteDlg::set_fields(const favorite_entry& entry) {
     title_->set_bytes(entry.title);

@@ -33,6 +33,9 @@ public:
     explicit CFavoriteDlg(const favorite_entry& entry, QWidget* parent = nullptr);
 
     favorite_entry favorite() const;
+    // OK: closes, unless the favourites file could not keep the fields as
+    // they are; the user is then told why and the dialog stays open.
+    void accept() override;
 
     void OnBrowseFolder();
     void OnBrowseFile();

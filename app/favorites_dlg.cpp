@@ -145,7 +145,16 @@ void CFavoritesDlg::OnDblclkList() {
 }
 
 void CFavoritesDlg::accept() {
-    if (!save_favorites(rows(), file_)) {
+    favorite_list favorites = rows();
+    for (size_t i = 0; i < favorites.size(); ++i) {
+        if (can_store_favorite(favorites[i])) continue;
+        list_->setCurrentItem(list_->topLevelItem(int(i)));
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Le favori « %1 » ").arg(shown_text(favorites[i].title)) +
+                                 QString::fromUtf8(unstorable_favorite_text));
+        return;
+    }
+    if (!save_favorites(favorites, file_)) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("Impossible d'enregistrer les favoris dans %1.")
                                  .arg(shown_text(file_)));

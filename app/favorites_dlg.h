@@ -28,7 +28,8 @@ public:
     void OnDblclkList();
 
     // OK: writes the rows to the favourites file and closes; when the file
-    // cannot be written the user is told and the dialog stays open.
+    // cannot be written, or cannot keep a row as it is, the user is told and
+    // the dialog stays open.
     void accept() override;
 
     favorite_list rows() const;

@@ -102,7 +102,8 @@ run() {
   local folder=$scratch/run
   rm -rf "$folder"
   cp -r "$scratch/$name.stage" "$folder"
-  cp "$scratch/bench1k.html" "$folder/"
+  mkdir -p "$folder/skins"
+  cp "$scratch/bench1k.html" "$folder/skins/"
   local udp
   udp=$(bench_free_port)
   cat >"$folder/Quillstream.xml" <<XML
@@ -117,7 +118,7 @@ XML
   (cd "$folder" && exec "${as_user[@]}" env QS_HTTP_PORT="$port" QS_VLC_HTTP_PORT="$vlc_http" \
     QS_VLC_RC_PORT="$vlc_rc" "$folder/Quillstream" >/dev/null 2>&1) &
   local launcher=$!
-  bench_wait_for "http://127.0.0.1:$port/bench1k.html" || true
+  bench_wait_for "http://127.0.0.1:$port/skins/bench1k.html" || true
   server_pid=$(pgrep -n -f "^$folder/Quillstream\$" || true)
   [ -n "$server_pid" ] || { echo "the $name server did not start" >&2; exit 1; }
 
@@ -134,7 +135,7 @@ XML
   sampler_pid=$!
 
   local url
-  if [ "$target" = 1KB ]; then url="http://127.0.0.1:$port/bench1k.html"
+  if [ "$target" = 1KB ]; then url="http://127.0.0.1:$port/skins/bench1k.html"
   else url="http://127.0.0.1:$port/list?path=$scratch/media/"; fi
   local rate
   read -r rate _ <<<"$(bench_wrk "$url" "$connections" "$seconds")"

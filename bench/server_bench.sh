@@ -44,17 +44,17 @@ finish() {
 }
 trap finish EXIT
 
-# Quillstream in a program folder of its own, which it serves.
-mkdir -p "$scratch/program" "$scratch/nginx/html"
+# Quillstream in a program folder of its own, which it serves (its skins).
+mkdir -p "$scratch/program/skins" "$scratch/nginx/html"
 cp "$build/stage/Quillstream" "$scratch/program/"
-head -c 1024 /dev/urandom | base64 -w 64 | head -c 1024 >"$scratch/program/bench1k.html"
+head -c 1024 /dev/urandom | base64 -w 64 | head -c 1024 >"$scratch/program/skins/bench1k.html"
 qs_port=$(bench_port QS_BENCH_PORT)
 QS_HTTP_PORT=$qs_port "$scratch/program/Quillstream" >"$scratch/quillstream.out" 2>&1 &
 pids+=($!)
 bench_wait_for "http://127.0.0.1:$qs_port/"
 
 if [ "$answer" = file ]; then
-  target=/bench1k.html
+  target=/skins/bench1k.html
   nginx_root=$scratch/program
 else
   # The 404 page quotes the path: this one makes the page 1 KB.

@@ -43,13 +43,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A copy of the staged program folder: the program serves its own folder.
+# A copy of the staged program folder: the program serves its own folder,
+# and of it only the skins and the plug-ins' templates and pictures.
 cp -r "$build/stage" "$work/program"
 chmod -R a+rX "$work/program"
-mkdir -p "$work/program/static"
-head -c 1024 /dev/urandom >"$work/program/static/file1k.bin"
-head -c $((1024 * 1024)) /dev/urandom >"$work/program/static/file1m.bin"
-chmod a+r "$work/program/static/"*
+static=skins/bench
+mkdir -p "$work/program/$static"
+head -c 1024 /dev/urandom >"$work/program/$static/file1k.gif"
+head -c $((1024 * 1024)) /dev/urandom >"$work/program/$static/file1m.gif"
+chmod a+r "$work/program/$static/"*
 
 qs_port=$(bench_port QS_BENCH_PORT)
 (cd "$work/program" && exec env QS_HTTP_PORT="$qs_port" ./Quillstream >"$work/quillstream.out" 2>&1) &
@@ -64,7 +66,7 @@ error_log $work/nginx/logs/error.log;
 daemon off;
 events { worker_connections 1024; }
 http {
-  types { application/octet-stream bin; }
+  types { image/gif gif; }
   access_log $work/nginx/logs/access.log;
   sendfile on;
   tcp_nopush on;
@@ -83,11 +85,11 @@ EOF
 nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
 nginx_pid=$!
 
-bench_wait_for "http://127.0.0.1:$qs_port/static/file1k.bin"
-bench_wait_for "http://127.0.0.1:$nginx_port/static/file1k.bin"
+bench_wait_for "http://127.0.0.1:$qs_port/$static/file1k.gif"
+bench_wait_for "http://127.0.0.1:$nginx_port/$static/file1k.gif"
 for size in 1k 1m; do
-  cmp -s <(curl -s "http://127.0.0.1:$qs_port/static/file$size.bin") "$work/program/static/file$size.bin" ||
-    { echo "Quillstream sent a different file$size.bin" >&2; exit 1; }
+  cmp -s <(curl -s "http://127.0.0.1:$qs_port/$static/file$size.gif") "$work/program/$static/file$size.gif" ||
+    { echo "Quillstream sent a different file$size.gif" >&2; exit 1; }
 done
 
 printf '\n%-5s %-6s %12s %12s %12s %12s %7s\n' file conns "qs 2xx/s" "qs other/s" "nginx 2xx/s" "ng other/s" ratio
@@ -96,8 +98,8 @@ for size in 1k 1m; do
     ours_runs=""
     theirs_runs=""
     for _ in $(seq "$rounds"); do
-      ours_runs+="$(bench_wrk "http://127.0.0.1:$qs_port/static/file$size.bin" "$connections" "$seconds" "$threads")"$'\n'
-      theirs_runs+="$(bench_wrk "http://127.0.0.1:$nginx_port/static/file$size.bin" "$connections" "$seconds" "$threads")"$'\n'
+      ours_runs+="$(bench_wrk "http://127.0.0.1:$qs_port/$static/file$size.gif" "$connections" "$seconds" "$threads")"$'\n'
+      theirs_runs+="$(bench_wrk "http://127.0.0.1:$nginx_port/$static/file$size.gif" "$connections" "$seconds" "$threads")"$'\n'
     done
     read -r ours ours_other _ _ <<<"$(printf '%s' "$ours_runs" | bench_median)"
     read -r theirs theirs_other _ _ <<<"$(printf '%s' "$theirs_runs" | bench_median)"

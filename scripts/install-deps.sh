@@ -20,8 +20,10 @@ PACKAGES=(
 )
 for extra in "$@"; do
   case $extra in
-    # the tests, and the media, discs, displays and browser they make or drive
-    test) PACKAGES+=(libgtest-dev libgmock-dev ffmpeg dvdauthor genisoimage xvfb trayer libxtst-dev chromium) ;;
+    # the tests, and the media, discs, displays and browser they make or drive;
+    # a strict XML parser (xmllint) that reads our files as other programs do
+    test) PACKAGES+=(libgtest-dev libgmock-dev ffmpeg dvdauthor genisoimage xvfb trayer libxtst-dev chromium
+                     libxml2-utils) ;;
     # libFuzzer (scripts/fuzz.sh)
     fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;
     # the references and load tools of the benchmarks (bench/)

@@ -43,6 +43,25 @@ TEST_F(FavoriteDialog, ChoosingAPluginPageMakesAnUrlPathAndKeepsTheImage) {
     expect_entry(dialog.favorite(), "Favoris", "url:/favedit", "/i/old.gif");
 }
 
+// What the favourites file cannot keep as it is (a NUL, a control
+// character, bytes that are not UTF-8) is refused at OK, with the reason.
+TEST_F(FavoriteDialog, OkRefusesWhatTheFileCannotKeepAndSaysWhy) {
+    for (const favorite_entry& entry : {favorite_entry{std::string("a\0b", 3), "/p", ""},
+                                        favorite_entry{"t", "/media/\xE9t\xE9/", ""},
+                                        favorite_entry{"t", "/p", "/i\x01.gif"}}) {
+        CFavoriteDlg dialog(entry);
+        dialog.show();
+        std::string message = message_at_ok(dialog);
+        EXPECT_EQ(message.rfind("Ce favori contient un caractère nul", 0), 0u) << message;
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+    }
+    // A tab and a line feed are kept.
+    CFavoriteDlg dialog({"a\tb", "/media/deux\nlignes/", ""});
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST_F(FavoriteDialog, FilePickerOpensInAFolderOrOnTheFile) {
     std::string folder = dir.make_dir("media/Films");
     std::string film = dir.write("media/Films/a & c.avi", "x");

@@ -160,15 +160,31 @@ TEST_F(FavoritesEditor, AMissingFileOpensAnEmptyListAndOkCreatesIt) {
     EXPECT_EQ(saved(), (favorite_list{{"Films", "/media/Films/", ""}}));
 }
 
-// File names need not be UTF-8: rows nobody edited are written back byte for byte.
-TEST_F(FavoritesEditor, BytesThatAreNotUtf8SurviveUntouched) {
-    const favorite_list odd = {{"\xE9t\xE9 2023", "/media/\xE9t\xE9/", ""}, {"Films", "/media/Films/", ""}};
-    write_favorites(odd);
+// Other programs read Favorites.xml too: bytes that are not UTF-8, kept from
+// an older file, made one they could not read. OK names the row, selects it
+// and writes nothing; once it is mended, OK writes every row.
+TEST_F(FavoritesEditor, ARowTheFileCannotKeepIsNamedAndNothingIsWrittenUntilItIsMended) {
+    const std::string before =
+        "<Quillstream><Favorites><Favorite Title=\"Films\" Path=\"/media/Films/\" Image=\"\"/>"
+        "<Favorite Title=\"\xE9t\xE9 2023\" Path=\"/media/\xE9t\xE9/\" Image=\"\"/></Favorites></Quillstream>";
+    dir.write("Favorites.xml", before);
     CFavoritesDlg editor;
-    select(editor, 1);
-    editor.OnMoveUp();
+    editor.show();
+    std::string message = message_at_ok(editor);
+    EXPECT_NE(message.find("2023 » contient un caractère nul, un caractère de contrôle ou du texte qui n'est pas en "
+                           "UTF-8"),
+              std::string::npos)
+        << message;
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.list()->currentItem(), editor.list()->topLevelItem(1));
+    EXPECT_EQ(temp_folder::read(dir.path("Favorites.xml")), before);
+
+    answer_favorite({"\xC3\xA9t\xC3\xA9 2023", "/media/\xC3\xA9t\xC3\xA9/", ""});
+    editor.edit_button()->click();
     editor.accept();
-    EXPECT_EQ(saved(), (favorite_list{odd[1], odd[0]}));
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(saved(), (favorite_list{{"Films", "/media/Films/", ""},
+                                      {"\xC3\xA9t\xC3\xA9 2023", "/media/\xC3\xA9t\xC3\xA9/", ""}}));
 }
 
 TEST_F(FavoritesEditor, DoubleClickEditsTheRowAndBesideTheRowsAddsOne) {
@@ -207,13 +223,7 @@ TEST_F(FavoritesEditor, AFailedSaveSaysSoAndKeepsTheEditorOpen) {
     CFavoritesDlg editor;
     editor.AddItem({"Films", "/media/Films/", ""});
     editor.show();
-    std::string message;
-    answer_next_dialog<QMessageBox>([&](QMessageBox& box) {
-        message = box.text().toStdString();
-        box.accept();
-    });
-    editor.accept();
-    EXPECT_NE(message.find("Impossible d'enregistrer les favoris"), std::string::npos);
+    EXPECT_NE(message_at_ok(editor).find("Impossible d'enregistrer les favoris"), std::string::npos);
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(editor.list()->topLevelItemCount(), 1);
 }

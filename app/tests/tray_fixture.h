@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
@@ -71,6 +73,18 @@ void answer_next_dialog(std::function<void(Dialog&)> answer) {
         }
     });
     poll->start(10);
+}
+
+// Presses OK on a dialog that is to answer with a message box: the box is
+// closed and its text returned.
+inline std::string message_at_ok(QDialog& dialog) {
+    std::string message;
+    answer_next_dialog<QMessageBox>([&message](QMessageBox& box) {
+        message = box.text().toStdString();
+        box.accept();
+    });
+    dialog.accept();
+    return message;
 }
 
 }  // namespace qs::test

@@ -1,5 +1,8 @@
 #include "base/stream.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -26,6 +29,21 @@ void outstream::putf(const char* format, ...) {
     std::vsnprintf(big.data(), big.size(), format, copy);
     va_end(copy);
     write(big.data(), size_t(needed));
+}
+
+int64_t outstream::do_write_file(int fd, int64_t offset, int64_t length) {
+    constexpr int64_t block_size = 64 * 1024;
+    std::vector<char> block(size_t(std::clamp<int64_t>(length, 0, block_size)));
+    int64_t written = 0;
+    while (written < length) {
+        size_t want = size_t(std::min<int64_t>(int64_t(block.size()), length - written));
+        ssize_t got = ::pread(fd, block.data(), want, off_t(offset + written));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        do_write(block.data(), size_t(got));
+        written += got;
+    }
+    return written;
 }
 
 }  // namespace qs

@@ -23,6 +23,14 @@ public:
     void put(char c) { write(&c, 1); }
     // printf-style write; the format must be a literal of the program, never outside text.
     void putf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Writes `length` bytes of an open file, from `offset` on, without
+    // moving the file's own position; the count written, fewer when the file
+    // ends first.
+    int64_t write_file(int fd, int64_t offset, int64_t length) {
+        int64_t written = do_write_file(fd, offset, length);
+        position_ += written;
+        return written;
+    }
     // Bytes written so far.
     int64_t tell() const { return position_; }
     virtual void flush() {}
@@ -33,6 +41,9 @@ public:
 
 protected:
     virtual void do_write(const char* data, size_t size) = 0;
+    // Reads the file in large blocks and writes them; a stream that can do
+    // better (a socket) overrides it.
+    virtual int64_t do_write_file(int fd, int64_t offset, int64_t length);
 
 private:
     int64_t position_ = 0;

@@ -5,8 +5,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/time.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,13 +47,26 @@ socket_stream::socket_stream(int fd) : fd_(fd) {
 
 void socket_stream::set_timeout(int ms) {
     timeout_ms_ = ms;
-    // A peer that takes no byte for as long as a read may wait is gone: its
-    // connection ends rather than hold a thread.
-    if (ms == send_wait_ms_) return;
-    int wait = std::max(ms, 1);
+    apply_send_wait();
+}
+
+void socket_stream::set_minimum_rate(int64_t bytes_per_second, std::chrono::milliseconds window) {
+    pace_.restart(bytes_per_second, window);
+    apply_send_wait();
+}
+
+// One send waits at most the time-out, and no longer than the pace is worth
+// checking: a peer that takes no byte for the time-out is gone, one that takes
+// too few is too slow; either way its connection ends rather than hold a thread.
+void socket_stream::apply_send_wait() {
+    int wait = timeout_ms_;
+    auto check = std::chrono::duration_cast<std::chrono::milliseconds>(pace_.check_interval()).count();
+    if (check > 0) wait = int(std::min<int64_t>(wait, check));
+    wait = std::max(wait, 1);
+    if (wait == send_wait_ms_) return;
     timeval send_timeout{wait / 1000, (wait % 1000) * 1000};
     setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
-    send_wait_ms_ = ms;
+    send_wait_ms_ = wait;
 }
 
 socket_stream::~socket_stream() { release_fd(); }
@@ -130,17 +144,31 @@ bool socket_stream::wait_for_data(int timeout_ms) {
     return receive();
 }
 
-void socket_stream::send_all(const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
-        if (n > 0) {
-            data += n;
-            size -= size_t(n);
-            continue;
+template <class Call>
+size_t socket_stream::send_step(Call call) {
+    auto stalled = clock::duration::zero();
+    while (true) {
+        auto began = clock::now();
+        ssize_t n = call();
+        auto waited = clock::now() - began;
+        if (n >= 0) {
+            if (!pace_.record(n, waited)) throw estream("The client reads too slowly");
+            return size_t(n);
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) throw estream("Timed out sending to the client");
-        throw_errno("send");
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) throw_errno("send");
+        if (!pace_.record(0, waited)) throw estream("The client reads too slowly");
+        stalled += waited;
+        if (stalled >= std::chrono::milliseconds(timeout_ms_)) throw estream("Timed out sending to the client");
+    }
+}
+
+void socket_stream::send_all(const char* data, size_t size, int flags) {
+    while (size > 0) {
+        size_t n = send_step([&] { return ::send(fd_, data, size, MSG_NOSIGNAL | flags); });
+        if (n == 0) throw estream("send: nothing sent");
+        data += n;
+        size -= n;
     }
 }
 
@@ -152,18 +180,36 @@ void socket_stream::do_write(const char* data, size_t size) {
     }
     flush();
     if (size >= output_buffer_size)
-        send_all(data, size);
+        send_all(data, size, 0);
     else
         out_.append(data, size);
 }
 
-void socket_stream::flush() {
+int64_t socket_stream::do_write_file(int fd, int64_t offset, int64_t length) {
+    if (!open_ || output_ended_) throw estream("Connection closed");
+    if (length <= 0) return 0;
+    if (out_.size() + size_t(length) <= output_buffer_size) return outstream::do_write_file(fd, offset, length);
+    flush_output(true);
+    int64_t sent = 0;
+    while (sent < length) {
+        off_t from = off_t(offset + sent);
+        size_t want = size_t(std::min<int64_t>(length - sent, 1 << 30));
+        size_t n = send_step([&] { return ::sendfile(fd_, fd, &from, want); });
+        if (n == 0) break;  // the file is shorter than it was
+        sent += int64_t(n);
+    }
+    return sent;
+}
+
+void socket_stream::flush() { flush_output(false); }
+
+void socket_stream::flush_output(bool more_follows) {
     if (out_.empty() || !open_) return;
     // Cleared first: after a failed send the rest is not tried again.
     std::string pending;
     pending.swap(out_);
     out_.reserve(output_buffer_size);
-    send_all(pending.data(), pending.size());
+    send_all(pending.data(), pending.size(), more_follows ? MSG_MORE : 0);
 }
 
 void socket_stream::end_output() {

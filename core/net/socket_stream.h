@@ -9,6 +9,7 @@
 
 #include "base/ipaddress.h"
 #include "base/stream.h"
+#include "net/send_pace.h"
 
 namespace qs {
 
@@ -22,9 +23,13 @@ public:
     socket_stream(const socket_stream&) = delete;
     socket_stream& operator=(const socket_stream&) = delete;
 
-    // Longest wait of one read, and of one write that makes no progress, for
+    // Longest wait of one read, and of sending that makes no progress, for
     // the peer (milliseconds).
     void set_timeout(int ms);
+    // From now on, what is sent must reach the client at this average rate
+    // over every window of time spent waiting on it, once a first window has
+    // passed; a slower client makes the send fail (estream). 0: no minimum.
+    void set_minimum_rate(int64_t bytes_per_second, std::chrono::milliseconds window);
     // Reads fail once this moment has passed; no read waits beyond it.
     void set_read_deadline(clock::time_point deadline) { deadline_ = deadline; }
     void clear_read_deadline() { deadline_ = clock::time_point::max(); }
@@ -55,12 +60,23 @@ public:
 
 protected:
     void do_write(const char* data, size_t size) override;
+    // A file goes straight from the page cache to the socket (sendfile); a
+    // small one joins the gathered output, so that it leaves with its header.
+    int64_t do_write_file(int fd, int64_t offset, int64_t length) override;
 
 private:
     void set_receive_wait(int ms);
+    void apply_send_wait();
     bool receive();
     bool fill();
-    void send_all(const char* data, size_t size);
+    // Sends what is gathered; with more_follows, tells the kernel that more
+    // data comes at once, so a header and the file after it share a segment.
+    void flush_output(bool more_follows);
+    void send_all(const char* data, size_t size, int flags);
+    // Runs one sending call until it passes bytes on (their count), the file
+    // it sends from ends (0), or the client is too slow or gone (estream).
+    template <class Call>
+    size_t send_step(Call call);
     void release_fd();
 
     int fd_;
@@ -69,7 +85,8 @@ private:
     bool eof_ = false;
     int timeout_ms_ = 15000;
     int receive_wait_ms_ = 0;  // as set on the socket; 0: never set
-    int send_wait_ms_ = 0;
+    int send_wait_ms_ = 0;     // as set on the socket
+    send_pace pace_;
     clock::time_point deadline_ = clock::time_point::max();
     char in_[2048];
     size_t in_pos_ = 0;

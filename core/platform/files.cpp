@@ -27,34 +27,62 @@ void add_dir_entry(dir_list& list, dir_entry entry) {
     list.insert(end, std::move(entry));
 }
 
-void list_directory(dir_list& list, const std::string& folder, bool want_folders,
-                    bool include_hidden) {
+namespace {
+
+// What a folder's listing says of an entry; path_missing when it cannot say
+// (a link, or a file system that leaves the type unknown).
+int listed_kind(unsigned char type) {
+    switch (type) {
+    case DT_DIR: return path_folder;
+    case DT_REG: return path_file;
+    case DT_LNK:
+    case DT_UNKNOWN: return path_missing;
+    default: return path_other;
+    }
+}
+
+}  // namespace
+
+dir_list read_directory(const std::string& folder, bool include_hidden) {
+    dir_list entries;
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    dir_list found_entries;
+    if (!dir) return entries;
     while (const dirent* found = ::readdir(dir)) {
         std::string name = found->d_name;
         if (name == ".") continue;
         // The root's ".." is the root itself.
         if (name == ".." && folder == "/") continue;
         if (!include_hidden && name[0] == '.' && name != "..") continue;
-        int type = classify_path(folder + name);
-        // An entry that cannot be examined (a dangling link) is not listed.
-        if (type == path_missing) continue;
-        if ((type == path_folder) != want_folders) continue;
+        int type = listed_kind(found->d_type);
+        if (type == path_missing) {
+            // Where a link leads, as classify_path would say.
+            struct stat status;
+            if (::fstatat(::dirfd(dir), found->d_name, &status, 0) != 0) continue;
+            type = S_ISDIR(status.st_mode) ? path_folder : S_ISREG(status.st_mode) ? path_file : path_other;
+        }
         if (type == path_folder) name += '/';
-        found_entries.emplace_back(std::move(name), type);
+        entries.emplace_back(std::move(name), type);
     }
     ::closedir(dir);
+    return entries;
+}
 
+void list_directory(dir_list& list, const std::string& folder, bool want_folders,
+                    bool include_hidden) {
+    dir_list found = read_directory(folder, include_hidden);
+    std::erase_if(found, [want_folders](const dir_entry& e) { return (e.type == path_folder) != want_folders; });
+    merge_dir_entries(list, std::move(found));
+}
+
+void merge_dir_entries(dir_list& list, dir_list entries) {
     // One sort and one merge rather than an insertion per entry (quadratic
     // in a large folder), with the same result: among names equal but for
     // case, the entries already listed come first, then the new ones in the
-    // order the folder gave them; a name already listed is not added again.
-    std::stable_sort(found_entries.begin(), found_entries.end(), name_before);
+    // order given; a name already listed is not added again.
+    std::stable_sort(entries.begin(), entries.end(), name_before);
     const size_t listed = list.size();
-    list.reserve(listed + found_entries.size());
-    std::move(found_entries.begin(), found_entries.end(), std::back_inserter(list));
+    list.reserve(listed + entries.size());
+    std::move(entries.begin(), entries.end(), std::back_inserter(list));
     std::inplace_merge(list.begin(), list.begin() + std::ptrdiff_t(listed), list.end(), name_before);
     if (listed == 0) return;  // one folder's names are all different
     dir_list kept;

@@ -32,6 +32,15 @@ using dir_list = std::vector<dir_entry>;
 // be read adds nothing.
 void list_directory(dir_list& list, const std::string& folder, bool want_folders,
                     bool include_hidden);
+// The entries of a folder (which must end with '/'), folders and files alike,
+// in the order the folder gives them, by the rules of list_directory. The
+// folder is read once and each entry examined once (a status call only where
+// the folder's own listing does not tell a file from a folder: a link, or a
+// file system that does not say); an entry that cannot be examined (a
+// dangling link) is left out.
+dir_list read_directory(const std::string& folder, bool include_hidden);
+// Adds the entries to the list at their sorted places (the rules of dir_list).
+void merge_dir_entries(dir_list& list, dir_list entries);
 // Inserts an entry at its sorted place (the rule of dir_list).
 void add_dir_entry(dir_list& list, dir_entry entry);
 

@@ -1,5 +1,7 @@
 #include "server/connection_thread.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -19,6 +21,8 @@ std::atomic<int> live_client_count{0};
 std::atomic<int> connection_count{0};
 int keep_alive_timeout_ms = 15000;
 int request_read_timeout_ms = 15000;
+int minimum_send_rate = 16 * 1024;
+int send_rate_window_ms = 30000;
 connection_thread_list connection_threads;
 
 namespace {
@@ -58,6 +62,12 @@ void connection_thread::start() {
 }
 
 void connection_thread::run() {
+    // A file goes out by sendfile, which has no MSG_NOSIGNAL: a client that
+    // leaves meanwhile must end its connection, not the process.
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
     try {
         execute();
     } catch (...) {
@@ -90,6 +100,7 @@ void connection_thread::execute() {
     try {
         while (!connections_stopping) {
             client->set_timeout(request_read_timeout_ms);
+            client->set_minimum_rate(minimum_send_rate, std::chrono::milliseconds(send_rate_window_ms));
             client->set_read_deadline(socket_stream::clock::now() +
                                       std::chrono::milliseconds(request_read_timeout_ms));
             request.serve_request(overloaded_, [this] {

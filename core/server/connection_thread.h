@@ -25,6 +25,11 @@ extern std::atomic<int> connection_count;
 // reading one request may take in all (milliseconds).
 extern int keep_alive_timeout_ms;
 extern int request_read_timeout_ms;
+// The least a client must take of a response, on average over every window
+// of time the server waits on it (16 KB/s over 30 s): a slower reader is cut
+// off rather than hold a connection for hours.
+extern int minimum_send_rate;  // bytes per second
+extern int send_rate_window_ms;
 
 // What another thread may see of a connection: a copy taken under the
 // connection's own lock, so it never meets a half-written text.

@@ -1,6 +1,8 @@
 // Reading one request: the request line, the header lines and the empty line
 // that ends them. The body, if any, is never read.
+#include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "server/http_request.h"
 #include "util/handlers.h"
@@ -35,10 +37,16 @@ bool at_line_end(instream& in) {
     return c == '\r' || c == '\n';
 }
 bool at_line_end_or_input_end(instream& in) { return in.peek() < 0 || at_line_end(in); }
-// Takes one line end: CR LF, LF or CR.
-void skip_line_end(instream& in) {
-    if (in.peek() == '\r') in.get();
+// Takes one line end, CR LF or LF; false for a CR alone, which some parsers
+// take for a line end and others not: a request head that two of them may
+// read differently is refused.
+bool skip_line_end(instream& in) {
+    if (in.peek() == '\r') {
+        in.get();
+        if (in.peek() != '\n') return false;
+    }
     if (in.peek() == '\n') in.get();
+    return true;
 }
 void skip_blanks(instream& in) {
     while (in.peek() == ' ') in.get();
@@ -78,7 +86,8 @@ void http_request::read_uri_token(std::string& out) {
 }
 
 void http_request::read_request_method() {
-    while (input->peek() >= 0 && at_line_end(*input)) skip_line_end(*input);
+    while (input->peek() >= 0 && at_line_end(*input))
+        if (!skip_line_end(*input)) send_bad_request();
     // The peer (or the server's stop) ended the connection before a request.
     if (input->peek() < 0) drop_connection();
     read_token(method_text, method_chars);
@@ -110,8 +119,7 @@ void http_request::parse_uri_and_version() {
     if (token.size() < 8 || token.compare(0, 7, "HTTP/1.") != 0) send_bad_request();
     version = token[7] == '0' ? http_1_0 : token[7] == '1' ? http_1_1 : http_1_x;
     keep_alive = version != http_1_0;
-    if (!at_line_end(*input)) send_bad_request();
-    skip_line_end(*input);
+    if (!at_line_end(*input) || !skip_line_end(*input)) send_bad_request();
 }
 
 void http_request::read_header(std::string& name, std::string& value) {
@@ -133,7 +141,7 @@ void http_request::read_header(std::string& name, std::string& value) {
             else if (!at_line_end_or_input_end(*input))
                 send_bad_request();
         }
-        skip_line_end(*input);
+        if (!skip_line_end(*input)) send_bad_request();
         // A line that begins with a blank goes on with the same value.
         if (input->peek() != ' ') return;
     }
@@ -141,6 +149,10 @@ void http_request::read_header(std::string& name, std::string& value) {
 
 void http_request::read_request_headers() {
     std::string name, value;
+    // The body is never read. What announces one is noted, so that its bytes
+    // are never read as the next request.
+    std::optional<std::string> content_length;  // without leading zeros: "" is 0
+    bool has_transfer_encoding = false;
     int lines = 0;
     size_t head_size = request_line.size();
     while (input->peek() >= 0 && !at_line_end(*input)) {
@@ -177,15 +189,28 @@ void http_request::read_request_headers() {
                 }
             }
         } else {
+            if (name == "content-length") {
+                // Digits only; a repeated one must give the same length.
+                if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) send_bad_request();
+                std::string length = value.substr(std::min(value.find_first_not_of('0'), value.size()));
+                if (content_length && *content_length != length) send_bad_request();
+                content_length = length;
+            } else if (name == "transfer-encoding") {
+                has_transfer_encoding = true;
+            }
             textmap_put(headers, name, value);
         }
     }
+    // Both, or a length the two ends could read apart: refused. A body is
+    // left unread, and the connection closed after the answer.
+    if (has_transfer_encoding && content_length) send_bad_request();
+    if (has_transfer_encoding || (content_length && !content_length->empty())) keep_alive = false;
     std::string own_host = "http://" + host;
     if (!referer.empty() && referer.compare(0, own_host.size(), own_host) == 0) {
         referer.erase(0, own_host.size());
         if (referer.empty()) referer.assign(1, '/');  // not = "/": GCC 12 misreports it (-Wrestrict)
     }
-    skip_line_end(*input);
+    if (!skip_line_end(*input)) send_bad_request();
 }
 
 void http_request::parse_request_uri() {

@@ -6,9 +6,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/textmap.h"
 #include "platform/files.h"
@@ -121,7 +123,6 @@ const char* const mime_table[] = {
 };
 
 constexpr bool send_last_modified = true;
-constexpr size_t copy_block_size = 4096;
 
 // The program's own files live in the program folder, which is the document
 // root; they hold VLC's password, the user's lists, the logs and the CD cache.
@@ -129,6 +130,28 @@ constexpr size_t copy_block_size = 4096;
 const char* const private_file_names[] = {
     "Quillstream.xml", "Favorites.xml", "bookmarks.xml", "Quillstream.log", "cddb.log", "cd.db",
 };
+
+// What the box's browser fetches from the program folder, which is the
+// document root: the skins' pages, styles, scripts and pictures, and the
+// templates and pictures in the plug-ins' folders. Everything else there is
+// the PC's own: the program and its libraries, the settings, the user's
+// lists, the logs, VLC's pages.
+const char* const box_file_extensions[] = {
+    ".tpl", ".inc", ".html", ".htm", ".css", ".js", ".gif", ".jpg", ".jpeg", ".jpe", ".png", ".bmp",
+};
+
+// The path's segments under the document root, down to the file.
+bool is_box_file(const std::vector<std::string>& segments) {
+    if (segments.size() < 2) return false;
+    const std::string& top = segments.front();
+    // A file right in "plugins/" belongs to no plug-in.
+    if (top != "skins" && !(top == "plugins" && segments.size() >= 3)) return false;
+    const std::string& name = segments.back();
+    std::string extension = get_file_extension_lower(name);
+    return std::any_of(std::begin(box_file_extensions), std::end(box_file_extensions),
+                       [&extension](const char* allowed) { return extension == allowed; }) &&
+           !is_private_file_name(name);
+}
 
 std::string real_path(const std::string& path) {
     char buffer[PATH_MAX];
@@ -146,14 +169,17 @@ const std::string& real_content_root() {
     return resolved;
 }
 
-// Whether the resolved path is the root or lies under it (links resolved).
-bool is_inside_root(const std::string& path) {
+// Whether the path, links followed, is the root or lies under it; the
+// segments of its resolved form below the root go to `segments`.
+bool is_inside_root(const std::string& path, std::vector<std::string>* segments = nullptr) {
     const std::string& root = real_content_root();
     std::string resolved = real_path(path);
     if (root.empty() || resolved.empty()) return false;
     if (resolved == root) return true;
     std::string prefix = root == "/" ? root : root + "/";
-    return resolved.compare(0, prefix.size(), prefix) == 0;
+    if (resolved.compare(0, prefix.size(), prefix) != 0) return false;
+    if (segments) split_url_path(std::string_view(resolved).substr(prefix.size()), *segments);
+    return true;
 }
 
 class file_handle {
@@ -207,6 +233,7 @@ void file_target::resolve_file_target() {
     url_path.assign(1, '/');
     type = path_folder;
     bool via_link = false;
+    std::vector<std::string> walked;
     for (const std::string& component : r.path_components) {
         // A decoded NUL would cut the name short at the system call; "." and
         // ".." and '/' never come out of the parser but must not reach here.
@@ -216,6 +243,7 @@ void file_target::resolve_file_target() {
         }
         fs_path += component;
         url_path += component;
+        walked.push_back(component);
         // What the entry is, by one lstat; a link is followed only when it
         // resolves under the document root. Entries that are not links lie
         // in a folder already known to be inside.
@@ -244,9 +272,11 @@ void file_target::resolve_file_target() {
     is_exe = is_exe_file(fs_path);
     // No extension handler is ever registered here: the extension is only noted.
     if (type == path_file) extension = get_file_extension(file_name);
-    // The program's own files are never served, whatever name leads to them.
-    if (type == path_file && (is_private_file_name(file_name) ||
-                              (via_link && is_private_file_name(get_last_path_component(real_path(fs_path)))))) {
+    // Only the box's files are served, by the name asked for and by the file
+    // a link leads to.
+    std::vector<std::string> resolved;
+    if (type == path_file && (!is_box_file(walked) || (via_link && !(is_inside_root(fs_path, &resolved) &&
+                                                                        is_box_file(resolved))))) {
         r.send_not_found();
     }
 }
@@ -298,17 +328,7 @@ void file_target::send_file() {
     if (send_last_modified) r.write_header_text("Last-Modified", format_http_date(modified));
     r.close_header_block();
 
-    if (use_range && ::lseek(file.fd(), start, SEEK_SET) != start) length = 0;
-    int64_t sent = 0;
-    char block[copy_block_size];
-    while (sent < length) {
-        size_t want = size_t(std::min<int64_t>(sizeof block, length - sent));
-        ssize_t got = ::read(file.fd(), block, want);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        r.output->write(block, size_t(got));
-        sent += got;
-    }
+    int64_t sent = r.output->write_file(file.fd(), start, length);
     // The announced length was not reached: only closing tells the client.
     if (sent < length) r.keep_alive = false;
     r.finish_response();

@@ -1,6 +1,8 @@
 #pragma once
-// Files under the document root, sent with their MIME type. The handler of
-// "/": it ends the response in every case (ehttp).
+// Files under the document root, sent with their MIME type: the files of
+// the skins and the plug-ins' templates and pictures, nothing else of the
+// program folder. The handler of "/": it ends the response in every case
+// (ehttp).
 #include <string>
 
 namespace qs {

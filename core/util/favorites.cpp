@@ -2,8 +2,11 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+
 #include "util/atomic_file.h"
 #include "util/settings.h"
+#include "util/text.h"
 
 namespace qs {
 
@@ -20,6 +23,7 @@ std::string attribute_or_empty(const TiXmlElement& element, const char* name) {
 
 // The caller holds the file's write lock.
 bool write_favorites_file(const favorite_list& list, const std::string& file) {
+    if (!std::all_of(list.begin(), list.end(), can_store_favorite)) return false;
     TiXmlDocument document;
     auto* root = new TiXmlElement(settings_root);
     auto* section = new TiXmlElement("Favorites");
@@ -36,6 +40,10 @@ bool write_favorites_file(const favorite_list& list, const std::string& file) {
 }
 
 }  // namespace
+
+bool can_store_favorite(const favorite_entry& entry) {
+    return is_xml_text(entry.title) && is_xml_text(entry.path) && is_xml_text(entry.image);
+}
 
 void load_favorites(favorite_list& list, const std::string& file) {
     setting_element_list elements;

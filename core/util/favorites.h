@@ -23,6 +23,16 @@ struct favorite_entry {
 
 using favorite_list = std::vector<favorite_entry>;
 
+// Whether the file can keep the favourite exactly as it is. The file is XML,
+// which other programs read too: it holds UTF-8 text, and of the control
+// characters only tab, line feed and carriage return (a NUL would cut a path
+// short).
+bool can_store_favorite(const favorite_entry& entry);
+// What the user is told of a favourite the file cannot keep.
+constexpr const char* unstorable_favorite_text =
+    "contient un caractère nul, un caractère de contrôle ou du texte qui n'est pas en UTF-8 : le fichier des "
+    "favoris ne peut pas le garder tel quel.";
+
 // Appends the favourites of the file, in file order (every Favorites section
 // counts). A Favorite without Path, or with an empty one, is left out; one
 // without Title takes its path as title. A missing, unreadable or foreign
@@ -35,13 +45,15 @@ void load_favorites_as_written(favorite_list& list, const std::string& file = fa
 
 // Replaces the file with the list (one Favorites section), atomically and
 // under the file's write lock, so a reader never sees half a file. False when
-// it could not: the old file then stays as it was.
+// it could not, or when an entry cannot be stored: the old file then stays as
+// it was.
 bool save_favorites(const favorite_list& list, const std::string& file = favorites_file);
 
 // Loads the list, lets `change` edit it and saves the result, holding the
 // file's write lock from the load to the save, so two changes at once (two
 // boxes, the box and the PC) never lose one of them. The file is written even
-// when nothing changed. False when it could not be locked or written.
+// when nothing changed. False when it could not be locked or written, or when
+// the changed list holds an entry that cannot be stored.
 bool change_favorites(const std::function<void(favorite_list&)>& change,
                       const std::string& file = favorites_file);
 

@@ -38,6 +38,67 @@ std::string html_escape(std::string_view text) {
     return out;
 }
 
+size_t utf8_sequence_length(std::string_view text, size_t pos) {
+    auto byte = [&text](size_t at) { return at < text.size() ? static_cast<unsigned char>(text[at]) : 0u; };
+    unsigned lead = byte(pos);
+    if (pos >= text.size()) return 0;
+    if (lead < 0x80) return 1;
+    // The second byte's range depends on the lead byte; the others are 80-BF.
+    size_t length;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (byte(pos + 1) < low || byte(pos + 1) > high) return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (byte(pos + i) < 0x80 || byte(pos + i) > 0xBF) return 0;
+    return length;
+}
+
+bool is_xml_text(std::string_view text) {
+    for (size_t pos = 0; pos < text.size();) {
+        size_t length = utf8_sequence_length(text, pos);
+        if (length == 0) return false;
+        unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+        // U+FFFE and U+FFFF
+        if (length == 3 && text.substr(pos, 2) == "\xEF\xBF" && static_cast<unsigned char>(text[pos + 2]) >= 0xBE)
+            return false;
+        pos += length;
+    }
+    return true;
+}
+
+std::string printable_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        size_t length = utf8_sequence_length(text, pos);
+        unsigned char c = static_cast<unsigned char>(text[pos]);
+        if (length == 0 || c < 0x20 || c == 0x7F) {
+            static const char digits[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 0xF];
+            ++pos;
+        } else {
+            out.append(text, pos, length);
+            pos += length;
+        }
+    }
+    return out;
+}
+
 std::string format_http_date(datetime value) {
     if (value < 0) value = now_utc();
     int year, month, day, hours, minutes, seconds;

@@ -26,6 +26,18 @@ void drop_last_char(std::string& text);
 // entities; the copy ends at the first NUL.
 std::string html_escape(std::string_view text);
 
+// Length of the well-formed UTF-8 sequence that starts at text[pos] (no
+// overlong form, no surrogate, nothing above U+10FFFF); 0 when there is none.
+size_t utf8_sequence_length(std::string_view text, size_t pos);
+// Whether the text is UTF-8 made only of characters an XML document can
+// carry: no NUL, of the other control characters only tab, line feed and
+// carriage return, neither U+FFFE nor U+FFFF.
+bool is_xml_text(std::string_view text);
+// The text as a person can read it (a file name may hold any byte): UTF-8
+// stays, and each control character and each byte that is not part of a
+// UTF-8 sequence is written \xHH ("a\nb" shows as a\x0Ab).
+std::string printable_text(std::string_view text);
+
 // "Sun, 06 Nov 1994 08:49:37 GMT" of a UTC date-time; -1 means now.
 std::string format_http_date(datetime value);
 // Reads the RFC 1123 and RFC 850 forms (day before month); -1 when the text is

@@ -17,14 +17,21 @@ folder_listing read_folder_listing(const std::string& path, bool with_files) {
     std::string folder = path;
     ensure_trailing_slash(folder);
 
-    dir_list all;
-    list_directory(all, folder, true, false);
-    size_t folder_count = all.size();
-    if (with_files) {
-        dir_list files;
-        list_directory(files, folder, false, false);
-        all.insert(all.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+    // One read of the folder, each entry examined once: a large folder costs
+    // one pass, not one for its folders and another for its files.
+    dir_list folders, files;
+    for (dir_entry& entry : read_directory(folder, false)) {
+        if (entry.type == path_folder)
+            folders.push_back(std::move(entry));
+        else if (with_files)
+            files.push_back(std::move(entry));
     }
+    dir_list all;
+    merge_dir_entries(all, std::move(folders));
+    size_t folder_count = all.size();
+    dir_list sorted_files;
+    merge_dir_entries(sorted_files, std::move(files));
+    all.insert(all.end(), std::make_move_iterator(sorted_files.begin()), std::make_move_iterator(sorted_files.end()));
     for (size_t i = 0; i < folder_count; ++i) {
         if (all[i].name == "../") {
             std::rotate(all.begin(), all.begin() + i, all.begin() + i + 1);

@@ -85,7 +85,7 @@ void folder_tag_renderer::render_folder_tag() {
     if (type == "SetPath") {
         render_set_path();
     } else if (type == "Location") {
-        output = html_escape(to_backslashes(position.requested_path));
+        output = html_escape(printable_text(to_backslashes(position.requested_path)));
     } else if (type == "PageCount") {
         output = attribute("PagesPrefix") + std::to_string(position.current_page + 1);
         if (attribute("PageTotal") == "1")
@@ -294,9 +294,11 @@ void folder_tag_renderer::write_dir_link(std::string name, std::string link, std
         link += url_encode(full);
     }
     output += html_escape(link) + "\">";
-    // A missing MaxSize keeps names whole.
+    // A missing MaxSize keeps names whole. A name may hold any byte: line
+    // ends, control characters and what is not UTF-8 are shown as \xHH.
     int max_size = decimal_int(attribute("MaxSize"));
-    output += html_escape(max_size < 0 ? name : shorten_name(name, max_size)) + "</a>";
+    std::string shown = printable_text(name);
+    output += html_escape(max_size < 0 ? shown : shorten_name(shown, max_size)) + "</a>";
     if (!suffix.empty()) {
         replace_all(suffix, "$Index", number);
         output += suffix;

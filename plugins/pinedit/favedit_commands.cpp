@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "util/local_path.h"
 #include "util/log.h"
+#include "util/text.h"
 
 namespace qs::pinedit {
 
@@ -26,6 +27,10 @@ favedit_page add(favorite_entry entry) {
     if (!is_storable_favorite_path(entry.path)) {
         write_log(log_warning, "Favori refusé : [%s] ne mène pas à une page de ce serveur", entry.path.c_str());
         return favedit_page::refused_link;
+    }
+    if (!can_store_favorite(entry)) {
+        write_log(log_warning, "Favori refusé : [%s] %s", printable_text(entry.path).c_str(), unstorable_favorite_text);
+        return favedit_page::refused_text;
     }
     change([&entry](favorite_list& list) { list.push_back(std::move(entry)); });
     return favedit_page::list;

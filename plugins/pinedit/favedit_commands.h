@@ -17,6 +17,7 @@ enum class favedit_page {
     add_file,          // favedit_addfile.tpl
     plugin_picker,
     refused_link,      // a "url:" link that leaves this server: nothing stored
+    refused_text,      // a text the favourites file cannot keep: nothing stored
 };
 
 // Runs the command ("/add_folder", "/move"...; anything else changes nothing)

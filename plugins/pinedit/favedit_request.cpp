@@ -6,6 +6,8 @@
 #include "pages/plugin_host.h"
 #include "plugin_picker.h"
 #include "server/http_request.h"
+#include "util/favorites.h"
+#include "util/text.h"
 #include "util/url.h"
 
 namespace qs::pinedit {
@@ -17,6 +19,11 @@ constexpr std::string_view handler_path = "/favedit";
 constexpr const char* refused_link_text =
     "<p align=left>Ce lien ne mène pas à une page de Quillstream : le favori n'a pas été ajouté.</p>"
     "<p align=left><a href=/favedit>Retour</a></p>";
+
+std::string refused_text_page() {
+    return std::string("<p align=left>Ce favori ") + html_escape(unstorable_favorite_text) +
+           " Il n'a pas été ajouté.</p><p align=left><a href=/favedit>Retour</a></p>";
+}
 
 const char* template_of(favedit_page page) {
     switch (page) {
@@ -41,6 +48,7 @@ void handle_favedit_request(http_request& request) {
     favedit_page page = run_favedit_command(command, query);
     if (page == favedit_page::plugin_picker) send_blank_page(request, plugin_picker_text(the_plugin_host.snapshot()));
     if (page == favedit_page::refused_link) send_blank_page(request, refused_link_text);
+    if (page == favedit_page::refused_text) send_blank_page(request, refused_text_page());
     send_skin_template(request, template_of(page));
 }
 

@@ -10,6 +10,7 @@
 #include "playback/vlc_process.h"
 #include "support/current_folder.h"
 #include "support/run_tool.h"
+#include "support/strict_xml.h"
 #include "support/temp_folder.h"
 #include "util/settings.h"
 
@@ -61,6 +62,28 @@ TEST(DefaultSettings, ListTodaysFilesAndStreamWhereABoxCanConnect) {
     for (const auto& element : allowed) prefixes.push_back(element_text(*element));
     for (const char* prefix : {"127.0.0.1", "192.168.", "10.", "172.16.", "172.31."})
         EXPECT_NE(std::find(prefixes.begin(), prefixes.end(), prefix), prefixes.end()) << prefix;
+}
+
+// The shipped settings file held "--" inside comments: TinyXML read it, but
+// it was no XML for any other program. Every XML file of the sources, and
+// the settings file as a fresh install gets it, parse with a strict parser.
+TEST(DefaultSettings, EveryShippedXmlFileIsWellFormedForAStrictParser) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    for (auto it = fs::recursive_directory_iterator(QS_SOURCE_DIR); it != fs::recursive_directory_iterator(); ++it) {
+        std::string name = it->path().filename().string();
+        // Tests may hold broken files on purpose; builds are not shipped.
+        if (it->is_directory() && (name == "tests" || name == "build" || name[0] == '.')) {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file() && it->path().extension() == ".xml") files.push_back(it->path().string());
+    }
+    EXPECT_NE(std::find(files.begin(), files.end(), std::string(QS_DEFAULT_SETTINGS)), files.end());
+    temp_folder folder;
+    ASSERT_TRUE(stage_default_settings(folder.path()));
+    files.push_back(folder.path("Quillstream.xml"));
+    for (const std::string& file : files) EXPECT_TRUE(is_well_formed_xml(file)) << file;
 }
 
 }  // namespace

@@ -130,6 +130,77 @@ TEST_F(ServerTest, AnswersEachRawRequestWithExactBytesAndConnectionOutcome) {
     }
 }
 
+// The body is never read. A body, or chunks, left on a kept connection were
+// read as the next request: what a client (or a proxy before us) takes for
+// data became a request of its own. Each head below is followed by such a
+// request; it must never be answered.
+TEST_F(ServerTest, RequestBodyIsNeverReadAsTheNextRequest) {
+    const std::string smuggled = "GET /smuggled HTTP/1.1\r\nHost: h\r\n\r\n";
+    struct body_case {
+        const char* name;
+        std::string head;  // followed by its body, then by the smuggled request
+        std::string body;
+        const char* status_line;
+    };
+    const body_case table[] = {
+        {"Content-Length", "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\n", "hello",
+         "HTTP/1.1 404 Not found"},
+        {"Content-Length with keep-alive asked", "GET /missing HTTP/1.0\r\nHost: h\r\nContent-length: 3\r\n"
+         "Connection: keep-alive\r\n\r\n", "abc", "HTTP/1.0 404 Not found"},
+        {"the same length twice", "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\nContent-Length: 04\r\n\r\n",
+         "abcd", "HTTP/1.1 404 Not found"},
+        {"chunked", "GET /missing HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n",
+         std::to_string(smuggled.size()) + "\r\n" + smuggled + "\r\n0\r\n\r\n", "HTTP/1.1 404 Not found"},
+        {"any transfer coding", "HEAD /missing HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: identity\r\n\r\n", "",
+         "HTTP/1.1 404 Not found"},
+        {"transfer coding with a blank before the colon",
+         "GET /missing HTTP/1.1\r\nHost: h\r\nTransfer-Encoding : chunked\r\n\r\n", "0\r\n\r\n",
+         "HTTP/1.1 404 Not found"},
+        {"two lengths that differ", "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n",
+         "hello!", "HTTP/1.1 400 Bad request"},
+        {"a length and a transfer coding",
+         "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n",
+         "0\r\n\r\n", "HTTP/1.1 400 Bad request"},
+        {"a length list", "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 5, 5\r\n\r\n", "hello",
+         "HTTP/1.1 400 Bad request"},
+        {"a negative length", "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: -1\r\n\r\n", "",
+         "HTTP/1.1 400 Bad request"},
+        {"a length folded onto two lines", "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n 5\r\n\r\n",
+         "hello", "HTTP/1.1 400 Bad request"},
+        {"a bare CR ends the request line", "GET /missing HTTP/1.1\rHost: h\r\n\r\n", "", "HTTP/1.1 400 Bad request"},
+        {"a bare CR ends a header", "GET /missing HTTP/1.1\r\nHost: h\rContent-Length: 5\r\n\r\n", "hello",
+         "HTTP/1.1 400 Bad request"},
+        {"a bare CR inside a value", "GET /missing HTTP/1.1\r\nHost: h\r\nX-A: a\rb\r\n\r\n", "",
+         "HTTP/1.1 400 Bad request"},
+        {"a bare CR ends the head", "GET /missing HTTP/1.1\r\nHost: h\r\n\r", "", "HTTP/1.1 400 Bad request"},
+        {"a bare CR before the request line", "\rGET /missing HTTP/1.1\r\nHost: h\r\n\r\n", "",
+         "HTTP/1.0 400 Bad request"},
+    };
+    for (const body_case& row : table) {
+        SCOPED_TRACE(row.name);
+        raw_client client(server.port);
+        client.send(row.head + row.body + smuggled);
+        std::string answer = client.read_all();
+        EXPECT_EQ(answer.substr(0, answer.find("\r\n")), row.status_line);
+        EXPECT_TRUE(client.closed());
+        size_t answers = 0;
+        for (size_t at = answer.find("HTTP/1."); at != std::string::npos; at = answer.find("HTTP/1.", at + 1))
+            ++answers;
+        EXPECT_EQ(answers, 1u) << answer;
+        EXPECT_EQ(answer.find("smuggled"), std::string::npos) << answer;
+    }
+    // A length of 0 announces no body: the connection serves the next request.
+    raw_client kept(server.port);
+    kept.send("GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\nGET /next HTTP/1.1\r\nHost: h\r\n"
+              "Connection: close\r\n\r\n");
+    std::string both = kept.read_all();
+    EXPECT_NE(both.find("/missing was not found"), std::string::npos) << both;
+    EXPECT_NE(both.find("/next was not found"), std::string::npos) << both;
+    kept.close();
+    EXPECT_TRUE(eventually([&] { return server.log().find("[GET /next HTTP/1.1]") != std::string::npos; }));
+    EXPECT_EQ(server.log().find("smuggled"), std::string::npos) << server.log();
+}
+
 TEST_F(ServerTest, LogsEveryResponseWithAddressRequestLineAndReferer) {
     raw_client client(server.port);
     client.send("GET /missing HTTP/1.1\r\nHost: h:1\r\nReferer: http://h:1/list?path=x\r\nConnection: close\r\n\r\n");
@@ -192,8 +263,8 @@ TEST_F(ServerTest, ThirtyFirstConnectionGets503AndSixtyFirstIsClosedUnanswered) 
 // The limit was checked before every request and counted the newcomer: one
 // client too many made the 30 already served get 503 on their next request.
 TEST_F(ServerTest, KeptAliveClientsKeepBeingServedWhileAThirtyFirstGets503) {
-    server.folder.write("page.html", "served");
-    const std::string request = "GET /page.html HTTP/1.1\r\nHost: h\r\n\r\n";
+    server.folder.write("skins/page.html", "served");
+    const std::string request = "GET /skins/page.html HTTP/1.1\r\nHost: h\r\n\r\n";
     std::vector<std::unique_ptr<raw_client>> served;
     for (int i = 0; i < 30; ++i) {
         served.push_back(std::make_unique<raw_client>(server.port));
@@ -309,17 +380,77 @@ TEST_F(ServerTest, ClientThatStopsReadingIsCutOffAfterTheReadTimeout) {
     int saved = request_read_timeout_ms;
     request_read_timeout_ms = 300;
     {
-        std::string big = server.folder.write("big.bin", "");
+        std::string big = server.folder.write("skins/big.gif", "");
         ASSERT_EQ(::truncate(big.c_str(), 256 << 20), 0);
     }
     raw_client reader(server.port);
     // A small receive window, so the server's sends stall soon.
     int small = 4096;
     setsockopt(reader.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    reader.send("GET /big.bin HTTP/1.1\r\nHost: h\r\n\r\n");
+    reader.send("GET /skins/big.gif HTTP/1.1\r\nHost: h\r\n\r\n");
     EXPECT_FALSE(reader.read_exactly(100).empty());
     EXPECT_TRUE(eventually([] { return live_client_count == 0; }, 10000ms));
     request_read_timeout_ms = saved;
+}
+
+// Thirty clients taking a large file at 3 KB/s held every connection for as
+// long as they liked: only a send with no progress at all was cut off. A
+// reader below the minimum rate over a window of waiting is cut off; one
+// above it, though the server waits on it all along, is not.
+TEST_F(ServerTest, SlowReaderIsCutOffAtTheMinimumRateAndAFasterOneIsNot) {
+    const int saved_rate = minimum_send_rate, saved_window = send_rate_window_ms;
+    minimum_send_rate = 32 * 1024;
+    send_rate_window_ms = 3000;
+    {
+        std::string big = server.folder.write("skins/big.gif", "");
+        ASSERT_EQ(::truncate(big.c_str(), 256 << 20), 0);
+    }
+    // Fixed receive buffers, so the server soon waits on both.
+    auto reader = [&](const char* query, int buffer) {
+        auto client = std::make_unique<raw_client>(server.port);
+        setsockopt(client->fd(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+        client->send(std::string("GET /skins/big.gif?") + query + " HTTP/1.1\r\nHost: h\r\n\r\n");
+        return client;
+    };
+    auto slow = reader("slow", 4096);
+    auto paced = reader("paced", 65536);
+    // Takes what has come, up to what the pace allows by now; false once the
+    // server has closed the connection.
+    auto take = [](raw_client& client, int64_t& taken, int64_t allowed) {
+        char buffer[65536];
+        while (taken < allowed) {
+            ssize_t n = ::recv(client.fd(), buffer, size_t(std::min<int64_t>(sizeof buffer, allowed - taken)),
+                               MSG_DONTWAIT);
+            if (n == 0) return false;
+            if (n < 0) return true;
+            taken += n;
+        }
+        return true;
+    };
+    auto cut_off = [&](const char* query) {
+        return server.log().find(std::string("Erreur inconnue lors du traitement de [127.0.0.1] [GET /skins/big.gif?") +
+                                 query) != std::string::npos;
+    };
+    int64_t slow_taken = 0, paced_taken = 0;
+    bool paced_open = true;
+    auto started = steady::now();
+    auto seconds = [&] { return std::chrono::duration<double>(steady::now() - started).count(); };
+    // 2 KB/s and 512 KB/s, against a minimum of 32 KB/s.
+    auto pace_both = [&] {
+        take(*slow, slow_taken, int64_t(2048 * seconds()));
+        paced_open = take(*paced, paced_taken, int64_t(512 * 1024 * seconds())) && paced_open;
+        std::this_thread::sleep_for(10ms);
+    };
+    while (!cut_off("slow") && seconds() < 60) pace_both();
+    EXPECT_TRUE(cut_off("slow")) << server.log();
+    // Two more windows at the faster pace.
+    auto slow_cut_at = seconds();
+    while (seconds() < slow_cut_at + 6) pace_both();
+    EXPECT_FALSE(cut_off("paced")) << server.log();
+    EXPECT_TRUE(paced_open);
+    EXPECT_GT(paced_taken, slow_taken);
+    minimum_send_rate = saved_rate;
+    send_rate_window_ms = saved_window;
 }
 
 TEST_F(ServerTest, KeptAliveConnectionWaitsItsTimeoutForTheNextRequest) {

@@ -10,7 +10,7 @@ namespace {
 TEST(StaticFilesServer, FilesKeepTheConnectionAliveAcrossRequests) {
     running_server server;
     server.folder.write("skins/default/images/logo.gif", "GIF89a-logo");
-    server.folder.write("ten.txt", "0123456789");
+    server.folder.write("skins/default/ten.html", "0123456789");
     raw_client client(server.port);
     client.send("GET /skins/default/images/logo.gif HTTP/1.1\r\nHost: box\r\n\r\n");
     std::string first = client.read_response();
@@ -18,7 +18,7 @@ TEST(StaticFilesServer, FilesKeepTheConnectionAliveAcrossRequests) {
     EXPECT_NE(first.find("Content-Type: image/gif\r\n"), std::string::npos);
     EXPECT_EQ(first.substr(first.size() - 11), "GIF89a-logo");
 
-    client.send("GET /ten.txt HTTP/1.1\r\nHost: box\r\nRange: bytes=2-5\r\n\r\n");
+    client.send("GET /skins/default/ten.html HTTP/1.1\r\nHost: box\r\nRange: bytes=2-5\r\n\r\n");
     std::string second = client.read_response();
     EXPECT_EQ(second.rfind("HTTP/1.1 206 Partial Content\r\n", 0), 0u) << second;
     EXPECT_NE(second.find("Content-Range: bytes 2-5/10\r\n"), std::string::npos);

@@ -51,29 +51,37 @@ answer parse_answer(const std::string& raw) {
 // A document root with the cases of the tests, beside a folder it must never reach.
 class StaticFiles : public ::testing::Test {
 protected:
+    // The document root is the program folder: the box is served its skins
+    // and the plug-ins' templates and pictures, never anything else there.
     void SetUp() override {
         root = dir.make_dir("root");
         dir.write("outside/secret.txt", "SECRET-CONTENT");
-        dir.write("root/ten.txt", "0123456789");
-        dir.write("root/a.gif", "GIF89a");
-        dir.write("root/PHOTO.JPG", "jpeg");
-        dir.write("root/noext", "plain");
+        dir.write("root/skins/ten.html", "0123456789");
+        dir.write("root/skins/a.gif", "GIF89a");
+        dir.write("root/skins/PHOTO.JPG", "jpeg");
         dir.write("root/skins/index.html", "<html>");
         dir.write("root/skins/blue/style.css", "body{}");
-        dir.write("root/.htaccess", "deny");
-        dir.write("root/.HTaccess", "served");
+        dir.write("root/skins/.htaccess.gif", "deny");
+        dir.write("root/skins/.HTaccess.gif", "served");
+        dir.write("root/plugins/meteo/im_meteo/meteo.gif", "GIF89a-meteo");
+        dir.write("root/plugins/guidetele/guidetele.tpl", "<html>template");
         for (const char* name : {"Quillstream.xml", "Favorites.xml", "bookmarks.xml", "Quillstream.log",
-                                 "cddb.log", "cd.db", "Quillstream.xml.lock"}) {
+                                 "cddb.log", "cd.db", "Quillstream.xml.lock", "Quillstream", "top.gif",
+                                 "plugins/base/qs_folderview.so", "plugins/meteo/meteo.xml", "plugins/top.gif",
+                                 "http_vlc/status.html", "skins/blue/program.so", "skins/blue/run.exe",
+                                 "skins/blue/notes.txt", "skins/blue/noext"}) {
             dir.write(std::string("root/") + name, "PRIVATE-CONTENT");
         }
         dir.write("root/skins/Quillstream.xml", "PRIVATE-CONTENT");
-        dir.symlink("root/innocent.txt", dir.path("root/Quillstream.xml"));
-        dir.symlink("root/out", dir.path("outside"));
-        dir.symlink("root/outfile", dir.path("outside/secret.txt"));
-        dir.symlink("root/up", "../outside/secret.txt");
-        dir.symlink("root/inlink", "ten.txt");
-        dir.symlink("root/skinlink", "skins/blue");
-        ASSERT_EQ(::mkfifo(dir.path("root/fifo").c_str(), 0600), 0);
+        dir.write("root/skins/Quillstream.xml.gif", "PRIVATE-CONTENT");
+        dir.symlink("root/skins/innocent.gif", dir.path("root/Quillstream.xml"));
+        dir.symlink("root/skins/program.gif", "../Quillstream");
+        dir.symlink("root/skins/out", dir.path("outside"));
+        dir.symlink("root/skins/outfile.gif", dir.path("outside/secret.txt"));
+        dir.symlink("root/skins/up.gif", "../../outside/secret.txt");
+        dir.symlink("root/skins/inlink.gif", "ten.html");
+        dir.symlink("root/skins/skinlink", "blue");
+        ASSERT_EQ(::mkfifo(dir.path("root/skins/fifo.gif").c_str(), 0600), 0);
         qs::content_root = root;
     }
     void TearDown() override { qs::content_root = "."; }
@@ -107,27 +115,27 @@ protected:
 }  // namespace
 
 TEST_F(StaticFiles, FileWithTypeLengthAndDateKeepsConnection) {
-    answer a = get("/ten.txt");
+    answer a = get("/skins/ten.html");
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, "0123456789");
-    EXPECT_EQ(a.header("Content-Type"), "text/plain");
+    EXPECT_EQ(a.header("Content-Type"), "text/html");
     EXPECT_EQ(a.header("Content-Length"), "10");
-    EXPECT_EQ(a.header("Last-Modified"), qs::format_http_date(qs::get_file_time(root + "/ten.txt")));
+    EXPECT_EQ(a.header("Last-Modified"), qs::format_http_date(qs::get_file_time(root + "/skins/ten.html")));
     EXPECT_FALSE(a.has("Content-Range"));
     EXPECT_TRUE(a.keep_alive);
 }
 
 TEST_F(StaticFiles, MimeTypeByExactExtension) {
     struct { const char* path; const char* type; } cases[] = {
-        {"/a.gif", "image/gif"},          {"/PHOTO.JPG", "application/octet-stream"},
-        {"/noext", "text/plain"},         {"/skins/blue/style.css", "text/css"},
-        {"/a.gif/extra", "image/gif"},
+        {"/skins/a.gif", "image/gif"},        {"/skins/PHOTO.JPG", "application/octet-stream"},
+        {"/skins/blue/style.css", "text/css"}, {"/skins/a.gif/extra", "image/gif"},
     };
     for (const auto& c : cases) {
         answer a = get(c.path);
         EXPECT_EQ(a.status, 200) << c.path;
         EXPECT_EQ(a.header("Content-Type"), c.type) << c.path;
     }
+    EXPECT_STREQ(qs::mime_type_for("noext"), "text/plain");
     EXPECT_STREQ(qs::mime_type_for("x.mp3"), "audio/mpeg");
     EXPECT_STREQ(qs::mime_type_for("x.m3u"), "audio/x-mpegurl");
     EXPECT_STREQ(qs::mime_type_for("x.ice"), "x-conference/x-cooltalk");
@@ -135,7 +143,7 @@ TEST_F(StaticFiles, MimeTypeByExactExtension) {
 }
 
 TEST_F(StaticFiles, ComponentsAfterAFileAreIgnored) {
-    answer a = get("/a.gif/x");
+    answer a = get("/skins/a.gif/x");
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, "GIF89a");
 }
@@ -152,7 +160,7 @@ TEST_F(StaticFiles, ByteRanges) {
         {"bytes=6-3", 200, "0123456789", ""},
     };
     for (const auto& c : cases) {
-        answer a = get("/ten.txt", std::string("Range: ") + c.range + "\r\n");
+        answer a = get("/skins/ten.html", std::string("Range: ") + c.range + "\r\n");
         EXPECT_EQ(a.status, c.status) << c.range;
         EXPECT_EQ(a.body, c.body) << c.range;
         EXPECT_EQ(a.header("Content-Length"), std::to_string(strlen(c.body))) << c.range;
@@ -162,28 +170,28 @@ TEST_F(StaticFiles, ByteRanges) {
 }
 
 TEST_F(StaticFiles, IfModifiedSinceEqualGives304OlderSendsTheFile) {
-    std::string file = root + "/ten.txt";
+    std::string file = root + "/skins/ten.html";
     timeval times[2] = {{1600000000, 0}, {1600000000, 0}};
     ASSERT_EQ(::utimes(file.c_str(), times), 0);
     qs::datetime modified = qs::get_file_time(file);
 
     std::string raw;
-    answer same = ask("GET /ten.txt HTTP/1.1\r\nHost: box\r\nIf-Modified-Since: " +
+    answer same = ask("GET /skins/ten.html HTTP/1.1\r\nHost: box\r\nIf-Modified-Since: " +
                       qs::format_http_date(modified) + "\r\n\r\n", &raw);
     EXPECT_EQ(same.status, 304);
     EXPECT_EQ(same.body, "");
     EXPECT_FALSE(same.has("Content-Length"));
     EXPECT_TRUE(same.keep_alive);
 
-    answer later = get("/ten.txt", "If-Modified-Since: " + qs::format_http_date(modified + 3600000) + "\r\n");
+    answer later = get("/skins/ten.html", "If-Modified-Since: " + qs::format_http_date(modified + 3600000) + "\r\n");
     EXPECT_EQ(later.status, 304);
-    answer older = get("/ten.txt", "If-Modified-Since: " + qs::format_http_date(modified - 1000) + "\r\n");
+    answer older = get("/skins/ten.html", "If-Modified-Since: " + qs::format_http_date(modified - 1000) + "\r\n");
     EXPECT_EQ(older.status, 200);
     EXPECT_EQ(older.body, "0123456789");
 }
 
 TEST_F(StaticFiles, HeadSendsHeadersWithoutTypeLengthOrBody) {
-    answer a = ask("HEAD /ten.txt HTTP/1.1\r\nHost: box\r\n\r\n");
+    answer a = ask("HEAD /skins/ten.html HTTP/1.1\r\nHost: box\r\n\r\n");
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, "");
     EXPECT_FALSE(a.has("Content-Type"));
@@ -191,12 +199,24 @@ TEST_F(StaticFiles, HeadSendsHeadersWithoutTypeLengthOrBody) {
     EXPECT_TRUE(a.has("Last-Modified"));
 }
 
+// Read in large blocks: the whole file, and the exact range, whatever the
+// block boundaries.
+TEST_F(StaticFiles, LargeFileAndItsRangesComeWhole) {
+    std::string content;
+    for (int i = 0; content.size() < 300000; ++i) content += std::to_string(i) + ",";
+    dir.write("root/skins/large.js", content);
+    EXPECT_EQ(get("/skins/large.js").body, content);
+    answer part = get("/skins/large.js", "Range: bytes=65530-200000\r\n");
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body, content.substr(65530, 200000 - 65530 + 1));
+}
+
 TEST_F(StaticFiles, FoldersAreNeverListed) {
     answer index = get("/");
     EXPECT_EQ(index.status, 403);
     EXPECT_NE(index.body.find("Directory index forbidden"), std::string::npos);
     EXPECT_EQ(get("/skins/").status, 403);  // its index.html is not served for it
-    EXPECT_EQ(get("/skinlink/").status, 403);
+    EXPECT_EQ(get("/skins/skinlink/").status, 403);
 
     answer moved = get("/skins?x=1&y=%20");
     EXPECT_EQ(moved.status, 301);
@@ -206,8 +226,8 @@ TEST_F(StaticFiles, FoldersAreNeverListed) {
 
 TEST_F(StaticFiles, RefusedNames) {
     struct { const char* path; int status; } cases[] = {
-        {"/.htaccess", 403}, {"/.HTaccess", 200}, {"/fifo", 403}, {"/missing", 404},
-        {"/missing/ten.txt", 404}, {"/ten.txt/", 200},
+        {"/skins/.htaccess.gif", 403}, {"/skins/.HTaccess.gif", 200}, {"/skins/fifo.gif", 403},
+        {"/skins/missing", 404},       {"/missing/ten.html", 404},     {"/skins/ten.html/", 200},
     };
     for (const auto& c : cases) EXPECT_EQ(get(c.path).status, c.status) << c.path;
 }
@@ -215,23 +235,32 @@ TEST_F(StaticFiles, RefusedNames) {
 TEST_F(StaticFiles, TraversalNeverLeavesTheRoot) {
     for (const char* path : {"/../outside/secret.txt", "/%2e%2e/outside/secret.txt",
                              "/%2E%2E%2Foutside%2Fsecret.txt", "/..%2f..%2foutside/secret.txt",
-                             "/skins/../../outside/secret.txt", "/out/secret.txt", "/outfile", "/up",
-                             "/out/", "/out", "/ten.txt%00.gif", "/a.gif%00"}) {
+                             "/skins/../../outside/secret.txt", "/skins/out/secret.txt", "/skins/outfile.gif",
+                             "/skins/up.gif", "/skins/out/", "/skins/out", "/skins/ten.html%00.gif",
+                             "/skins/a.gif%00"}) {
         answer a = get(path);
         EXPECT_TRUE(a.status == 403 || a.status == 404) << path << " gave " << a.status;
         EXPECT_EQ(a.body.find("SECRET-CONTENT"), std::string::npos) << path;
     }
     // A link that stays inside the root is followed.
-    EXPECT_EQ(get("/inlink").body, "0123456789");
-    EXPECT_EQ(get("/skinlink/style.css").body, "body{}");
+    EXPECT_EQ(get("/skins/inlink.gif").body, "0123456789");
+    EXPECT_EQ(get("/skins/skinlink/style.css").body, "body{}");
 }
 
-TEST_F(StaticFiles, ProgramDataFilesAreNeverServed) {
-    for (const char* path : {"/Quillstream.xml", "/quillstream.XML", "/Favorites.xml", "/bookmarks.xml",
-                             "/Quillstream.log", "/cddb.log", "/cd.db", "/Quillstream.xml.lock",
-                             "/skins/Quillstream.xml", "/innocent.txt", "/Quillstream.xml/x"}) {
+// The 17 MB program, its libraries, the settings with VLC's password and the
+// user's lists were all served to whoever asked.
+TEST_F(StaticFiles, OnlyTheSkinsAndThePluginsTemplatesAndPicturesAreServed) {
+    for (const char* path : {"/Quillstream", "/Quillstream.xml", "/quillstream.XML", "/Favorites.xml",
+                             "/bookmarks.xml", "/Quillstream.log", "/cddb.log", "/cd.db", "/Quillstream.xml.lock",
+                             "/top.gif", "/plugins/base/qs_folderview.so", "/plugins/meteo/meteo.xml",
+                             "/plugins/top.gif", "/http_vlc/status.html", "/skins/blue/program.so",
+                             "/skins/blue/run.exe", "/skins/blue/notes.txt", "/skins/blue/noext",
+                             "/skins/Quillstream.xml", "/skins/Quillstream.xml.gif", "/skins/innocent.gif",
+                             "/skins/program.gif", "/Quillstream.xml/x"}) {
         answer a = get(path);
         EXPECT_EQ(a.status, 404) << path;
         EXPECT_EQ(a.body.find("PRIVATE-CONTENT"), std::string::npos) << path;
     }
+    EXPECT_EQ(get("/plugins/meteo/im_meteo/meteo.gif").body, "GIF89a-meteo");
+    EXPECT_EQ(get("/plugins/guidetele/guidetele.tpl").body, "<html>template");
 }

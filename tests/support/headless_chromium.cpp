@@ -44,7 +44,9 @@ std::string render_in_chromium(const std::string& url, const std::string& profil
 
 page_size chromium_page_size(const std::string& server_url, const std::string& program_folder,
                              const std::string& path) {
-    std::ofstream(program_folder + "/chromium-size.html")
+    // In the skins: of the program folder, the server serves nothing else.
+    std::filesystem::create_directories(program_folder + "/skins");
+    std::ofstream(program_folder + "/skins/chromium-size.html")
         << "<html><body style=\"margin:0\"><iframe id=frame width=720 height=576 frameborder=0 src=\""
         << path << "\"></iframe><script>onload = function () {"
         << " var page = frame.contentDocument.documentElement;"
@@ -53,7 +55,7 @@ page_size chromium_page_size(const std::string& server_url, const std::string& p
     static int count = 0;
     std::string profile = program_folder + "/chromium-profile-" + std::to_string(++count);
     std::filesystem::create_directories(profile);
-    std::string dom = render_in_chromium(server_url + "/chromium-size.html", profile, 5000);
+    std::string dom = render_in_chromium(server_url + "/skins/chromium-size.html", profile, 5000);
     page_size size;
     size_t at = dom.find("data-size=\"");
     if (at != std::string::npos) std::sscanf(dom.c_str() + at + 11, "%dx%d", &size.width, &size.height);

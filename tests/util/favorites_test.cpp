@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/strict_xml.h"
 #include "support/temp_folder.h"
 #include "util/favorites.h"
 
@@ -85,6 +86,55 @@ TEST_F(FavoritesFile, SpecialCharactersAndUtf8ReadBackUnchanged) {
     EXPECT_EQ(back[0].title, list[0].title);
     EXPECT_EQ(back[0].path, list[0].path);
     EXPECT_EQ(back[0].image, list[0].image);
+}
+
+// Other programs read Favorites.xml too: a NUL cut a path short, and bytes
+// that are not UTF-8 or control characters XML cannot carry made a file no
+// strict parser reads. What is stored reads back exactly, here and through a
+// strict parser; what cannot be is refused and the file left as it was.
+TEST_F(FavoritesFile, WhatIsStoredIsExactlyWhatWasGivenOrItIsRefused) {
+    struct row {
+        const char* name;
+        std::string text;
+        bool storable;
+    };
+    const row rows[] = {
+        {"tab, line feed and carriage return", "a\tb\nc\rd\r\n", true},
+        {"markup", "Tom & \"Jerry\" <b> 'x' &#x41; &amp;", true},
+        {"UTF-8 of two, three and four bytes", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E \xC2\x85", true},
+        {"a NUL", std::string("/media/a\0b/", 11), false},
+        {"another control character", "a\x01" "b", false},
+        {"escape", "a\x1B[31m", false},
+        {"a byte that is not UTF-8", "\xE9t\xE9", false},
+        {"an overlong form", "\xC0\xAF", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"U+FFFF", "\xEF\xBF\xBF", false},
+        {"a sequence cut short", "a\xE2\x82", false},
+    };
+    const favorite_entry earlier{"Avant", "/avant/", ""};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (const char* field : {"Title", "Path", "Image"}) {
+            SCOPED_TRACE(field);
+            ASSERT_TRUE(save_favorites({earlier}, file));
+            const std::string before = test::temp_folder::read(file);
+            favorite_entry entry{"t", "/p", "/i.gif"};
+            std::string& value = field[0] == 'T' ? entry.title : field[0] == 'P' ? entry.path : entry.image;
+            value = r.text;
+            EXPECT_EQ(can_store_favorite(entry), r.storable);
+            EXPECT_EQ(save_favorites({entry}, file), r.storable);
+            EXPECT_EQ(change_favorites([&](favorite_list& list) { list.push_back(entry); }, file), r.storable);
+            if (!r.storable) {
+                EXPECT_EQ(test::temp_folder::read(file), before);
+                continue;
+            }
+            favorite_list back;
+            load_favorites_as_written(back, file);
+            ASSERT_EQ(back.size(), 2u);
+            EXPECT_EQ(back[0], entry);
+            EXPECT_EQ(test::strict_xml_value(file, std::string("/Quillstream/Favorites/Favorite[1]/@") + field), r.text);
+        }
+    }
 }
 
 TEST_F(FavoritesFile, MissingBrokenOrForeignFilesReadAsEmpty) {

@@ -61,13 +61,13 @@ TEST(CddaProgram, HomeLeadsToTheCdPageAndEveryCdPageFitsTheScreen) {
                                              {"lecteur 2", "B / " + long_name},
                                              {"lecteur 3", "C / " + long_name}});
     ASSERT_TRUE(holds(choice, "Plusieurs CD Audio")) << choice;
-    program.folder.write("album.html", album);
-    program.folder.write("choice.html", choice);
+    program.folder.write("skins/album.html", album);
+    program.folder.write("skins/choice.html", choice);
 
     if (!std::filesystem::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed";
     const std::string base = "http://127.0.0.1:" + std::to_string(program.port());
     for (const std::string& uri :
-         {no_cd, std::string("/album.html"), std::string("/choice.html"), std::string("/skin/home.tpl")}) {
+         {no_cd, std::string("/skins/album.html"), std::string("/skins/choice.html"), std::string("/skin/home.tpl")}) {
         EXPECT_TRUE(fits_tv_screen(base, program.folder.path(), uri));
     }
 }

@@ -99,6 +99,31 @@ TEST_F(HostileNames, FoldersAndFilesWithSpecialBytesOpenListAndPlay) {
     }
 }
 
+// A name may hold any byte but '/' and NUL: line ends, control characters
+// and bytes that are not UTF-8 are listed, shown as \xHH, and their links
+// open them.
+TEST_F(HostileNames, NamesWithLineEndsOrBytesThatAreNotUtf8AreListedShownEscaped) {
+    const std::pair<std::string, std::string> names[] = {
+        {"a\nb", "a\\x0Ab"},       {"c\rd", "c\\x0Dd"},         {"tab\there", "tab\\x09here"},
+        {"bad\xFF", "bad\\xFF"},   {"\xE9t\xE9", "\\xE9t\\xE9"}, {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+    };
+    for (const auto& [name, shown] : names) program.folder.write("media/" + name + "/" + name + ".avi", "x");
+
+    http_answer top = program.get("/list?path=" + url_encode(media));
+    ASSERT_EQ(top.status, 200);
+    for (const auto& [name, shown] : names) {
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(href_of(top.body, shown + "/"), "/list?path=" + url_encode(media + name + "/")) << top.body;
+        http_answer page = program.get("/list?path=" + url_encode(media + name + "/"));
+        ASSERT_EQ(page.status, 200);
+        EXPECT_EQ(href_of(page.body, shown + ".avi"), "/play?" + url_encode(media + name + "/" + name + ".avi"))
+            << page.body;
+        EXPECT_NE(page.body.find("<div class=clip>" + html_escape(printable_text(media) + shown + "/") + "</div>"),
+                  std::string::npos)
+            << page.body;
+    }
+}
+
 // The link that made the SetPath tag a PageCount with a script of its choice.
 TEST_F(HostileNames, PathThatClosesItsAttributeAddsNothingToThePage) {
     const std::string attack = "x\" Type=\"PageCount\" PagesPrefix=\"<script>document.title='owned'</script>\" Y=\"";

@@ -9,6 +9,7 @@
 #include "support/fake_http_server.h"
 #include "support/headless_chromium.h"
 #include "support/staged_program.h"
+#include "support/strict_xml.h"
 #include "util/favorites.h"
 #include "util/text.h"
 #include "util/url.h"
@@ -133,6 +134,33 @@ TEST_F(FaveditPages, PickerTurnsAPluginPageIntoAFavouriteAndForeignLinksAreRefus
     EXPECT_NE(page.body.find("le favori n'a pas été ajouté"), std::string::npos) << page.body;
     EXPECT_NE(page.body.find("<a href=/favedit>Retour</a>"), std::string::npos);
     EXPECT_EQ(favorites().size(), 1u);
+}
+
+// A NUL cut the stored path short; bytes that are not UTF-8 and control
+// characters made a file other programs could not read. The box is told and
+// nothing is stored; a line feed, which XML carries, is stored exactly.
+TEST_F(FaveditPages, TextTheFileCannotKeepIsRefusedWithAMessage) {
+    program.get("/favedit/add_folder?add_path=" + url_encode(media + "Films/"));
+    const std::string file = program.folder.path("Favorites.xml");
+    const std::string before = temp_folder::read(file);
+    for (const std::string uri : {"/favedit/add_folder?add_path=%2Fmedia%2Fa%00b%2F",
+                                  "/favedit/add_file?add_file=%2Fmedia%2F%E9t%E9.avi",
+                                  "/favedit/add_folder?add_path=%2Fmedia%2F%01%2F",
+                                  "/favedit/add_plugin?plugin=Sig%1Bnets&url=url:%2Fbookmark"}) {
+        SCOPED_TRACE(uri);
+        http_answer page = program.get(uri);
+        EXPECT_EQ(page.status, 200);
+        EXPECT_NE(page.body.find("Ce favori contient un caractère nul, un caractère de contrôle ou du texte qui n'est "
+                                 "pas en UTF-8"),
+                  std::string::npos)
+            << page.body;
+        EXPECT_NE(page.body.find("<a href=/favedit>Retour</a>"), std::string::npos);
+        EXPECT_EQ(temp_folder::read(file), before);
+    }
+    http_answer page = program.get("/favedit/add_folder?add_path=" + url_encode(media + "deux\nlignes/"));
+    EXPECT_NE(page.body.find(list_title), std::string::npos) << page.body;
+    EXPECT_EQ(favorites().back(), (favorite_entry{"deux\nlignes", media + "deux\nlignes/", ""}));
+    EXPECT_EQ(strict_xml_value(file, "/Quillstream/Favorites/Favorite[2]/@Path"), media + "deux\nlignes/");
 }
 
 TEST_F(FaveditPages, ListLinksMoveDeleteAndGiveIconsThatExist) {

@@ -100,13 +100,13 @@ TEST_F(WeatherPage, SilentProviderGivesTheFormAfterTheTimeOut) {
 TEST_F(WeatherPage, FormWorksInChromiumAndThePageFits) {
     if (!std::filesystem::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed";
     std::string base = "http://127.0.0.1:" + std::to_string(program.port());
-    program.folder.write("send-form.html",
+    program.folder.write("skins/send-form.html",
                          "<html><body><iframe id=frame src=\"/meteo?dpt=config\"></iframe><script>"
                          "var sent = false; frame.onload = function () {"
                          " if (sent) return; sent = true; var page = frame.contentDocument;"
                          " page.querySelector('input[name=dpt]').value = '38'; page.forms[0].requestSubmit(); };"
                          "</script></body></html>");
-    render_in_chromium(base + "/send-form.html", program.folder.make_dir("chromium-form"), 5000);
+    render_in_chromium(base + "/skins/send-form.html", program.folder.make_dir("chromium-form"), 5000);
     auto requests = provider.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "/meteo/region.pl?dept=38");
