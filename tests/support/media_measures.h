@@ -15,6 +15,15 @@ double tone_of(const std::string& media, double seconds);
 // of the picture at that second; -1 when no picture could be read.
 double brightness_of(const std::string& media, double at_second, int x0, int y0, int x1, int y1);
 
+// The shape the first video stream is shown with: its display aspect ratio
+// (16:9 gives 1.78); 0 when it cannot be read.
+double display_aspect_of(const std::string& media);
+
+// The shape a person sees of the bright part of the picture at that second
+// (a white film inside black bars): its width over its height in samples,
+// times the shape of a sample; 0 when there is none.
+double bright_shape_of(const std::string& media, double at_second);
+
 // How many streams of that type ("audio", "video", "subtitle") the media
 // holds; -1 when ffprobe cannot read it.
 int stream_count(const std::string& media, const std::string& type);
