@@ -1,5 +1,6 @@
 #include "server/client_access.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "util/log.h"
@@ -34,6 +35,17 @@ bool is_allowed_client(const ipaddress& client) {
     for (const std::string& prefix : allowed_client_prefixes())
         if (address.compare(0, prefix.size(), prefix) == 0) return true;
     return false;
+}
+
+std::string authip_line_for(const std::string& address, int prefix_bits) {
+    int bytes = std::clamp(prefix_bits / 8, 1, 3);
+    size_t end = 0;
+    for (size_t from = 0;; from = end + 1) {
+        end = address.find('.', from);
+        if (end == std::string::npos || --bytes == 0) break;
+    }
+    const std::string prefix = end == std::string::npos ? address : address.substr(0, end + 1);
+    return "<AuthIP>" + prefix + "</AuthIP>";
 }
 
 void log_refused_client(const std::string& address) {

@@ -10,6 +10,12 @@ namespace qs {
 // Whether the server answers a client at this address.
 bool is_allowed_client(const ipaddress& client);
 
+// The Security/AuthIP line that lets in the boxes of a LAN address's network:
+// the address cut after the whole bytes of its network prefix, at least the
+// first and at most three ("<AuthIP>192.168.1.</AuthIP>" for 192.168.1.10
+// with 24 bits).
+std::string authip_line_for(const std::string& address, int prefix_bits);
+
 // The lines a refused client leaves in the log.
 void log_refused_client(const std::string& address);
 
