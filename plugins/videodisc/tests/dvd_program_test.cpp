@@ -38,7 +38,7 @@ TEST(DvdProgram, FolderBrowserLinksDvdFoldersAndImagesToTheDvdPage) {
 
     http_answer list = program.get("/list?path=" + url_encode(films + "/Mon film/"));
     const std::string icon = "/skins/default/images/dvd-small.gif";
-    EXPECT_TRUE(holds(list.body, "<img width=24 height=24 src=" + icon + "></td><td><a href=\"/dvd?" + url_encode(films + "/Mon film/VIDEO_TS/") +
+    EXPECT_TRUE(holds(list.body, "<img width=24 height=24 src='" + icon + "'></td><td><a href=\"/dvd?" + url_encode(films + "/Mon film/VIDEO_TS/") +
                                      "\">VIDEO_TS/</a>"))
         << list.body;
     EXPECT_EQ(program.get(icon).status, 200);
