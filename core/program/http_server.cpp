@@ -151,7 +151,12 @@ void http_server::serve_clients() {
             if (fd < 0) continue;
             // A client that may not use the server is dropped before anything
             // of it is read or counted against the client limit.
-            const ipaddress peer = peer_address_of(fd);
+            ipaddress peer;
+            if (!read_peer_address(fd, peer)) {
+                ::close(fd);
+                log_connection_without_request("");
+                continue;
+            }
             if (!is_allowed_client(peer)) {
                 ::close(fd);
                 log_refused_client(peer.text());

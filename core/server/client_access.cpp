@@ -54,4 +54,8 @@ void log_refused_client(const std::string& address) {
     write_log(log_info, "Réponse avec code %d : [%s] [%s] [%s]", 1, address.c_str(), "", "");
 }
 
+void log_connection_without_request(const std::string& address) {
+    write_log(log_info, "Connexion de [%s] fermée sans requête", address.c_str());
+}
+
 }  // namespace qs

@@ -19,4 +19,10 @@ std::string authip_line_for(const std::string& address, int prefix_bits);
 // The lines a refused client leaves in the log.
 void log_refused_client(const std::string& address);
 
+// The one line of a connection that ended, was reset or stayed silent before
+// it asked anything (browsers open spare connections, and drop them unused):
+// nothing went wrong. The address is "" when the peer was gone before it
+// could be read.
+void log_connection_without_request(const std::string& address);
+
 }  // namespace qs
