@@ -21,10 +21,20 @@ configure_and_build() {
   cmake --build "$build" -j "$(nproc)"
 }
 
-# remove_plugin_libraries <program folder>: the plug-in libraries only; the
-# data beside them stays.
+# remove_plugin_libraries <program folder> [user]: the plug-in libraries
+# only, removed as that user when one is named; the data beside them stays.
 remove_plugin_libraries() {
-  [ -d "$1/plugins" ] && find "$1/plugins" -name '*.so' -type f -delete
+  [ -d "$1/plugins" ] && ${2:+runuser -u "$2" --} find "$1/plugins" -name '*.so' -type f -delete
+  return 0
+}
+
+# The person whose session started this run through sudo: $SUDO_USER when it
+# names an account other than root; nothing otherwise.
+sudo_person() {
+  local person=${SUDO_USER:-} uid
+  [ -n "$person" ] || return 0
+  uid=$(id -u "$person" 2>/dev/null) || return 0
+  [ "$uid" -ne 0 ] && echo "$person"
   return 0
 }
 

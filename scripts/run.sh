@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the server on port 8080.
-# As root it installs the program folder in /opt/quillstream and runs it as
-# the unprivileged user "quillstream" (VLC refuses to run as root).
+# Through sudo from a person's session it runs the server as that person, from
+# ~/.local/share/quillstream; as plain root it installs the program folder in
+# /opt/quillstream and runs it as the unprivileged user "quillstream". VLC,
+# which the server starts, never runs as root.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/lib.sh"
@@ -14,6 +16,29 @@ stage="$here/build/release/stage"
 remove_plugin_libraries "$stage"
 configure_and_build "$here" "$here/build/release" -DCMAKE_BUILD_TYPE=Release -DQS_BUILD_TESTS=OFF
 
+if [ "$(id -u)" -eq 0 ] && person=$(sudo_person) && [ -n "$person" ]; then
+  # Started through sudo from a person's session: the server (and VLC) run
+  # as that person, with their folders, their display and their tray, from a
+  # program folder of theirs. What is written there, they write.
+  home=$(getent passwd "$person" | cut -d: -f6)
+  uid=$(id -u "$person")
+  target="$home/.local/share/quillstream"
+  runuser -u "$person" -- mkdir -p "$target"
+  remove_plugin_libraries "$target" "$person"
+  (cd "$stage" && tar -cf - --exclude=./Quillstream.xml .) | runuser -u "$person" -- tar -xf - -C "$target"
+  if ! runuser -u "$person" -- test -e "$target/Quillstream.xml"; then
+    # It will hold VLC's password: the person's eyes only.
+    runuser -u "$person" -- install -m 600 /dev/null "$target/Quillstream.xml"
+    runuser -u "$person" -- tee "$target/Quillstream.xml" < "$stage/Quillstream.xml" > /dev/null
+  fi
+  # The session's bus, where the tray lives; sudo keeps the display.
+  session=()
+  if [ -S "/run/user/$uid/bus" ]; then
+    session=(XDG_RUNTIME_DIR="/run/user/$uid" DBUS_SESSION_BUS_ADDRESS="unix:path=/run/user/$uid/bus")
+  fi
+  cd "$target"
+  exec runuser -u "$person" -- env "${session[@]}" "$target/Quillstream" "$@"
+fi
 if [ "$(id -u)" -eq 0 ]; then
   ensure_service_user
   target=/opt/quillstream

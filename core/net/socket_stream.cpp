@@ -241,9 +241,15 @@ void socket_stream::abort() { release_fd(); }
 
 ipaddress peer_address_of(int fd) {
     ipaddress address;
+    read_peer_address(fd, address);
+    return address;
+}
+
+bool read_peer_address(int fd, ipaddress& address) {
+    address = ipaddress{};
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return address;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return false;
     if (peer.ss_family == AF_INET) {
         std::memcpy(address.bytes, &reinterpret_cast<const sockaddr_in&>(peer).sin_addr.s_addr, 4);
     } else if (peer.ss_family == AF_INET6) {
@@ -256,7 +262,7 @@ ipaddress peer_address_of(int fd) {
             std::memcpy(address.ipv6_bytes, ip.s6_addr, 16);
         }
     }
-    return address;
+    return true;
 }
 
 tcp_listener::~tcp_listener() { close(); }

@@ -98,6 +98,9 @@ private:
 // The address of a connected socket's peer (an IPv4 client of the
 // dual-stack socket as IPv4; 0.0.0.0 when it has none).
 ipaddress peer_address_of(int fd);
+// The same; false when the peer is already gone (it reset the connection
+// before it was accepted).
+bool read_peer_address(int fd, ipaddress& address);
 
 // Listening TCP socket on every local address: IPv6 and IPv4 on one
 // dual-stack socket, IPv4 alone where the system has no IPv6.

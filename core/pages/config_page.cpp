@@ -9,6 +9,7 @@
 
 #include "base/errors.h"
 #include "base/textmap.h"
+#include "net/http_client.h"
 #include "pages/template_engine.h"
 #include "platform/paths.h"
 #include "platform/random_text.h"
@@ -56,6 +57,10 @@ bool is_from_this_pc(const http_request& request) {
     out.put("Pour configurer Quillstream, allez sur votre PC<br> et cliquez avec le bouton droit sur "
             "l'icône de<br>Quillstream dans la barre de notification.<br>Choisissez ensuite "
             "Configuration dans le menu.<br>");
+    // A PC without a tray icon (no desktop, or another user's) still has a
+    // browser.
+    out.put("Ou ouvrez http://127.0.0.1:" + std::to_string(local_http_port()) +
+            "/config<br>dans le navigateur du PC.<br>");
     out.put(blank_lines);
     request.finish_template_page();
     request.finish_response();

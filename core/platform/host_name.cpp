@@ -34,19 +34,29 @@ std::string get_host_name() {
     return name;
 }
 
-std::string get_lan_address() {
+lan_interface get_lan_interface() {
     ifaddrs* interfaces = nullptr;
-    if (::getifaddrs(&interfaces) != 0) return "";
-    std::string address;
-    for (const ifaddrs* i = interfaces; i != nullptr && address.empty(); i = i->ifa_next) {
+    if (::getifaddrs(&interfaces) != 0) return {};
+    lan_interface found;
+    for (const ifaddrs* i = interfaces; i != nullptr && found.address.empty(); i = i->ifa_next) {
         if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
         if (!(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
         char text[INET_ADDRSTRLEN] = {};
         const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
-        if (::inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text)) address = text;
+        if (!::inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text)) continue;
+        found.address = text;
+        if (i->ifa_netmask != nullptr && i->ifa_netmask->sa_family == AF_INET) {
+            uint32_t mask = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr);
+            while (mask & 0x80000000u) {
+                ++found.prefix_bits;
+                mask <<= 1;
+            }
+        }
     }
     ::freeifaddrs(interfaces);
-    return address;
+    return found;
 }
+
+std::string get_lan_address() { return get_lan_interface().address; }
 
 }  // namespace qs

@@ -11,4 +11,12 @@ std::string get_host_name();
 // first interface that is up and not the loopback; "" when there is none.
 std::string get_lan_address();
 
+// That address with the length of its network's prefix (24 for a
+// 255.255.255.0 mask); 0 bits when the mask is unknown.
+struct lan_interface {
+    std::string address;
+    int prefix_bits = 0;
+};
+lan_interface get_lan_interface();
+
 }  // namespace qs

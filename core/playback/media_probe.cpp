@@ -92,6 +92,8 @@ media_probe::media_probe(const std::string& path) {
             frame_rate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
             width = par->width;
             height = par->height;
+            AVRational sample = par->sample_aspect_ratio;
+            sample_aspect = sample.num > 0 && sample.den > 0 ? av_q2d(sample) : 1;
             video_pid = show_ids ? std::to_string(st->id) : "";
             video_language = metadata_text(st->metadata, "language");
         } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {

@@ -36,6 +36,7 @@ public:
     double frame_rate = 0;
     int width = 0;
     int height = 0;
+    double sample_aspect = 1;  // a picture sample's width over its height (1 when the file says none)
     std::string pixel_format;
     std::string video_pid;
     std::string video_language;

@@ -1,5 +1,6 @@
 #include "playback/playlist.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -74,19 +75,30 @@ void fixed_audio_options(std::string& out, const build_settings& s) {
     option(out, "sout-transcode-channels=2");
 }
 
+// The picture fitted into the box's 720x576 with that display shape: VLC's
+// canvas filter scales it, pads it, and sets the samples' shape so that the
+// stream says its shape (the transcoder's own width and height would
+// stretch it to 720x576 square samples, 5:4).
+std::string fit_into_box(const char* shape) {
+    return std::string(opt) + "sout-transcode-vfilter=canvas\n" + opt + "canvas-width=720\n" + opt +
+           "canvas-height=576\n" + opt + "canvas-aspect=" + shape + "\n";
+}
+
 void video_block(std::string& out, const std::string& written, const media_probe* probe,
                  const build_settings& s) {
     if (probe && probe->recognised) {
         const std::string video =
-            probe->has_video ? make_video_transcode_options(probe->width, probe->height, s.video_bitrate) : "";
+            probe->has_video
+                ? make_video_transcode_options(probe->width, probe->height, s.video_bitrate, probe->sample_aspect)
+                : "";
         const std::string audio = probed_audio_options(*probe, s);
         if (!video.empty() || !audio.empty()) out += opt + std::string("sout=#transcode:std\n") + video + audio + s.video_flags;
     } else {
         option(out, "sout=#transcode:std");
         option(out, "sout-transcode-vcodec=mp2v");
         option(out, "sout-transcode-vb=" + s.video_bitrate);
-        option(out, "sout-transcode-width=720");
-        option(out, "sout-transcode-height=576");
+        // The source's shape is not known: the wide one of today's films.
+        out += fit_into_box("16:9");
         fixed_audio_options(out, s);
         out += s.video_flags;
     }
@@ -188,13 +200,15 @@ std::string playlist_display_name(const std::string& path) {
     return name;
 }
 
-std::string make_video_transcode_options(int width, int height, const std::string& bitrate) {
+std::string make_video_transcode_options(int width, int height, const std::string& bitrate,
+                                         double sample_aspect) {
     std::string options = std::string(opt) + "sout-transcode-vcodec=mp2v\n";
     if (width > 720 || height > 576) {
         write_log(log_info, "VideoWidth: [%d]", width);
         write_log(log_info, "VideoHeight: [%d]", height);
-        options += std::string(opt) + "sout-transcode-width=720\n";
-        options += std::string(opt) + "sout-transcode-height=576\n";
+        // Nearer 16:9 or 4:3: the border between them is their geometric mean.
+        const double shape = double(width) * sample_aspect / double(height);
+        options += fit_into_box(shape >= std::sqrt(16.0 / 9.0 * 4.0 / 3.0) ? "16:9" : "4:3");
     }
     options += std::string(opt) + "sout-transcode-vb=" + (bitrate.empty() ? "4800" : bitrate) + "\n";
     return options;

@@ -36,9 +36,13 @@ std::string get_playlist_path();
 // before its last '.'.
 std::string playlist_display_name(const std::string& path);
 
-// Video option lines (each ended by LF): MPEG-2, scaled to 720x576 when the
-// picture is larger, at the given bit rate ("" reads as 4800).
-std::string make_video_transcode_options(int width, int height, const std::string& bitrate);
+// Video option lines (each ended by LF): MPEG-2 at the given bit rate (""
+// reads as 4800); a picture larger than 720x576 is fitted into 720x576 with
+// the display shape nearest its own, 16:9 or 4:3 (sent anamorphic as a PAL
+// DVD is), letterboxed or pillarboxed so that it keeps its shape.
+// sample_aspect is the width of the picture's samples over their height.
+std::string make_video_transcode_options(int width, int height, const std::string& bitrate,
+                                         double sample_aspect = 1);
 
 // Audio option lines (each ended by LF), empty when AC3 passes through to the
 // optical output: MPEG audio, resampled to 44100 Hz unless the rate is 44100

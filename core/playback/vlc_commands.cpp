@@ -11,6 +11,7 @@
 
 #include "base/errors.h"
 #include "net/http_client.h"
+#include "playback/background_stop.h"
 #include "playback/slideshow_registry.h"
 #include "playback/vlc_process.h"
 #include "util/log.h"
@@ -68,8 +69,12 @@ bool run_vlc_command_http(const std::string& requested) {
     bool shutdown = requested == "close" || requested == "shutdown";
     std::string command = shutdown ? "shutdown" : requested;
     std::string url = vlc_page_url("control.html?control=" + command);
-    // Whichever module runs the slideshow, it shows nothing once VLC is gone.
-    if (shutdown) stop_any_slideshow();
+    // Whichever module runs the slideshow, it shows nothing once VLC is gone;
+    // nor is a background picture left to stop.
+    if (shutdown) {
+        stop_any_slideshow();
+        cancel_background_stop();
+    }
     write_log(log_info, "Commande VLC émise via HTTP: [%s]", log_excerpt(command).c_str());
     http_answer answer;
     bool ok = touch_url(url, command_timeout_seconds, vlc_credentials(), &answer);

@@ -42,12 +42,23 @@ int port_from_environment(int port) {
 }
 
 // The one line a person starting the program from a terminal needs: where
-// the box goes, and where to look when something goes wrong.
+// the box goes, and where to look when something goes wrong. When the boxes
+// of that address's network are not let in (Security/AuthIP), the box would
+// only meet a closed connection: the next line says so and how to mend it.
 void announce_address() {
-    std::string host = get_lan_address();
-    if (host.empty()) host = host_name;
+    const lan_interface lan = get_lan_interface();
+    const std::string host = lan.address.empty() ? host_name : lan.address;
     std::printf("Quillstream: open http://%s:%d/skin/home.tpl on the box; log: %s\n", host.c_str(), server_port,
                 get_full_path(log_file_name).c_str());
+    ipaddress address;
+    if (!lan.address.empty() && inet_pton(AF_INET, lan.address.c_str(), address.bytes) == 1 &&
+        !is_allowed_client(address)) {
+        const std::string advice = "boxes on the network of " + lan.address + " are not let in: add " +
+                                   authip_line_for(lan.address, lan.prefix_bits) + " to the Security section of " +
+                                   get_full_path(settings_file) + ", then start Quillstream again";
+        std::printf("Quillstream: %s\n", advice.c_str());
+        write_log(log_warning, "%s", advice.c_str());
+    }
     std::fflush(stdout);
 }
 
@@ -140,7 +151,12 @@ void http_server::serve_clients() {
             if (fd < 0) continue;
             // A client that may not use the server is dropped before anything
             // of it is read or counted against the client limit.
-            const ipaddress peer = peer_address_of(fd);
+            ipaddress peer;
+            if (!read_peer_address(fd, peer)) {
+                ::close(fd);
+                log_connection_without_request("");
+                continue;
+            }
             if (!is_allowed_client(peer)) {
                 ::close(fd);
                 log_refused_client(peer.text());

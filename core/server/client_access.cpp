@@ -1,5 +1,6 @@
 #include "server/client_access.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "util/log.h"
@@ -36,10 +37,25 @@ bool is_allowed_client(const ipaddress& client) {
     return false;
 }
 
+std::string authip_line_for(const std::string& address, int prefix_bits) {
+    int bytes = std::clamp(prefix_bits / 8, 1, 3);
+    size_t end = 0;
+    for (size_t from = 0;; from = end + 1) {
+        end = address.find('.', from);
+        if (end == std::string::npos || --bytes == 0) break;
+    }
+    const std::string prefix = end == std::string::npos ? address : address.substr(0, end + 1);
+    return "<AuthIP>" + prefix + "</AuthIP>";
+}
+
 void log_refused_client(const std::string& address) {
     write_log(log_warning, "Requête provenant de [%s] refusée", address.c_str());
     // Dropped before its request was read: no request line, no referer.
     write_log(log_info, "Réponse avec code %d : [%s] [%s] [%s]", 1, address.c_str(), "", "");
+}
+
+void log_connection_without_request(const std::string& address) {
+    write_log(log_info, "Connexion de [%s] fermée sans requête", address.c_str());
 }
 
 }  // namespace qs

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "net/socket_stream.h"
+#include "server/client_access.h"
 #include "server/http_request.h"
 #include "util/log.h"
 
@@ -26,6 +27,14 @@ void close_after_failure(http_request& request) {
     stream->abort();
 }
 
+// What went wrong, with its own message.
+void log_failure(http_request& request, const std::string& address, const std::string& message) {
+    close_after_failure(request);
+    write_log(log_error, "Erreur inconnue lors du traitement de [%s] [%s] [%s] : %s", address.c_str(),
+              log_excerpt(request.request_line).c_str(), log_excerpt(request.referer).c_str(),
+              log_excerpt(message).c_str());
+}
+
 }  // namespace
 
 void http_request::serve_request(bool overloaded, const std::function<void()>& before_dispatch) {
@@ -45,12 +54,16 @@ void http_request::serve_request(bool overloaded, const std::function<void()>& b
         } else {
             if (socket_stream* stream = connection_of(*this)) stream->close();
         }
-        write_log(log_info, "Réponse avec code %d : [%s] [%s] [%s]", end.status, address.c_str(),
-                  log_excerpt(request_line).c_str(), log_excerpt(referer).c_str());
+        // Dropped before a request line: the connection asked nothing.
+        if (end.status == 0 && request_line.empty())
+            log_connection_without_request(address);
+        else
+            write_log(log_info, "Réponse avec code %d : [%s] [%s] [%s]", end.status, address.c_str(),
+                      log_excerpt(request_line).c_str(), log_excerpt(referer).c_str());
+    } catch (const std::exception& error) {
+        log_failure(*this, address, error.what());
     } catch (...) {
-        close_after_failure(*this);
-        write_log(log_error, "Erreur inconnue lors du traitement de [%s] [%s] [%s]", address.c_str(),
-                  log_excerpt(request_line).c_str(), log_excerpt(referer).c_str());
+        log_failure(*this, address, "exception sans message");
     }
 }
 

@@ -86,10 +86,15 @@ void http_request::read_uri_token(std::string& out) {
 }
 
 void http_request::read_request_method() {
-    while (input->peek() >= 0 && at_line_end(*input))
-        if (!skip_line_end(*input)) send_bad_request();
-    // The peer (or the server's stop) ended the connection before a request.
-    if (input->peek() < 0) drop_connection();
+    // The peer (or the server's stop) ended the connection before a request,
+    // reset it, or left it silent until its time-out: it asked nothing.
+    try {
+        while (input->peek() >= 0 && at_line_end(*input))
+            if (!skip_line_end(*input)) send_bad_request();
+        if (input->peek() < 0) drop_connection();
+    } catch (const estream&) {
+        drop_connection();
+    }
     read_token(method_text, method_chars);
     request_line = method_text;
     if (handler_node* node = lookup_method_handler(method_text)) node->callback(*this);

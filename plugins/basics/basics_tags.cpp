@@ -24,10 +24,10 @@ constexpr special_folder special_folders[] = {
     {"MyDocuments", "Personal"},
 };
 
-// Paths and names come from the system and the user: encoded in the link,
-// escaped in the page.
+// The folder URL and the text are the skin's, written as the skin wrote
+// them (its own entities included); the path, from the system, is encoded.
 std::string folder_link(const std::string& folder_url, const std::string& path, const std::string& text) {
-    return "<a href=\"" + html_escape(folder_url + url_encode(path)) + "\">" + html_escape(text) + "</a>";
+    return "<a href=\"" + folder_url + url_encode(path) + "\">" + text + "</a>";
 }
 
 // A folder the user's settings do not name, or that is not there, gives no
@@ -57,8 +57,9 @@ std::string render_drives_list(const tag_attributes& attributes, const std::stri
     std::string out = "<table>";
     for (size_t i = 0; i < drives.size(); ++i) {
         if (i % columns == 0) out += "<tr>";
-        out += "<td width=50 valign=top>" + folder_link(folder_url, drives[i].root, drive_name(drives[i])) +
-               "</td>\n";
+        // A drive's name is its volume's label: escaped.
+        out += "<td width=50 valign=top>" +
+               folder_link(folder_url, drives[i].root, html_escape(drive_name(drives[i]))) + "</td>\n";
         if (i % columns == size_t(columns - 1)) out += "</tr>";
     }
     if (drives.size() % columns != 0) out += "</tr>";

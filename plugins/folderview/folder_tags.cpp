@@ -1,5 +1,7 @@
 #include "folder_tags.h"
 
+#include <unistd.h>
+
 #include <vector>
 
 #include "base/decimal.h"
@@ -155,7 +157,28 @@ void folder_tag_renderer::render_dir_list() {
     position.num_keys.clear();
     if (!listing.is_folder) return;
     ensure_trailing_slash(position.requested_path);
+    // A folder this server's user may not read lists as empty: say so.
+    if (listing.entries.empty() && ::access(position.requested_path.c_str(), R_OK | X_OK) != 0) {
+        render_unreadable_folder(listing.drive_root);
+        return;
+    }
     render_dir_listing(std::move(listing));
+}
+
+// The page says the folder cannot be read, in a row of the skin's own shape,
+// and keeps the way up (home from a drive root) as its first link.
+void folder_tag_renderer::render_unreadable_folder(bool drive_root) {
+    position.last_page = 0;
+    position.current_page = 0;
+    std::string prefix = with_icon(attribute("ItemPrefix"), "");
+    std::string suffix = with_icon(attribute("ItemSuffix"), "");
+    replace_all(prefix, "$Index", "&nbsp;");
+    replace_all(suffix, "$Index", "&nbsp;");
+    output += prefix + "Dossier illisible<br>" + html_escape(position.requested_path) + suffix + "\n";
+    int index = attribute("NumIndexes") == "1" ? 0 : -1;
+    dir_list up;
+    up.emplace_back(drive_root ? home_url : std::string("../"), path_folder);
+    render_dir_item(up, 0, 1, index);
 }
 
 void folder_tag_renderer::render_dir_listing(folder_listing listing) {

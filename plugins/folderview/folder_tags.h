@@ -28,6 +28,7 @@ private:
     void render_set_path();
     void render_dir_list();
     void render_dir_listing(folder_listing listing);
+    void render_unreadable_folder(bool drive_root);
     void render_dir_item(const dir_list& listing, size_t start, size_t count, int& index);
     void write_dir_link(std::string name, std::string link, std::string prefix, std::string suffix,
                         int& index);

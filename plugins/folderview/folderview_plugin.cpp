@@ -41,6 +41,14 @@ QS_PLUGIN_EXPORT void free_memory(char* buffer) { qs::release_buffer(buffer); }
 
 QS_PLUGIN_EXPORT void do_not_list_in_extras() {}
 
+// The folder the latest SetPath named, the one its page shows: a page reached
+// by paging ("next", "prev") names no folder itself. A new buffer, released
+// with free_memory.
+QS_PLUGIN_EXPORT char* get_shown_folder() {
+    std::lock_guard lock(qs::folderview::position_lock);
+    return qs::copy_to_new_buffer(qs::folderview::position.requested_path);
+}
+
 QS_PLUGIN_EXPORT void do_clear_num_keys() {
     std::lock_guard lock(qs::folderview::position_lock);
     qs::folderview::position.num_keys.clear();

@@ -17,7 +17,7 @@ constexpr const char* bookmarks_page = "/bookmark?action=list";
 
 // The page the box shows after "set", which returns to the play page.
 std::string set_answer(const std::string& outcome, const std::string& explanation) {
-    return "<meta name=refresh content=\"4;url=/play.html\">"
+    return "<meta http-equiv=\"refresh\" content=\"4;url=/play.html\">"
            "<table align=center><tr><td valign=top align=right><img src=/skin/images/bookmarks.gif></td><td>" +
            outcome + "</td></tr></table><p align=center>" + explanation + "</p>";
 }

@@ -1,5 +1,8 @@
 #include "favedit_tags.h"
 
+#include <dlfcn.h>
+
+#include "pages/plugin_host.h"
 #include "util/favorites.h"
 #include "util/text.h"
 #include "util/url.h"
@@ -36,12 +39,30 @@ bool is_browsing_word(const std::string& path) {
     return path.empty() || path == "up" || path == "prev" || path == "next" || path == "goto";
 }
 
+// The folder the folder browser shows (its SetPath came first on the page),
+// "" when it is not loaded.
+std::string folder_shown_by_browser() {
+    for (const auto& [key, entry] : the_plugin_host.snapshot()) {
+        if (key != "/list") continue;
+        using shown_folder_fn = char*();
+        auto* shown = reinterpret_cast<shown_folder_fn*>(::dlsym(entry.module, "get_shown_folder"));
+        if (!shown || !entry.free_memory) return "";
+        char* text = shown();
+        std::string folder = text ? text : "";
+        entry.free_memory(text);
+        return folder;
+    }
+    return "";
+}
+
 // Path comes from "$HTTP_path", which the template engine hands over with
-// unsafe bytes percent-encoded: decoded once.
+// unsafe bytes percent-encoded: decoded once. A page reached by paging names
+// the folder it shows through the folder browser.
 std::string add_fav_path(const tag_attributes& attributes) {
     std::string path = textmap_get(attributes, "Path");
     percent_decode(path);
-    if (is_browsing_word(path)) return "";
+    if (is_browsing_word(path)) path = folder_shown_by_browser();
+    if (path.empty()) return "";
     return "<a href=/favedit/add_folder?add_path=" + url_encode(path) + ">" + textmap_get(attributes, "AddText") +
            " " + html_escape(path) + "</a>";
 }

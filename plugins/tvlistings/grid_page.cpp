@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "balanced_markup.h"
 #include "net/http_client.h"
 #include "server/http_request.h"
 #include "util/script_filter.h"
@@ -72,7 +73,8 @@ void serve_listings_page(http_request& request) {
         outstream& out = *request.output;
         out.put("<p>Les programmes TV avec " + html_escape(site.host) + "</p><hr noshade>");
         out.put("<!-- " + html_escape(url) + " -->");
-        out.put(remove_scripts(rewrite_grid(text)));
+        // Cut out of a page, the grid ends with that page's closing tags.
+        out.put(balance_markup(remove_scripts(rewrite_grid(text))));
     }
     request.finish_template_page();
     request.finish_response();

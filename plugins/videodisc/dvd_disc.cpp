@@ -16,11 +16,15 @@ namespace qs::videodisc {
 namespace {
 
 // libdvdread's errors become warning lines of our log, on one line each;
-// its notices (such as the missing CSS library on every open) are dropped.
+// its notices (such as the missing CSS library on every open) are dropped,
+// and so is what it says of every folder.
 void log_dvdread_message(void*, dvd_logger_level_t level, const char* format, va_list arguments) {
     if (level != DVD_LOGGER_LEVEL_ERROR) return;
     char message[512];
     std::vsnprintf(message, sizeof message, format, arguments);
+    // Said of every folder not on a disc drive: it only looks for a device to
+    // decrypt from.
+    if (std::strncmp(message, "Couldn't find device name", 25) == 0) return;
     for (char* c = message; *c; ++c)
         if (*c == '\r' || *c == '\n') *c = ' ';
     write_log(log_warning, "DVD: %s", message);
@@ -46,10 +50,14 @@ title_set read_title_set(const vts_attributes_t& attributes) {
 
 }  // namespace
 
-bool read_dvd_disc(const std::string& path, dvd_disc& disc) {
+dvd_reader_t* open_dvd_reader(const std::string& path) {
     // libdvdread prints the error of a path it cannot examine itself.
-    if (classify_path(path) == path_missing) return false;
-    dvd_reader_t* reader = DVDOpen2(nullptr, &dvdread_logger, path.c_str());
+    if (classify_path(path) == path_missing) return nullptr;
+    return DVDOpen2(nullptr, &dvdread_logger, path.c_str());
+}
+
+bool read_dvd_disc(const std::string& path, dvd_disc& disc) {
+    dvd_reader_t* reader = open_dvd_reader(path);
     if (!reader) return false;
     ifo_handle_t* manager = ifoOpen(reader, 0);
     bool readable = manager && manager->vts_atrt && manager->vts_atrt->nr_of_vtss > 0;

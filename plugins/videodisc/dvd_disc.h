@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct dvd_reader_s;
+
 namespace qs::videodisc {
 
 struct audio_stream {
@@ -40,6 +42,10 @@ constexpr int max_subpicture_streams = 32;
 // has no title-set attribute table or no title set. libdvdread's messages go
 // to the log, never to standard output.
 bool read_dvd_disc(const std::string& path, dvd_disc& disc);
+
+// libdvdread's reader of the disc at path, its errors sent to the log; null
+// when it cannot be opened. Closed with DVDClose.
+dvd_reader_s* open_dvd_reader(const std::string& path);
 
 // The title VLC plays for a title set: the first title of that set, the
 // title set's own number when no title names it.

@@ -12,9 +12,20 @@ struct dvd_playlist_settings {
 };
 dvd_playlist_settings read_dvd_playlist_settings();
 
+// The streams of the item to play: VLC's ids of the chosen audio and
+// subtitle streams (-1: none chosen, or VLC's own choice), and whether the
+// user chose subtitles at all.
+struct dvd_stream_choice {
+    int audio_id = -1;
+    int subtitle_id = -1;
+    bool subtitles = false;
+};
+
 // The playlist's lines, each ended by LF: the audio transcoding unless the
 // optical output is on, the video transcoding with the subtitles burnt in
-// when a subtitle stream (sub >= 0) is chosen, the two streams, the item.
-std::string make_dvd_playlist(const std::string& item, int lang, int sub, const dvd_playlist_settings& settings);
+// when subtitles are chosen, then, for a disc, only the chosen streams into
+// the stream (VLC would send every one), and the item.
+std::string make_dvd_playlist(const std::string& item, bool disc, const dvd_stream_choice& streams,
+                              const dvd_playlist_settings& settings);
 
 }  // namespace qs::videodisc

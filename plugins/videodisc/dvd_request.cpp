@@ -15,6 +15,7 @@
 #include "util/settings.h"
 #include "util/text.h"
 #include "util/url.h"
+#include "vlc_stream_ids.h"
 
 namespace qs::videodisc {
 
@@ -57,18 +58,44 @@ int stream_number(const std::string& text, int default_number) {
     return number < 0 ? default_number : number;
 }
 
-// What the playlist plays: the disc's title of that title set, or the file
-// itself.
-std::string play_item(const std::string& path, int title_set, bool plain_file) {
-    if (plain_file) return path;
-    dvd_disc disc;
-    if (!read_dvd_disc(path, disc)) return make_dvd_address(path, title_set);
-    return make_dvd_address(path, first_title_of_title_set(disc, clamp_title_set(title_set, disc)));
+// Whether the folder holds a DVD's tables (VIDEO_TS.IFO), as a VIDEO_TS
+// folder does.
+bool holds_dvd_tables(const std::string& folder) {
+    return classify_path(folder + "/VIDEO_TS.IFO") == path_file || classify_path(folder + "/video_ts.ifo") == path_file;
 }
 
-[[noreturn]] void play(http_request& request, const std::string& item, int lang, int sub) {
+// The files of a DVD's folder, which are never a disc image.
+bool is_dvd_part_file(const std::string& path) {
+    const std::string extension = get_file_extension_lower(path);
+    return extension == ".ifo" || extension == ".vob" || extension == ".bup";
+}
+
+// A stream number the user picked, as VLC's id of that stream; -1 when the
+// title has no such stream.
+int vlc_id_of(const std::vector<int>& ids, int number) {
+    return number >= 0 && size_t(number) < ids.size() ? ids[size_t(number)] : -1;
+}
+
+// Plays the disc's title of that title set, or the file itself, with the
+// audio stream lang and the subtitle stream sub (-1: none) of the disc.
+[[noreturn]] void play(http_request& request, const std::string& path, int title_set, bool plain_file, int lang,
+                       int sub) {
+    dvd_stream_choice streams;
+    streams.subtitles = sub != -1;
+    std::string item = path;
+    if (!plain_file) {
+        dvd_disc disc;
+        int title = title_set;
+        if (read_dvd_disc(path, disc)) title = first_title_of_title_set(disc, clamp_title_set(title_set, disc));
+        item = make_dvd_address(path, title);
+        vlc_stream_ids ids;
+        if (read_vlc_stream_ids(path, title, ids)) {
+            streams.audio_id = vlc_id_of(ids.audio, lang);
+            streams.subtitle_id = vlc_id_of(ids.subpictures, sub);
+        }
+    }
     const std::string playlist = get_playlist_path();
-    write_playlist_file(playlist, make_dvd_playlist(item, lang, sub, read_dvd_playlist_settings()));
+    write_playlist_file(playlist, make_dvd_playlist(item, !plain_file, streams, read_dvd_playlist_settings()));
     play_through_main_program(playlist);
     answer_with_play_page(request);
 }
@@ -96,14 +123,20 @@ void handle_dvd_request(http_request& request, const std::vector<drive_info>& dr
     bool plain_file = false;
     const int kind = classify_path(given);
     if (textmap_get(query, "action") != "play" && kind != path_missing) {
+        if (kind == path_folder) {
+            strip_trailing_slashes(given);
+            if (given.empty()) given = "/";
+            render_dvd_page(given, title_set, request);
+            answer_invalid_dvd(request);
+        }
+        // A file inside a DVD folder opens that folder's page; any other file
+        // is opened as a disc image, and only as that (libdvdread complains
+        // of each folder it is given that holds no DVD).
         size_t slash = given.rfind('/');
-        // A file inside a DVD folder opens that folder's page.
-        if (kind != path_folder && slash != std::string::npos)
+        if (slash != std::string::npos && holds_dvd_tables(given.substr(0, slash)))
             render_dvd_page(given.substr(0, slash), title_set, request);
-        strip_trailing_slashes(given);
-        if (given.empty()) given = "/";
-        render_dvd_page(given, title_set, request);
-        if (kind == path_folder) answer_invalid_dvd(request);
+        else if (!is_dvd_part_file(given))
+            render_dvd_page(given, title_set, request);
         // A file that is neither in a DVD folder nor a disc image plays as
         // a file: a DVD address could not open it.
         plain_file = kind == path_file;
@@ -111,7 +144,7 @@ void handle_dvd_request(http_request& request, const std::vector<drive_info>& dr
 
     int lang = stream_number(textmap_get(query, "lang"), 0);
     int sub = stream_number(textmap_get(query, "sub"), -1);
-    play(request, play_item(given, title_set, plain_file), lang, sub);
+    play(request, given, title_set, plain_file, lang, sub);
 }
 
 }  // namespace qs::videodisc

@@ -2,9 +2,10 @@
 
 #include <QApplication>
 #include <QCollator>
+#include <QBoxLayout>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -18,24 +19,14 @@ namespace qs::videodisc {
 
 namespace {
 
-// The dialog is laid out in dialog units (a quarter of the average character
-// width across, an eighth of its height down) of its 8-point font.
-QRect in_dialog_units(int x, int y, int width, int height) {
-    auto across = [](int units) { return units * 3 / 2; };
-    auto down = [](int units) { return units * 13 / 8; };
-    return QRect(across(x), down(y), across(width), down(height));
-}
+// A list wide enough for the table's names, whatever the font.
+constexpr int list_characters = 16;
 
-template <class Widget>
-Widget* place(Widget* widget, int x, int y, int width, int height) {
-    widget->setGeometry(in_dialog_units(x, y, width, height));
-    return widget;
-}
-
-QLabel* right_aligned_label(const char* text, QWidget* parent) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
+QComboBox* language_combo(QWidget* parent) {
+    auto* list = new QComboBox(parent);
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(list_characters);
+    return list;
 }
 
 // The lists keep their entries sorted alphabetically, as a reader of French
@@ -68,20 +59,32 @@ void select_by_text(QComboBox& list, const QString& text) {
     list.setCurrentIndex(-1);
 }
 
+// Laid out by Qt from each text's own size, so that no label is cut in any
+// font: the defaults in a group, OK and Cancel below it.
 CSetupDlg::CSetupDlg() {
     setWindowTitle(QString::fromUtf8("Lecture DVD"));
-    setFixedSize(in_dialog_units(0, 0, 182, 105).size());
+    auto* group = new QGroupBox(QString::fromUtf8("Paramètres par défaut"), this);
+    language_list_ = language_combo(group);
+    subtitle_list_ = language_combo(group);
+    vts_field_ = new QLineEdit(group);
+    auto* fields = new QFormLayout(group);
+    fields->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fields->addRow(QStringLiteral("Langue"), language_list_);
+    fields->addRow(QStringLiteral("Sous-titres"), subtitle_list_);
+    fields->addRow(QStringLiteral("VTS"), vts_field_);
 
-    auto* ok = place(new QPushButton(QStringLiteral("OK"), this), 38, 84, 50, 14);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
-    auto* cancel = place(new QPushButton(QStringLiteral("Cancel"), this), 93, 84, 50, 14);
-    place(new QGroupBox(QString::fromUtf8("Paramètres par défaut"), this), 7, 7, 168, 71)->lower();
-    place(right_aligned_label("Langue", this), 24, 25, 41, 8);
-    language_list_ = place(new QComboBox(this), 72, 23, 78, 12);
-    place(right_aligned_label("Sous-titres", this), 24, 40, 41, 8);
-    subtitle_list_ = place(new QComboBox(this), 72, 38, 78, 12);
-    place(right_aligned_label("VTS", this), 24, 55, 41, 8);
-    vts_field_ = place(new QLineEdit(this), 72, 52, 78, 14);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(ok, &QPushButton::clicked, this, &CSetupDlg::accept);
     connect(cancel, &QPushButton::clicked, this, &CSetupDlg::reject);
 

@@ -20,7 +20,7 @@ td { font-size: 23px; padding: 2px; }
 <tr><td><content Type="AddFavPath" Path="$HTTP_path" AddText="Ajouter aux favoris :"></td></tr>
 </table>
 <table width=640 cellpadding=3 cellspacing=0 border=0>
-<content Type="DirList" FolderUrl="/favedit/add_folder?path=" FileUrl="/favedit/add_folder?path=" HomeUrl="/favedit/add_folder" Files="0" NumIndexes="1" PageSize="10" UpOnEachPage="1" MaxSize="36" ItemPrefix="<tr><td class=num>$Index</td><td class=kind><img width=24 height=24 src=$Icon></td><td>" ItemSuffix="</td></tr>" ParentIcon="/skin/images/kind-parent.gif" FolderIcon="/skin/images/kind-folder.gif">
+<content Type="DirList" FolderUrl="/favedit/add_folder?path=" FileUrl="/favedit/add_folder?path=" HomeUrl="/favedit/add_folder" Files="0" NumIndexes="1" PageSize="10" UpOnEachPage="1" MaxSize="36" ItemPrefix="<tr><td class=num>$Index</td><td class=kind><img width=24 height=24 src='$Icon'></td><td>" ItemSuffix="</td></tr>" ParentIcon="/skin/images/kind-parent.gif" FolderIcon="/skin/images/kind-folder.gif">
 </table>
 <table width=640 cellpadding=4 cellspacing=0 border=0>
 <tr><td class=foot><content Type="PageCount" PagesPrefix="Page " PageTotal="1" PagesSeparator=" / "> &nbsp; <a href="/favedit/add_folder?path=prev">Précédente</a> &nbsp; <a href="/favedit/add_folder?path=next">Suivante</a> &nbsp; <a href="/favedit">Favoris</a> &nbsp; <a href="/skin/home.tpl">Accueil</a></td></tr>

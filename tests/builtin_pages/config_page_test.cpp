@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "pages_fixture.h"
+#include "support/scoped_env.h"
 
 namespace qs::test {
 namespace {
@@ -105,10 +106,14 @@ TEST_F(config_page, the_pcs_own_names_get_the_page_and_others_the_message) {
         EXPECT_EQ(page.status, 200);
         EXPECT_NE(page.body.find("name=\"token\""), std::string::npos) << page.body;
     }
+    // The message names the address to open on the PC, with the server's port.
+    scoped_env moved_port("QS_HTTP_PORT", "18123");
     for (const char* host : {"LOCALHOST", "box.local:8080", "localhost.example", "128.0.0.1", "[::2]"}) {
         SCOPED_TRACE(host);
         page_answer page = get("/config", host);
         EXPECT_NE(page.body.find("Choisissez ensuite Configuration dans le menu."), std::string::npos);
+        EXPECT_NE(page.body.find("Ou ouvrez http://127.0.0.1:18123/config<br>dans le navigateur du PC."),
+                  std::string::npos);
         EXPECT_EQ(page.body.find("token"), std::string::npos);
     }
 }

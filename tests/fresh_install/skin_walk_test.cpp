@@ -1,14 +1,17 @@
 // A new user's road through the default skin: the staged program with its
 // default settings, a real VLC, and headless Chromium at the box's 720x576
 // pressing number keys only, from the home page to a playing film (an .mp4,
-// then an .mkv) and back. Every page is photographed; the walk fails when a
-// page scrolls, a request answers an error or a page offers no way home, and
-// ffprobe must read MPEG-2 video from the HTTP stream a box would open.
+// then an .mkv), a folder it may not read and a DVD in another language, and
+// back. Every page is photographed; the walk fails when a page scrolls, a
+// request answers an error, a picture does not load or a page offers no way
+// home. ffprobe must read MPEG-2 video of the film's shape from the HTTP
+// stream a box would open, and hear the DVD's language picked.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <regex>
@@ -19,8 +22,10 @@
 #include "platform/host_name.h"
 #include "playback/vlc_commands.h"
 #include "support/chromium_session.h"
+#include "support/dvd_maker.h"
 #include "support/fake_http_server.h"
 #include "support/headless_chromium.h"
+#include "support/media_measures.h"
 #include "support/run_tool.h"
 #include "support/staged_program.h"
 #include "util/settings.h"
@@ -47,19 +52,20 @@ bool make_film(const std::string& path, const std::string& size, const std::vect
     return run_quietly(args) && ::chmod(path.c_str(), 0644) == 0;
 }
 
-// "<codec>,<width>,<height>" of the first video stream at that address, ""
-// when nothing could be read.
+// "<codec>,<width>,<height>,<display aspect>" of the first video stream at
+// that address, "" when nothing could be read.
 std::string probe_stream(const std::string& url) {
     // A live stream: read only what finding its video takes.
     std::string text = run_for_output({"timeout", "10", "ffprobe", "-v", "error", "-probesize", "100000",
                                        "-analyzeduration", "300000", "-select_streams", "v:0", "-show_entries",
-                                       "stream=codec_name,width,height", "-of", "csv=p=0", url});
+                                       "stream=codec_name,width,height,display_aspect_ratio", "-of", "csv=p=0", url});
     std::istringstream fields(text.substr(0, text.find('\n')));
-    std::string codec, width, height;
+    std::string codec, width, height, aspect;
     std::getline(fields, codec, ',');
     std::getline(fields, width, ',');
     std::getline(fields, height, ',');
-    return codec.empty() ? "" : codec + "," + width + "," + height;
+    std::getline(fields, aspect, ',');
+    return codec.empty() ? "" : codec + "," + width + "," + height + "," + aspect;
 }
 
 class fresh_install : public ::testing::Test {
@@ -84,6 +90,11 @@ protected:
         ASSERT_TRUE(make_film(films + "/" + long_film, "1024x576",
                               {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}));
         ASSERT_TRUE(make_film(films + "/" + short_film, "320x240", {"-c:v", "mpeg4", "-c:a", "libmp3lame"}));
+        // A DVD in three languages, and a folder the server may not read.
+        fs::copy(shared_language_dvd().video_ts, program.folder.make_dir("home/Mon DVD") + "/VIDEO_TS",
+                 fs::copy_options::recursive);
+        locked = program.folder.make_dir("home/Privé");
+        ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
         fs::create_directories(shots);
 
         vlc_port = unused_tcp_port();
@@ -96,6 +107,7 @@ protected:
     }
 
     void TearDown() override {
+        if (!locked.empty()) ::chmod(locked.c_str(), 0755);
         if (vlc_port == 0) return;
         program.stop();  // closes VLC (Settings/CloseVLCOnQuit)
         // Whatever happened, no VLC outlives the test.
@@ -132,10 +144,17 @@ protected:
                   "true")
             << name << " scrolls: " << size;
         for (const auto& [target, status] : new_requests()) {
-            if (target != "/favicon.ico") {
+            // set_page is the DVD plug-in's own call to the program, which
+            // answers it 404 by design; the box never asks for it.
+            if (target != "/favicon.ico" && target.rfind("/tools/set_page?", 0) != 0) {
                 EXPECT_LT(status, 400) << target << " answered " << status;
             }
         }
+        // Every picture the page names is there (an empty address names none).
+        EXPECT_EQ(browser->evaluate("Array.from(document.images).filter(i => i.getAttribute('src') && "
+                                    "!(i.complete && i.naturalWidth > 0)).map(i => i.src).join(' ')"),
+                  "")
+            << name << " has broken pictures";
         if (name.rfind("home", 0) != 0) {
             EXPECT_EQ(browser->evaluate("!!document.querySelector('a[href=\"/skin/home.tpl\"]')"), "true")
                 << name << " offers no way home";
@@ -152,7 +171,7 @@ protected:
     int number_shown_for(const std::string& name_start) {
         std::string number = browser->evaluate(
             "(() => { for (const row of document.querySelectorAll('tr')) {"
-            " const link = row.querySelector('a'), number = row.querySelector('td.num');"
+            " const link = row.querySelector(':scope > td > a'), number = row.querySelector(':scope > td.num');"
             " if (link && number && link.textContent.startsWith(" + json_quote(name_start) + "))"
             " return number.textContent; }"
             " return ''; })()");
@@ -160,6 +179,15 @@ protected:
     }
 
     std::string text() { return browser->evaluate("document.body.innerText"); }
+
+    // Presses the number a folder page shows beside that entry, and checks
+    // the page it leads to.
+    void press_number_of(const std::string& name_start, const std::string& page) {
+        int number = number_shown_for(name_start);
+        if (number < 0) throw std::runtime_error("no number for " + name_start + " in: " + text());
+        browser->press_number_key(number);
+        check_page(page);
+    }
 
     void walk();
 
@@ -176,8 +204,21 @@ protected:
         return seen;
     }
 
+    // Bounded wait until the stream a box opens carries that tone; the tone
+    // heard last.
+    double wait_for_tone(double wanted) {
+        double heard = -1;
+        auto until = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < until) {
+            heard = tone_of("http://" + stream_host + ":" + std::to_string(stream_port) + "/", 2);
+            if (std::abs(heard - wanted) < wanted * 0.03) break;
+            std::this_thread::sleep_for(200ms);
+        }
+        return heard;
+    }
+
     staged_program program;
-    std::string home, films;
+    std::string home, films, locked;
     std::string shots = QS_SKIN_WALK_SHOTS;
     int vlc_port = 0, stream_port = 0;
     std::string stream_host = get_lan_address().empty() ? "127.0.0.1" : get_lan_address();
@@ -206,17 +247,11 @@ void fresh_install::walk() {
 
     browser->press_number_key(7);  // the folders: the user's home folder
     check_page("personal-folder");
-    int number = number_shown_for("Films/");
-    ASSERT_GE(number, 0) << text();
-    browser->press_number_key(number);
-    check_page("films");
-    number = number_shown_for("Un film au titre");
-    ASSERT_GE(number, 0) << text();
-
-    browser->press_number_key(number);
-    check_page("play-mp4");
-    // The stream a box opens: MPEG-2, the HD film scaled to the TV.
-    EXPECT_EQ(wait_for_stream("mpeg2video,720,576"), "mpeg2video,720,576");
+    press_number_of("Films/", "films");
+    press_number_of("Un film au titre", "play-mp4");
+    // The stream a box opens: MPEG-2, the wide HD film fitted to the TV and
+    // still wide.
+    EXPECT_EQ(wait_for_stream("mpeg2video,720,576,16:9"), "mpeg2video,720,576,16:9");
     browser->press_number_key(8);  // the sound settings, and back
     check_page("sound-settings");
     browser->press_number_key(3);
@@ -227,11 +262,8 @@ void fresh_install::walk() {
 
     browser->press_number_key(9);  // back to the folder
     check_page("films-again");
-    number = number_shown_for(short_film);
-    ASSERT_GE(number, 0) << text();
-    browser->press_number_key(number);
-    check_page("play-mkv");
-    EXPECT_EQ(wait_for_stream("mpeg2video,320,240"), "mpeg2video,320,240");
+    press_number_of(short_film, "play-mkv");
+    EXPECT_EQ(wait_for_stream("mpeg2video,320,240,4:3"), "mpeg2video,320,240,4:3");
     browser->press_number_key(0);
     check_page("home-again");
     browser->press_number_key(9);
@@ -240,6 +272,30 @@ void fresh_install::walk() {
     check_page("about");
     browser->press_number_key(0);
     check_page("home-from-about");
+
+    // A folder the server may not read says so, and its first number leads
+    // back up.
+    browser->press_number_key(7);
+    check_page("personal-folder-again");
+    press_number_of("Privé/", "unreadable-folder");
+    EXPECT_NE(text().find("Dossier illisible"), std::string::npos) << text();
+    EXPECT_NE(text().find(locked), std::string::npos) << text();
+    EXPECT_EQ(number_shown_for("../"), 0) << text();
+    browser->press_number_key(0);
+    check_page("personal-folder-from-unreadable");
+
+    // A DVD: the language picked on its page is the one the box hears.
+    press_number_of("Mon DVD/", "dvd-folder");
+    press_number_of("VIDEO_TS/", "dvd");
+    EXPECT_NE(text().find("Anglais"), std::string::npos) << text();
+    // The remote's arrows and OK: English (the disc's third stream), then
+    // the start button.
+    browser->follow("document.querySelector('input[name=lang][value=\"2\"]').checked = true;"
+                    "document.querySelector('form').submit(); true");
+    check_page("play-dvd");
+    EXPECT_NEAR(wait_for_tone(language_dvd_tones[2]), language_dvd_tones[2], language_dvd_tones[2] * 0.03);
+    browser->press_number_key(0);
+    check_page("home-from-dvd");
 
     // The pages no number key of this walk reaches: the sound settings with
     // the optical output on (the file copied as it stands), and what a box
@@ -252,6 +308,8 @@ void fresh_install::walk() {
     browser->open("http://box.test:" + std::to_string(program.port()) + "/config");
     check_page("config-from-a-box");
     EXPECT_NE(text().find("Pour configurer Quillstream"), std::string::npos) << text();
+    EXPECT_NE(text().find("http://127.0.0.1:" + std::to_string(program.port()) + "/config"), std::string::npos)
+        << text();
 
     // Every page the walk passed offers links that answer (actions left out:
     // they would play, seek or stop).

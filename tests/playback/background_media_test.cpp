@@ -10,6 +10,7 @@
 #include "playback/background_media.h"
 #include "playback/background_stop.h"
 #include "playback/playlist.h"
+#include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
 #include "program_folder.h"
 #include "support/eventually.h"
@@ -116,6 +117,19 @@ TEST_F(BackgroundMedia, PlayWithinFiveSecondsKeepsTheStopFromBeingSent) {
     play_media_file("/srv/Films/Movie.avi", 0);  // a page plays something else
     end_background_stop_thread();
     for (const std::string& c : commands()) EXPECT_NE(c, "stop");
+}
+
+// "Fermer le lecteur" within the five seconds: VLC is gone, and with it the
+// picture; no stop follows to fail on a closed VLC.
+TEST_F(BackgroundMedia, ClosingVlcWithinFiveSecondsCancelsThePicturesStop) {
+    EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
+    ASSERT_TRUE(position_asked(vlc, 2));
+    EXPECT_TRUE(run_vlc_command_http("close"));
+    EXPECT_FALSE(background_stop_pending());
+    end_background_stop_thread();  // would stop a picture still waiting, at once
+    const std::vector<std::string> sent = commands();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "shutdown");
 }
 
 // The stop thread of a shown picture still waits its five seconds when the

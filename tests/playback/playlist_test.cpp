@@ -43,8 +43,16 @@ std::string build_one(const std::string& path, int start_time = 0) {
 
 const std::string sout = "#EXTVLCOPT:sout=#transcode:std";
 const std::string mp2v = "#EXTVLCOPT:sout-transcode-vcodec=mp2v";
-const std::string size720 = "#EXTVLCOPT:sout-transcode-width=720";
-const std::string size576 = "#EXTVLCOPT:sout-transcode-height=576";
+// The picture fitted into 720x576 with the display shape given.
+lines fitted(const char* shape) {
+    return {"#EXTVLCOPT:sout-transcode-vfilter=canvas", "#EXTVLCOPT:canvas-width=720", "#EXTVLCOPT:canvas-height=576",
+            std::string("#EXTVLCOPT:canvas-aspect=") + shape};
+}
+std::string text_of(const lines& option_lines) {
+    std::string text;
+    for (const auto& line : option_lines) text += line + "\n";
+    return text;
+}
 const std::string vb = "#EXTVLCOPT:sout-transcode-vb=4800";
 const std::string mpga = "#EXTVLCOPT:sout-transcode-acodec=mpga";
 const std::string ab = "#EXTVLCOPT:sout-transcode-ab=256";
@@ -52,7 +60,7 @@ const std::string ab_mono = "#EXTVLCOPT:sout-transcode-ab=192";
 const std::string rate = "#EXTVLCOPT:sout-transcode-samplerate=44100";
 const std::string stereo = "#EXTVLCOPT:sout-transcode-channels=2";
 
-const lines fixed_video = {sout, mp2v, vb, size720, size576, ab, mpga, rate, stereo};
+const lines fixed_video = lines{sout, mp2v, vb} + fitted("16:9") + lines{ab, mpga, rate, stereo};
 const lines fixed_audio = {sout, ab, mpga, rate, stereo};
 
 TEST(Playlist, EmptyListWritesOnlyTheHeaderInThePrivateTempFolder) {
@@ -73,11 +81,11 @@ TEST(Playlist, OptionLinesFollowTheProbeAndTheOpticalOutput) {
     };
     const row rows[] = {
         // 1280x720 H.264, 5.1 AAC 48 kHz: scaled down; down-mixed unless optical.
-        {"h264_aac51.mkv", "0", {sout, mp2v, size720, size576, vb, mpga, ab, stereo}, true},
-        {"h264_aac51.mkv", "1", {sout, mp2v, size720, size576, vb, mpga, ab}, true},
+        {"h264_aac51.mkv", "0", lines{sout, mp2v} + fitted("16:9") + lines{vb, mpga, ab, stereo}, true},
+        {"h264_aac51.mkv", "1", lines{sout, mp2v} + fitted("16:9") + lines{vb, mpga, ab}, true},
         // 1280x720 with 48 kHz stereo MP3: no resampling, no channel line.
-        {"hd_mp3.avi", "0", {sout, mp2v, size720, size576, vb, mpga, ab}, true},
-        {"hd_mp3.avi", "1", {sout, mp2v, size720, size576, vb, mpga, ab}, true},
+        {"hd_mp3.avi", "0", lines{sout, mp2v} + fitted("16:9") + lines{vb, mpga, ab}, true},
+        {"hd_mp3.avi", "1", lines{sout, mp2v} + fitted("16:9") + lines{vb, mpga, ab}, true},
         // Exactly 720x576 is not too large.
         {"mpeg2.mpg", "0", {sout, mp2v, vb, mpga, ab}, true},
         {"mpeg2.mpg", "1", {sout, mp2v, vb, mpga, ab}, true},
@@ -114,8 +122,9 @@ TEST(Playlist, OptionLinesFollowTheProbeAndTheOpticalOutput) {
 TEST(Playlist, FixedSetUsesConfiguredBitRatesAndOnlyExactOneMeansSmart) {
     test::set_settings({{"VLC/SmartPlaylists", "yes"}, {"VLC/VideoBitrate", "2000"}, {"VLC/AudioBitrate", "192"}});
     const std::string path = "/srv/Films/Movie.avi";
-    EXPECT_EQ(build_one(path), m3u({"#EXTINF:0,Movie", sout, mp2v, "#EXTVLCOPT:sout-transcode-vb=2000", size720,
-                                    size576, "#EXTVLCOPT:sout-transcode-ab=192", mpga, rate, stereo, path}));
+    EXPECT_EQ(build_one(path), m3u(lines{"#EXTINF:0,Movie", sout, mp2v, "#EXTVLCOPT:sout-transcode-vb=2000"} +
+                                   fitted("16:9") +
+                                   lines{"#EXTVLCOPT:sout-transcode-ab=192", mpga, rate, stereo, path}));
 }
 
 TEST(Playlist, SubtitlesComeAfterOptionsAndStartTimeJustBeforeThePath) {
@@ -252,11 +261,21 @@ TEST(Playlist, OnlyLocalPathsAndPlayableAddressesBecomeItemLines) {
 }
 
 TEST(Playlist, TranscodeOptionRules) {
-    EXPECT_EQ(make_video_transcode_options(721, 576, ""), mp2v + "\n" + size720 + "\n" + size576 + "\n" + vb + "\n");
     EXPECT_EQ(make_video_transcode_options(720, 577, "100"),
-              mp2v + "\n" + size720 + "\n" + size576 + "\n#EXTVLCOPT:sout-transcode-vb=100\n");
+              mp2v + "\n" + text_of(fitted("4:3")) + "#EXTVLCOPT:sout-transcode-vb=100\n");
     EXPECT_EQ(make_video_transcode_options(720, 576, "4800"), mp2v + "\n" + vb + "\n");
     EXPECT_EQ(make_video_transcode_options(-1, -1, "4800"), mp2v + "\n" + vb + "\n");
+    // A picture larger than the box goes into the nearer of its two shapes,
+    // by the shape it is shown with (its samples may not be square).
+    struct { int width, height; double sample_aspect; const char* shape; } larger[] = {
+        {721, 576, 1, "4:3"},     {1280, 720, 1, "16:9"},     {960, 720, 1, "4:3"},  {1280, 544, 1, "16:9"},
+        {360, 640, 1, "4:3"},     {1440, 1080, 4.0 / 3, "16:9"}, {1440, 1080, 1, "4:3"}, {1024, 720, 1, "4:3"},
+        {1120, 720, 1, "16:9"},
+    };
+    for (const auto& c : larger)
+        EXPECT_EQ(make_video_transcode_options(c.width, c.height, "", c.sample_aspect),
+                  mp2v + "\n" + text_of(fitted(c.shape)) + vb + "\n")
+            << c.width << "x" << c.height << " samples " << c.sample_aspect;
 
     EXPECT_EQ(make_audio_transcode_options("ac3", 48000, 6, "256", "1"), "");
     EXPECT_EQ(make_audio_transcode_options("ac3", 48000, 2, "", "0"), mpga + "\n" + ab + "\n" + stereo + "\n");

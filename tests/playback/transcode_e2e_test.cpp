@@ -15,6 +15,7 @@
 #include "playback/vlc_status.h"
 #include "program_folder.h"
 #include "support/fake_http_server.h"
+#include "support/media_measures.h"
 #include "util/text.h"
 
 namespace qs {
@@ -145,6 +146,39 @@ TEST_F(TranscodeEndToEnd, OutputFollowsThePlaylistOptions) {
             ASSERT_FALSE(rate.empty()) << r.why;
             EXPECT_LE(std::atol(rate[0].c_str()), 192000) << r.why;
         }
+    }
+}
+
+// A white film of that size with sound, two seconds long, in the current
+// folder; its path.
+std::string white_film(const std::string& size) {
+    const std::string path = fs::absolute("white-" + size + ".mp4").string();
+    EXPECT_TRUE(test::run_quietly({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                   "color=c=white:size=" + size + ":rate=25:duration=2", "-f", "lavfi", "-i",
+                                   "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "libx264", "-preset",
+                                   "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-y", path}));
+    return path;
+}
+
+// A film larger than the box reaches it as 720x576 with the display shape
+// of the box (16:9 or 4:3, the nearer), and the film inside keeps its own
+// shape: letterboxed when wider, pillarboxed when narrower.
+TEST_F(TranscodeEndToEnd, PictureKeepsItsShape) {
+    struct row {
+        const char* size;
+        double shape, box;
+    } rows[] = {
+        {"1280x720", 16.0 / 9, 16.0 / 9},
+        {"960x720", 4.0 / 3, 4.0 / 3},
+        {"1280x544", 1280.0 / 544, 16.0 / 9},
+        {"360x640", 360.0 / 640, 4.0 / 3},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.size);
+        const std::string out = transcode(white_film(r.size), "0");
+        EXPECT_EQ(probe_video(out), (video_out{"mpeg2video", 720, 576}));
+        EXPECT_NEAR(test::display_aspect_of(out), r.box, r.box * 0.02);
+        EXPECT_NEAR(test::bright_shape_of(out, 1), r.shape, r.shape * 0.02);
     }
 }
 

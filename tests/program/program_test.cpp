@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+#include "platform/host_name.h"
+#include "server/client_access.h"
 #include "server/server_harness.h"
 
 extern char** environ;
@@ -134,6 +136,37 @@ TEST(Program, StartUpErrorsGoToStandardErrorBeforeExitCode2) {
             ::chmod(path.c_str(), 0600);
             EXPECT_EQ(temp_folder::read(path), settings);
         }
+    }
+}
+
+// The line that lets in a network is cut at the whole bytes of its prefix.
+TEST(Program, AuthIPLineCoversTheNetworkOfTheAddress) {
+    struct { const char* address; int bits; const char* line; } cases[] = {
+        {"192.168.1.10", 24, "<AuthIP>192.168.1.</AuthIP>"}, {"10.1.2.3", 8, "<AuthIP>10.</AuthIP>"},
+        {"100.64.3.7", 10, "<AuthIP>100.</AuthIP>"},         {"172.20.5.9", 20, "<AuthIP>172.20.</AuthIP>"},
+        {"192.0.2.2", 32, "<AuthIP>192.0.2.</AuthIP>"},      {"1.2.3.4", 0, "<AuthIP>1.</AuthIP>"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(authip_line_for(c.address, c.bits), c.line) << c.address << "/" << c.bits;
+}
+
+// The start-up says when the boxes of the address it prints are not let in,
+// and which line lets them in; once it is there, it says nothing more.
+TEST(Program, StartUpSaysWhenTheBoxesOfItsAddressAreNotLetIn) {
+    const lan_interface lan = get_lan_interface();
+    const std::string line = authip_line_for(lan.address, lan.prefix_bits);
+    for (const std::string& allowed : {std::string("<AuthIP>127.0.0.1</AuthIP>"), line}) {
+        SCOPED_TRACE(allowed);
+        temp_folder folder;
+        folder.write("Quillstream.xml", "<Quillstream><Security>" + allowed + "</Security></Quillstream>");
+        int port = unused_tcp_port();
+        program server(folder, port);
+        ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
+        ASSERT_TRUE(eventually([&] { return server.standard_output().find(" on the box; log: ") != std::string::npos; }));
+        const std::string output = server.standard_output();
+        const bool warned = output.find("are not let in: add " + line + " to the Security section of " +
+                                        folder.path("Quillstream.xml")) != std::string::npos;
+        // Without a network there is no address of the LAN to speak of.
+        EXPECT_EQ(warned, !lan.address.empty() && allowed != line) << output;
     }
 }
 

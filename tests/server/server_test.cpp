@@ -352,10 +352,46 @@ TEST_F(ServerTest, SilentOrTricklingClientIsCutOffAtTheRequestDeadline) {
     EXPECT_EQ(silent.read_all(3000ms), "");
     EXPECT_TRUE(silent.closed());
     request_read_timeout_ms = saved;
+    // A real failure, logged with what went wrong.
     EXPECT_TRUE(eventually([&] {
-        return server.log().find("Erreur: Erreur inconnue lors du traitement de [127.0.0.1] [GET /missing] []\r\n") !=
-               std::string::npos;
+        std::string log = server.log();
+        size_t line = log.find("Erreur: Erreur inconnue lors du traitement de [127.0.0.1] [GET /missing] [] : ");
+        return line != std::string::npos && log.compare(log.find("\r\n", line) - 1, 1, " ") != 0;
     })) << server.log();
+}
+
+// Browsers open spare connections and close them unused: one line at the
+// information level each, whether the connection was closed, reset or left
+// silent until its time-out; no error.
+TEST_F(ServerTest, ConnectionThatAsksNothingLeavesOneInformationLine) {
+    int saved = request_read_timeout_ms;
+    request_read_timeout_ms = 300;
+    // The line of the probe that saw the server start comes first.
+    ASSERT_TRUE(eventually([&] { return server.log().find(" fermée sans requête\r\n") != std::string::npos; }));
+    ASSERT_TRUE(eventually([] { return live_client_count == 0; }));
+    const size_t before = server.log().size();
+    raw_client closed(server.port), reset(server.port), silent(server.port);
+    closed.close();
+    reset.reset();
+    EXPECT_EQ(silent.read_all(3000ms), "");
+    silent.close();  // the server waits a while for the peer's own close
+    auto lines_without_request = [&] {
+        std::string log = server.log().substr(before);
+        size_t count = 0;
+        for (size_t at = log.find(" fermée sans requête\r\n"); at != std::string::npos;
+             at = log.find(" fermée sans requête\r\n", at + 1))
+            ++count;
+        return count;
+    };
+    // A connection reset before the server took it may never reach it.
+    EXPECT_TRUE(eventually([&] { return lines_without_request() >= 2 && live_client_count == 0; }))
+        << server.log().substr(before);
+    EXPECT_LE(lines_without_request(), 3u);
+    std::string log = server.log().substr(before);
+    EXPECT_EQ(log.find("Erreur"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Réponse avec code"), std::string::npos) << log;
+    EXPECT_NE(log.find(": Connexion de [127.0.0.1] fermée sans requête\r\n"), std::string::npos) << log;
+    request_read_timeout_ms = saved;
 }
 
 // A read begun just before the request's deadline waited a whole read

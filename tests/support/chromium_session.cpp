@@ -259,6 +259,12 @@ void chromium_session::press_number_key(int digit) {
     wait_for_new_document();
 }
 
+void chromium_session::follow(const std::string& script) {
+    mark_document();
+    evaluate(script);
+    wait_for_new_document();
+}
+
 void chromium_session::screenshot(const std::string& path) {
     std::string data = json_field(call("Page.captureScreenshot", "{\"format\":\"png\"}"), "data");
     std::ofstream(path, std::ios::binary) << base64_decode(data);

@@ -32,6 +32,9 @@ public:
     // digit (Alt and the digit, as Chromium binds access keys). Waits for the
     // page the key leads to.
     void press_number_key(int digit);
+    // Runs a script that leads to another page (a form it fills and sends,
+    // as the remote's arrows and OK would) and waits for that page.
+    void follow(const std::string& script);
     // The value of a JavaScript expression, as text (a number or a boolean as
     // JSON writes it).
     std::string evaluate(const std::string& expression);

@@ -23,6 +23,19 @@ struct test_dvd {
 // throws when a tool fails. Tests must not change it (copy it first).
 const test_dvd& shared_test_dvd();
 
+// A DVD of one title (PAL 16:9, a black picture, language_dvd_seconds long)
+// whose streams VLC numbers in neither the disc's numbers nor its order:
+//   audio 0 "fr": MPEG audio, a 440 Hz tone, its first packet after those
+//                 of stream 1;
+//   audio 1 "de": MPEG audio, 660 Hz;
+//   audio 2 "en": AC-3, 1100 Hz;
+//   subpicture 0 "en": a white box on the left half of the picture;
+//   subpicture 1 "de": a white box on the right half;
+// both shown from 0.5 s to the end.
+constexpr int language_dvd_seconds = 12;
+constexpr int language_dvd_tones[] = {440, 660, 1100};
+const test_dvd& shared_language_dvd();
+
 // An ISO 9660 and UDF image of the folder's content (in the DVD-Video layout
 // when it holds VIDEO_TS) with that volume label; throws when genisoimage
 // fails.

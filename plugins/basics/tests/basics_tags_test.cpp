@@ -36,13 +36,16 @@ protected:
     scoped_env config_env{"XDG_CONFIG_HOME", home.path(".config")};
 };
 
-TEST_F(SpecialFolders, OnlyExistingFoldersOtherThanHomeGiveEscapedLinks) {
+// The folders' paths are encoded; the skin's texts are written as the skin
+// wrote them, its entities included (escaped again, "Mu&quot;sique" would
+// show as Mu&quot;sique).
+TEST_F(SpecialFolders, OnlyExistingFoldersOtherThanHomeGiveEncodedLinks) {
     std::string html = basics::render_basics_tag(
-        "<content Type='SpecialFolders' MyVideo='Vidéos' MyMusic='Musique <b>' MyPictures='Images' "
-        "MyDocuments='Documents' FolderUrl='/list?x=1&path='>");
+        "<content Type='SpecialFolders' MyVideo='Vidéos' MyMusic='Mu&quot;sique <b>' MyPictures='Images' "
+        "MyDocuments='Documents' FolderUrl='/list?x=1&amp;path='>");
     EXPECT_EQ(html, "<p><a href=\"/list?x=1&amp;path=" + home.path() + "/Vid%C3%A9os\">Vidéos</a><br>\n"
                     "<a href=\"/list?x=1&amp;path=" + home.path() +
-                        "/Mu%22s%3Cic%3E%2050%25%20%26%20co%2B\">Musique &lt;b&gt;</a><br>\n"
+                        "/Mu%22s%3Cic%3E%2050%25%20%26%20co%2B\">Mu&quot;sique <b></a><br>\n"
                     "</p>");
 }
 

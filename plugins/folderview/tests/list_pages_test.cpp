@@ -3,6 +3,7 @@
 // slideshow link; and, with a real VLC, a file picked by its digit key plays
 // and the status page follows it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "media_tree.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
+#include "util/text.h"
 #include "util/url.h"
 
 namespace qs::test {
@@ -150,7 +152,7 @@ TEST_F(ListPages, AccentsCaseAndPercentNamesOpen) {
     auto links = numbered_links(page.body);
     ASSERT_EQ(links.size(), 4u) << page.body;
     EXPECT_EQ(links[3].second, "Été.mp3");
-    EXPECT_NE(page.body.find("<td class=kind><img width=24 height=24 src=/skin/images/kind-playlist.gif></td>"), std::string::npos);
+    EXPECT_NE(page.body.find("<td class=kind><img width=24 height=24 src='/skin/images/kind-playlist.gif'></td>"), std::string::npos);
     EXPECT_EQ(page.body.find("notes.txt"), std::string::npos);
 
     links = numbered_links(list(media + "Casse/").body);
@@ -174,6 +176,43 @@ TEST_F(ListPages, PhotoFolderOffersTheSlideshow) {
               std::string::npos)
         << page.body;
     EXPECT_EQ(list(media + "Films/").body.find("/slideshow?"), std::string::npos);
+}
+
+// A folder the server's user may not read does not pass for an empty one:
+// the page says so, with the folder's path, and its first number leads up.
+TEST_F(ListPages, UnreadableFolderSaysSoAndKeepsTheWayUp) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+    std::string locked = program.folder.make_dir("media/Films/Privé <à moi>") + "/";
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    http_answer page = list(locked);
+    ::chmod(locked.c_str(), 0755);
+    EXPECT_NE(page.body.find("Dossier illisible<br>" + html_escape(locked)), std::string::npos) << page.body;
+    auto links = numbered_links(page.body);
+    ASSERT_EQ(links.size(), 1u) << page.body;
+    EXPECT_EQ(links[0], (std::pair<std::string, std::string>{"0", "../"}));
+    EXPECT_NE(page.body.find("<a href=\"/skin/home.tpl\">Accueil</a>"), std::string::npos);
+    page = program.get("/list?numkey=0", list_referer);
+    EXPECT_NE(page.body.find("<div class=clip>" + media + "Films/</div>"), std::string::npos) << page.body;
+}
+
+// Every picture of a folder page, the paging row's included, names an
+// address that answers, or none: an empty icon stays an empty, quoted
+// address (unquoted, the browser would ask for ">").
+TEST_F(ListPages, EveryPictureOfAFolderPageAnswers) {
+    http_answer page = list(media + "Beaucoup/");
+    ASSERT_NE(page.body.find("Page 1 / 3"), std::string::npos);
+    std::regex picture("<img [^>]*src=(['\"]?)([^'\" >]*)\\1[ >]");
+    int seen = 0;
+    for (auto it = std::sregex_iterator(page.body.begin(), page.body.end(), picture); it != std::sregex_iterator();
+         ++it) {
+        ++seen;
+        std::string address = (*it)[2];
+        if (!address.empty()) {
+            EXPECT_EQ(program.get(address).status, 200) << address;
+        }
+    }
+    EXPECT_GE(seen, 11) << page.body;
+    EXPECT_EQ(page.body.find("src=>"), std::string::npos);
 }
 
 TEST_F(ListPages, UpFromTheTopGoesHome) {

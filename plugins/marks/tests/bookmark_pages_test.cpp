@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/chromium_session.h"
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/headless_chromium.h"
 #include "support/staged_program.h"
@@ -37,6 +39,25 @@ protected:
     staged_program program;
 };
 
+// The confirmation returns the box to the play page by itself, as a browser
+// follows it.
+TEST_F(BookmarkPages, ConfirmationReturnsTheBrowserToThePlayPage) {
+    if (::access(chromium_path, X_OK) != 0) GTEST_SKIP() << "no Chromium";
+    vlc_plays("/films/film.avi", "60");
+    chromium_session browser(program.folder.make_dir("chromium"));
+    browser.open("http://127.0.0.1:" + std::to_string(program.port()) + "/bookmark?action=set");
+    EXPECT_NE(browser.evaluate("document.body.innerText").find("Signet sauvegardé"), std::string::npos);
+    EXPECT_TRUE(eventually(
+        [&] {
+            try {
+                return browser.evaluate("document.title == 'Quillstream - Lecture'") == "true";
+            } catch (const std::runtime_error&) {
+                return false;  // between two documents
+            }
+        },
+        15000ms));
+}
+
 TEST_F(BookmarkPages, StatusLinkBookmarksWhatPlaysAndTheListOffersItsReplay) {
     const std::string film = "/films/Mon \"film\" <1> & 100%.avi";
     vlc_plays(film, "754");
@@ -46,7 +67,8 @@ TEST_F(BookmarkPages, StatusLinkBookmarksWhatPlaysAndTheListOffersItsReplay) {
 
     http_answer page = program.get(set);
     EXPECT_EQ(page.status, 200);
-    EXPECT_NE(page.body.find("<meta name=refresh content=\"4;url=/play.html\">"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<meta http-equiv=\"refresh\" content=\"4;url=/play.html\">"), std::string::npos)
+        << page.body;
     EXPECT_NE(page.body.find("<td>Signet sauvegardé</td>"), std::string::npos);
     EXPECT_EQ(program.get("/skin/images/bookmarks.gif").status, 200);
     EXPECT_NE(bookmarks_file().find("<File>/films/Mon &quot;film&quot; &lt;1&gt; &amp; 100%.avi</File>"),

@@ -79,6 +79,25 @@ TEST_F(FaveditPages, HomeLinkLeadsToTheEditorWhereADigitKeyAndTheAddLinkAddAFold
         << home.body;
 }
 
+// The add page of a folder of several pages, paged with its own links, still
+// offers to add that folder.
+TEST_F(FaveditPages, PagingTheAddFolderPageKeepsItsAddLink) {
+    const std::string many = program.folder.make_dir("media/Beaucoup") + "/";
+    for (int i = 0; i < 12; ++i) program.folder.make_dir("media/Beaucoup/dossier " + std::to_string(i));
+    const std::string add = "/favedit/add_folder?add_path=" + url_encode(many);
+    http_answer page = program.get("/favedit/add_folder?path=" + url_encode(many));
+    EXPECT_NE(page.body.find("Page 1 / 2"), std::string::npos) << page.body;
+    EXPECT_EQ(unquoted_link_starting(page.body, "/favedit/add_folder?add_path="), add);
+    for (const char* move : {"next", "prev"}) {
+        SCOPED_TRACE(move);
+        page = program.get("/favedit/add_folder?path=" + std::string(move));
+        EXPECT_EQ(unquoted_link_starting(page.body, "/favedit/add_folder?add_path="), add) << page.body;
+    }
+    EXPECT_NE(page.body.find("Page 1 / 2"), std::string::npos);
+    program.get(add);
+    EXPECT_EQ(favorites(), (favorite_list{{"Beaucoup", many, ""}}));
+}
+
 // A file is added from its folder's page: its link is the add itself.
 TEST_F(FaveditPages, AddFilePagesListFilesWhoseLinksAddThem) {
     http_answer page = program.get("/favedit/add_file");

@@ -52,7 +52,7 @@ TEST_F(ListingsPage, FirstPageIsSixFetchedWithoutCacheAndRewritten) {
     EXPECT_NE(page.body.find("<title>Quillstream - Guide Télé</title>"), std::string::npos);
     EXPECT_NE(page.body.find("<p>Les programmes TV avec 127.0.0.1</p><hr noshade><!-- " + site.url("") + grid_path +
                              "6.html --><table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" width=\"532\" "
-                             "fake=\"#ffffff\"><tr><td><fake href=\"/p\">Grille 6</a></td></tr></table></div>"),
+                             "fake=\"#ffffff\"><tr><td><fake href=\"/p\">Grille 6</td></tr></table></div>"),
               std::string::npos)
         << page.body;
 }
@@ -110,6 +110,13 @@ TEST_F(ListingsPage, ExtrasLeadToWeatherAndListings) {
     for (const char* uri : {"/guidetele", "/meteo?dpt=config", "/extras"}) {
         EXPECT_TRUE(fits_tv_screen(base(), program.folder.path(), uri));
     }
+    // A grid cut out of the tables around it ends with their closing tags,
+    // which would close the page's own and push its footer down.
+    site.on(grid_path + "6.html",
+            fake_response(200, "<html><body><table><tr><td>" + grid_start +
+                                   "<tr><td>Journal</td></tr></table></td></tr></table></div></div></td></tr>"
+                                   "</table></body></html>"));
+    EXPECT_TRUE(fits_tv_screen(base(), program.folder.path(), "/guidetele"));
 }
 
 }  // namespace

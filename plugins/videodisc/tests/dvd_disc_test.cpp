@@ -11,6 +11,7 @@
 #include "dvd_page.h"
 #include "support/dvd_maker.h"
 #include "support/temp_folder.h"
+#include "vlc_stream_ids.h"
 
 namespace qs::videodisc {
 namespace {
@@ -89,6 +90,32 @@ TEST(ReadDvdDisc, TitleSetPlaysFromItsFirstTitle) {
     EXPECT_EQ(first_title_of_title_set(disc, 1), 1);
     EXPECT_EQ(first_title_of_title_set(disc, 2), 3);
     EXPECT_EQ(first_title_of_title_set(disc, 7), 7);
+}
+
+// The ids VLC 3 gives the streams (checked against a real VLC in the
+// program's tests): the video 0, then the announced AC-3 stream and the
+// subpictures in the disc's order, then the MPEG audio in the order of
+// their first packets, whatever the disc's numbers.
+TEST(VlcStreamIds, FollowVlcsOrderOfCreation) {
+    temp_folder dir;
+    std::string image = dir.path("langues.iso");
+    test::make_disc_image(test::shared_language_dvd().folder, image, "LANGUES");
+    for (const std::string& path : {test::shared_language_dvd().folder, image}) {
+        SCOPED_TRACE(path);
+        vlc_stream_ids ids;
+        ASSERT_TRUE(read_vlc_stream_ids(path, 1, ids));
+        EXPECT_EQ(ids.audio, (std::vector<int>{5, 4, 1}));
+        EXPECT_EQ(ids.subpictures, (std::vector<int>{2, 3}));
+    }
+    // A subpicture stream the title does not make available has none.
+    vlc_stream_ids ids;
+    ASSERT_TRUE(read_vlc_stream_ids(shared_test_dvd().folder, 1, ids));
+    EXPECT_EQ(ids.audio, (std::vector<int>{1, 2}));
+    EXPECT_EQ(ids.subpictures, (std::vector<int>{-1}));
+    ASSERT_TRUE(read_vlc_stream_ids(shared_test_dvd().folder, 3, ids));
+    EXPECT_EQ(ids.audio, (std::vector<int>{1}));
+    EXPECT_FALSE(read_vlc_stream_ids(shared_test_dvd().folder, 4, ids)) << "no such title";
+    EXPECT_FALSE(read_vlc_stream_ids(dir.write("notes.iso", "not a disc"), 1, ids));
 }
 
 uint32_t big_endian(const std::string& bytes, size_t at) {

@@ -14,6 +14,7 @@
 #include "playback/vlc_status.h"
 #include "support/dvd_maker.h"
 #include "support/fake_http_server.h"
+#include "support/media_measures.h"
 #include "support/run_tool.h"
 #include "support/staged_program.h"
 #include "util/text.h"
@@ -37,7 +38,7 @@ TEST(DvdProgram, FolderBrowserLinksDvdFoldersAndImagesToTheDvdPage) {
 
     http_answer list = program.get("/list?path=" + url_encode(films + "/Mon film/"));
     const std::string icon = "/skins/default/images/dvd-small.gif";
-    EXPECT_TRUE(holds(list.body, "<img width=24 height=24 src=" + icon + "></td><td><a href=\"/dvd?" + url_encode(films + "/Mon film/VIDEO_TS/") +
+    EXPECT_TRUE(holds(list.body, "<img width=24 height=24 src='" + icon + "'></td><td><a href=\"/dvd?" + url_encode(films + "/Mon film/VIDEO_TS/") +
                                      "\">VIDEO_TS/</a>"))
         << list.body;
     EXPECT_EQ(program.get(icon).status, 200);
@@ -85,54 +86,66 @@ TEST(DvdProgram, PlayGoesThroughToolsThatAnswerThePlugInAndRefuseTheBox) {
     EXPECT_TRUE(holds(log, "Réponse avec code 404 : [127.0.0.1] [GET /tools/set_page?play HTTP/1.1]")) << log;
 }
 
-// The one case on a real VLC: the DVD page's form, as the box sends it,
-// plays title set 1 through the main program.
-TEST(DvdProgram, PlayFromTheDvdPageReachesVlcsOutputAsMpeg2) {
-    if (::geteuid() == 0) GTEST_SKIP() << "VLC refuses root: run as user quillstream (scripts/test.sh does)";
-    if (!fs::exists("/usr/bin/vlc")) GTEST_SKIP() << "no VLC";
-    staged_program program;
-    const std::string& video_ts = shared_test_dvd().video_ts;
-    const std::string output = program.folder.path("out.mpg");
-    program.folder.write("Quillstream.xml",
-                         "<Quillstream><Appearance><Background>0</Background></Appearance>"
-                         "<Settings><CloseVLCOnQuit>1</CloseVLCOnQuit><OpticalOutput>0</OpticalOutput></Settings>"
-                         "<VLC><Path>/usr/bin/vlc</Path><Visible>0</Visible>"
-                         "<Options>--quiet --no-video-title-show --aout dummy --sout-standard-access=file "
-                         "--sout-standard-mux=ps --sout-standard-dst=" + output + "</Options></VLC></Quillstream>");
-    int vlc_port = unused_tcp_port();
-    ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc_port)},
-                               {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
-                               {"TMPDIR", program.folder.make_dir("tmp")}}));
+// The program with a real VLC that writes what it streams into a file.
+class DvdOnVlc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() == 0) GTEST_SKIP() << "VLC refuses root: run as user quillstream (scripts/test.sh does)";
+        if (!fs::exists("/usr/bin/vlc")) GTEST_SKIP() << "no VLC";
+        program.folder.write("Quillstream.xml",
+                             "<Quillstream><Appearance><Background>0</Background></Appearance>"
+                             "<Settings><CloseVLCOnQuit>1</CloseVLCOnQuit><OpticalOutput>0</OpticalOutput></Settings>"
+                             "<VLC><Path>/usr/bin/vlc</Path><Visible>0</Visible>"
+                             "<Options>--quiet --no-video-title-show --aout dummy --sout-standard-access=file "
+                             "--sout-standard-mux=ps --sout-standard-dst=" + output + "</Options></VLC></Quillstream>");
+        vlc_port = unused_tcp_port();
+        ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc_port)},
+                                   {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
+                                   {"TMPDIR", program.folder.make_dir("tmp")}}));
+    }
+
+    // Whatever happens, VLC goes with the test.
+    void TearDown() override {
+        if (vlc_port != 0) in_program_folder([] { run_vlc_command_http("shutdown"); });
+    }
+
     // VLC's own pages, read as this program reads them (its settings hold
     // VLC's password).
-    auto in_program_folder = [&](const std::function<void()>& action) {
+    void in_program_folder(const std::function<void()>& action) {
         auto previous = fs::current_path();
         fs::current_path(program.folder.path());
         setenv("QS_VLC_HTTP_PORT", std::to_string(vlc_port).c_str(), 1);
         action();
         fs::current_path(previous);
-    };
-    // Whatever happens, VLC goes with the test.
-    struct vlc_stopper {
-        std::function<void(const std::function<void()>&)> in_folder;
-        ~vlc_stopper() { in_folder([] { run_vlc_command_http("shutdown"); }); }
-    } stopper{in_program_folder};
+    }
 
+    // Plays through the DVD page's form as the box sends it (the fields
+    // encoded once more by the browser) and waits until VLC's output holds
+    // a few seconds of sound.
+    void play(const std::string& video_ts, const std::string& choice) {
+        fs::remove(output);
+        http_answer played = program.get("/dvd?action=play&path=" +
+                                          url_encode_set(url_encode(video_ts), url_unsafe_chars) + "&vts=1" + choice);
+        EXPECT_EQ(played.status, 200);
+        EXPECT_TRUE(holds(played.body, "<title>Quillstream - Lecture</title>"));
+        auto until = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < until && tone_of(output, 4) < 0)
+            std::this_thread::sleep_for(300ms);
+    }
+
+    staged_program program;
+    const std::string output = program.folder.path("out.mpg");
+    int vlc_port = 0;
+};
+
+// The DVD page's form plays title set 1 through the main program.
+TEST_F(DvdOnVlc, PlayFromTheDvdPageReachesVlcsOutputAsMpeg2) {
+    const std::string& video_ts = shared_test_dvd().video_ts;
     http_answer page = program.get("/dvd?" + url_encode(video_ts));
     ASSERT_TRUE(holds(page.body, "name=path value=" + url_encode(video_ts) + ">")) << page.body;
-    // The form's fields, encoded once more by the browser.
-    http_answer played = program.get("/dvd?lang=0&sub=-1&action=play&path=" +
-                                      url_encode_set(url_encode(video_ts), url_unsafe_chars) + "&vts=1");
-    EXPECT_EQ(played.status, 200);
-    EXPECT_TRUE(holds(played.body, "<title>Quillstream - Lecture</title>"));
-
-    std::string streams;
-    auto until = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < until && !holds(streams, "mpeg2video")) {
-        std::this_thread::sleep_for(300ms);
-        streams = run_for_output({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0",
-                                  output});
-    }
+    play(video_ts, "&lang=0&sub=-1");
+    std::string streams = run_for_output({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of",
+                                          "csv=p=0", output});
     EXPECT_TRUE(holds(streams, "mpeg2video")) << streams;
     EXPECT_TRUE(holds(streams, "\nmp2")) << "MPEG audio: " << streams;
 
@@ -143,6 +156,27 @@ TEST(DvdProgram, PlayFromTheDvdPageReachesVlcsOutputAsMpeg2) {
     ASSERT_TRUE(parse_dvd_address(text_between(playlist, "<uri>", "</uri>"), address)) << playlist;
     EXPECT_EQ(address.path, video_ts);
     EXPECT_EQ(address.title, 1);
+}
+
+// Each language picked on the page is the one heard, and the only sound in
+// the stream; the subtitles picked are the ones burnt into the picture. VLC
+// numbers this disc's streams in neither its numbers nor its order.
+TEST_F(DvdOnVlc, StreamCarriesOnlyTheLanguageAndSubtitlesPicked) {
+    const std::string& video_ts = test::shared_language_dvd().video_ts;
+    struct {
+        int lang, sub;
+        bool left_box, right_box;
+    } cases[] = {{0, -1, false, false}, {1, 0, true, false}, {2, 1, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("lang=" + std::to_string(c.lang) + " sub=" + std::to_string(c.sub));
+        play(video_ts, "&lang=" + std::to_string(c.lang) + "&sub=" + std::to_string(c.sub));
+        const double expected = language_dvd_tones[c.lang];
+        EXPECT_NEAR(tone_of(output, 4), expected, expected * 0.03);
+        EXPECT_EQ(stream_count(output, "audio"), 1);
+        // The boxes: white on black from 0.5 s on.
+        EXPECT_EQ(brightness_of(output, 3, 60, 250, 180, 310) > 128, c.left_box);
+        EXPECT_EQ(brightness_of(output, 3, 540, 250, 660, 310) > 128, c.right_box);
+    }
 }
 
 }  // namespace

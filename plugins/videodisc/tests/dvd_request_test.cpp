@@ -16,6 +16,7 @@
 #include "support/page_engine_folder.h"
 #include "support/plugin_play_folder.h"
 #include "support/temp_folder.h"
+#include "util/log.h"
 #include "util/settings.h"
 #include "util/url.h"
 
@@ -72,6 +73,21 @@ TEST_F(DvdRequests, ImagePageIsTitledByItsVolumeLabelAndProvider) {
     EXPECT_TRUE(holds(page.body, ">DVD : Mon Film (Dvdauthor 0.7.2)</td>")) << page.body;
 }
 
+// A disc image is opened as an image, a file of a DVD folder through its
+// folder: libdvdread is given no other folder to complain about.
+TEST_F(DvdRequests, ImagesAndDvdFilesOpenWithoutDvdWarnings) {
+    std::string image = dir.make_dir("Films") + "/Mon film.iso";
+    test::make_disc_image(shared_test_dvd().folder, image, "MON_FILM");
+    open_log("Quillstream.log", false);
+    for (const std::string& path : {image, shared_test_dvd().video_ts + "/VTS_01_1.VOB"}) {
+        answer page = ask("/dvd?path=" + form_value(path));
+        EXPECT_TRUE(holds(page.body, "<input type=submit value=Lecture>")) << path << page.body;
+    }
+    close_log();
+    std::string log = test::temp_folder::read(dir.path("Quillstream.log"));
+    EXPECT_FALSE(holds(log, "DVD:")) << log;
+}
+
 TEST_F(DvdRequests, TitleSetComesFromTheQueryOrTheSettingWithinTheDisc) {
     std::string path = "/dvd?path=" + form_value(shared_test_dvd().video_ts) + "&vts=";
     struct { std::string vts; int shown; } cases[] = {{"0", 1}, {"2", 2}, {"9", 2}, {"abc", 1}, {"", 1}};
@@ -110,40 +126,47 @@ TEST_F(DvdRequests, FolderThatIsNoDvdSaysSo) {
 }
 
 // Each play writes the playlist, has the main program play it and shows the
-// playback page.
+// playback page. The streams go to VLC by the ids VLC gives them, which
+// follow neither the disc's numbers nor its order.
 TEST_F(DvdRequests, PlayWritesThePlaylistForTheChosenStreams) {
     const std::string& video_ts = shared_test_dvd().video_ts;
-    auto disc = [&](int title) { return make_dvd_address(video_ts, title); };
+    const std::string& languages = test::shared_language_dvd().video_ts;
     const std::string audio = "#EXTVLCOPT:sout=#transcode:std\r\n#EXTVLCOPT:sout-transcode-ab=256\r\n"
                               "#EXTVLCOPT:sout-transcode-acodec=mpga\r\n#EXTVLCOPT:sout-transcode-channels=2\r\n";
     const std::string video = "#EXTVLCOPT:sout=#transcode{scale=1,soverlay}:duplicate{dst=std{mux=ts}}\r\n"
                               "#EXTVLCOPT:sout-transcode-soverlay\r\n#EXTVLCOPT:sout-transcode-vb=4800\r\n"
                               "#EXTVLCOPT:sout-transcode-vcodec=mp2v\r\n#EXTVLCOPT:sout-transcode-vt=1000000\r\n";
+    const std::string only = "#EXTVLCOPT:no-sout-all\r\n";
+    auto audio_id = [](int id) { return "#EXTVLCOPT:audio-track-id=" + std::to_string(id) + "\r\n"; };
+    auto disc = [&](const std::string& path, int title) { return make_dvd_address(path, title) + "\r\n"; };
     struct {
         const char* optical;
-        std::string query;
+        std::string path, query;
         std::string lines;
     } cases[] = {
-        {"1", "&vts=2&action=play",
-         "#EXTM3U\r\n#EXTVLCOPT:audio-track=0\r\n#EXTVLCOPT:sub-track=-1\r\n" + disc(3) + "\r\n"},
-        {"0", "&vts=1&action=play&lang=1&sub=0",
-         "#EXTM3U\r\n" + audio + video + "#EXTVLCOPT:audio-track=1\r\n#EXTVLCOPT:sub-track=0\r\n" + disc(1) + "\r\n"},
-        {"0", "&action=play&sub=-1",
-         "#EXTM3U\r\n" + audio + "#EXTVLCOPT:audio-track=0\r\n#EXTVLCOPT:sub-track=-1\r\n" + disc(1) + "\r\n"},
+        {"1", video_ts, "&vts=2&action=play", "#EXTM3U\r\n" + only + audio_id(1) + disc(video_ts, 3)},
+        // A subtitle stream the title does not carry: the picture is still
+        // made ready for one.
+        {"0", video_ts, "&vts=1&action=play&lang=1&sub=0",
+         "#EXTM3U\r\n" + audio + video + only + audio_id(2) + disc(video_ts, 1)},
+        {"0", video_ts, "&action=play&sub=-1", "#EXTM3U\r\n" + audio + only + audio_id(1) + disc(video_ts, 1)},
+        {"1", languages, "&action=play&lang=0", "#EXTM3U\r\n" + only + audio_id(5) + disc(languages, 1)},
+        {"1", languages, "&action=play&lang=2&sub=1",
+         "#EXTM3U\r\n" + video + only + audio_id(1) + "#EXTVLCOPT:sub-track-id=3\r\n" + disc(languages, 1)},
         // Stream numbers are whole numbers from 0; anything else is the default.
-        {"1", "&action=play&lang=" + url_encode("0\r\n#EXTVLCOPT:x") + "&sub=two",
-         "#EXTM3U\r\n#EXTVLCOPT:audio-track=0\r\n#EXTVLCOPT:sub-track=-1\r\n" + disc(1) + "\r\n"},
-        {"1", "&action=play&lang=-3&sub=%2B1",
-         "#EXTM3U\r\n#EXTVLCOPT:audio-track=0\r\n#EXTVLCOPT:sub-track=-1\r\n" + disc(1) + "\r\n"},
+        {"1", video_ts, "&action=play&lang=" + url_encode("0\r\n#EXTVLCOPT:x") + "&sub=two",
+         "#EXTM3U\r\n" + only + audio_id(1) + disc(video_ts, 1)},
+        {"1", video_ts, "&action=play&lang=-3&sub=%2B1", "#EXTM3U\r\n" + only + audio_id(1) + disc(video_ts, 1)},
+        // A stream the disc does not have: VLC chooses.
+        {"1", video_ts, "&action=play&lang=7", "#EXTM3U\r\n" + only + disc(video_ts, 1)},
         // A title set beyond the disc plays its last.
-        {"1", "&vts=7&action=play",
-         "#EXTM3U\r\n#EXTVLCOPT:audio-track=0\r\n#EXTVLCOPT:sub-track=-1\r\n" + disc(3) + "\r\n"},
+        {"1", video_ts, "&vts=7&action=play", "#EXTM3U\r\n" + only + audio_id(1) + disc(video_ts, 3)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
         tools.clear_requests();
         write_setting(settings_file, "Settings", "OpticalOutput", c.optical);
-        answer page = ask("/dvd?path=" + form_value(video_ts) + c.query);
+        answer page = ask("/dvd?path=" + form_value(c.path) + c.query);
         EXPECT_EQ(page.status, 200);
         EXPECT_TRUE(holds(page.body, "<title>Quillstream - Lecture</title>")) << page.body;
         EXPECT_EQ(playlist(), c.lines);
@@ -169,7 +192,8 @@ TEST_F(DvdRequests, FileThatIsNoDvdPlaysAsItself) {
     std::string clip = dir.write("Films/100%41 clip.vob", "not a disc");
     answer page = ask("/dvd?path=" + form_value(clip));
     EXPECT_TRUE(holds(page.body, "<title>Quillstream - Lecture</title>"));
-    EXPECT_TRUE(playlist().ends_with("#EXTVLCOPT:sub-track=-1\r\n" + clip + "\r\n")) << playlist();
+    EXPECT_TRUE(playlist().ends_with("\r\n" + clip + "\r\n")) << playlist();
+    EXPECT_FALSE(holds(playlist(), "track")) << "a file's streams are not a disc's";
 }
 
 // Query text never becomes a playlist line of its own.

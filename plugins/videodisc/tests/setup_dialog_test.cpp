@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -125,6 +126,24 @@ TEST_F(SetupDialog, OkKeepsASettingThatMatchedNoEntry) {
     EXPECT_EQ(dvd_setting("Language"), "Klingon");
     EXPECT_EQ(dvd_setting("Subtitles"), "Aucun");
     EXPECT_EQ(dvd_setting("VTS"), "1");
+}
+
+// Every label and button shows its whole text ("Sous-titres" was cut), and
+// the lists show a name of the table whole.
+TEST_F(SetupDialog, EveryLabelFitsItsText) {
+    CSetupDlg dialog;
+    dialog.show();
+    QApplication::processEvents();
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(label->width(), label->sizeHint().width());
+        EXPECT_GE(label->height(), label->sizeHint().height());
+    }
+    EXPECT_EQ(dialog.findChildren<QLabel*>().size(), 3);
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    const QComboBox& languages = *dialog.language_list();
+    EXPECT_GE(languages.width(), languages.fontMetrics().horizontalAdvance(QString::fromUtf8("Grec moderne")));
 }
 
 // The tray menu's item, through the plug-in library as the host loads it:
