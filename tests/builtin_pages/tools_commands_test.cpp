@@ -6,6 +6,7 @@
 #include "pages/dispatcher.h"
 #include "pages_fixture.h"
 #include "playback/playlist.h"
+#include "support/eventually.h"
 #include "tools_caller.h"
 
 namespace qs::test {
@@ -29,6 +30,10 @@ protected:
         return items;
     }
     bool log_holds(const std::string& text) const { return server->log().find(text) != std::string::npos; }
+    // The access line is written after the answer has gone.
+    bool log_gets(const std::string& text) const {
+        return eventually([&] { return log_holds(text); }, std::chrono::seconds(30));
+    }
 };
 
 // Any page the box shows, or any box, could make it ask for these.
@@ -94,8 +99,8 @@ TEST_F(tools_commands, a_module_of_the_program_is_obeyed_and_its_secret_never_re
     EXPECT_EQ(module.command("log_info?from%20a%20module"), 1);
     EXPECT_EQ(module.command("set_page?status"), 1);
     EXPECT_EQ(current_page_mode.load(), page_status);
-    EXPECT_TRUE(log_holds(": from%20a%20module\r\n")) << server->log();
-    EXPECT_TRUE(log_holds("[GET /tools/set_page?status HTTP/1.1]")) << server->log();
+    EXPECT_TRUE(log_gets(": from%20a%20module\r\n")) << server->log();
+    EXPECT_TRUE(log_gets("[GET /tools/set_page?status HTTP/1.1]")) << server->log();
     EXPECT_FALSE(log_holds(tools_secret())) << server->log();
 }
 
@@ -155,7 +160,7 @@ TEST_F(tools_commands, build_playlist_from_file_reads_only_playlists) {
 TEST_F(tools_commands, a_line_break_of_a_request_stays_inside_its_log_line) {
     const std::string forged = "01/01 00:00:00: FATAL: forged";
     get("/tools/play_media_file?file=" + url_encode("/srv/x\r\n" + forged + ".avi"));
-    EXPECT_TRUE(log_holds("Ajout de [/srv/x\\r\\n" + forged + ".avi]\r\n")) << server->log();
+    EXPECT_TRUE(log_gets("Ajout de [/srv/x\\r\\n" + forged + ".avi]\r\n")) << server->log();
     std::istringstream log(server->log());
     for (std::string line; std::getline(log, line);) EXPECT_NE(line.rfind(forged, 0), 0u) << line;
 }
