@@ -160,5 +160,56 @@ TEST(Program, ServesOnlyTheAddressesOfSecurityAuthIP) {
     }));
 }
 
+// A refused address flooding the server with connections gets at most one
+// pair of lines a second, and the lines still account for every refusal.
+TEST(Program, RefusedFloodIsLoggedOnceASecondWithItsCount) {
+    temp_folder folder;
+    folder.write("Quillstream.xml", "<Quillstream><Security><AuthIP>127.0.0.2</AuthIP></Security></Quillstream>");
+    int port = unused_tcp_port();
+    program server(folder, port);
+    ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
+    const std::string log_path = folder.path("Quillstream.log");
+    const std::string refused = "Requête provenant de [127.0.0.1] refusée";
+
+    // What the log tells: the refusal lines, and the refusals they account for.
+    struct told {
+        int lines = 0, refusals = 0, response_lines = 0;
+    };
+    auto read_told = [&] {
+        told t;
+        std::string log = temp_folder::read(log_path);
+        for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1)) {
+            ++t.lines;
+            int count = 1;
+            std::sscanf(log.c_str() + at + refused.size(), " (%d fois", &count);
+            t.refusals += count;
+        }
+        const std::string response = "Réponse avec code 1 : [127.0.0.1]";
+        for (size_t at = log.find(response); at != std::string::npos; at = log.find(response, at + 1))
+            ++t.response_lines;
+        return t;
+    };
+
+    // The probe that saw the server listen was refused too.
+    told t;
+    ASSERT_TRUE(eventually([&] { return (t = read_told()).refusals >= 1; }, 10000ms));
+    const int earlier = t.refusals;
+    const int flood = 300;
+    const auto began = steady::now();
+    for (int i = 0; i < flood; ++i) {
+        raw_client client(port);
+        client.read_all();  // closed unanswered
+    }
+    const auto flood_seconds = std::chrono::duration_cast<std::chrono::seconds>(steady::now() - began).count();
+    // The refusals after the last line are told by the next line, a second on.
+    std::this_thread::sleep_for(1100ms);
+    raw_client(port).read_all();
+
+    EXPECT_TRUE(eventually([&] { return (t = read_told()).refusals == earlier + flood + 1; }, 10000ms))
+        << t.refusals << " refusals told in " << t.lines << " lines:\n" << temp_folder::read(log_path);
+    EXPECT_LE(t.lines, flood_seconds + 3);
+    EXPECT_EQ(t.response_lines, t.lines);
+}
+
 }  // namespace
 }  // namespace qs::test
