@@ -21,8 +21,9 @@ public:
     // Its standard output and error go to files beside the program folder.
     program(const temp_folder& folder, int port) : out_(output.path("stdout")), err_(output.path("stderr")) {
         std::string exe = folder.path("Quillstream");
-        std::filesystem::copy_file(std::string(QS_STAGE_DIR) + "/Quillstream", exe,
-                                   std::filesystem::copy_options::overwrite_existing);
+        // A second start in the same folder runs the same copy.
+        if (!std::filesystem::exists(exe))
+            std::filesystem::copy_file(std::string(QS_STAGE_DIR) + "/Quillstream", exe);
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (std::string(*e).rfind("QS_HTTP_PORT=", 0) != 0) env.push_back(*e);
@@ -71,20 +72,32 @@ bool accepts(int port) {
     }
 }
 
-TEST(Program, SecondInstanceOnABusyPortLogsItsStartAndExitsWith2) {
-    fake_http_server first;  // already listening on the port
+// A second start in the folder of a running server fails on the port before
+// it opens the log: the running server's log keeps every line.
+TEST(Program, SecondStartInTheSameFolderLeavesTheRunningServersLogIntact) {
     temp_folder folder;
-    program second(folder, first.port());
+    int port = unused_tcp_port();
+    program first(folder, port);
+    ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
+    raw_client client(port);
+    client.send("GET /missing HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+    client.read_all();
+    client.close();
+    const std::string log_path = folder.path("Quillstream.log");
+    const std::string started = ": Démarré sur le port port=" + std::to_string(port) + ", répertoire=" +
+                                folder.path() + "\r\n";
+    ASSERT_TRUE(eventually([&] {
+        std::string log = temp_folder::read(log_path);
+        return log.find(started) != std::string::npos && log.find("[GET /missing HTTP/1.1]") != std::string::npos;
+    })) << temp_folder::read(log_path);
+    const std::string before = temp_folder::read(log_path);
+
+    program second(folder, port);
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.wait_exit(), 2);
-    std::string log = temp_folder::read(folder.path("Quillstream.log"));
-    std::string started = ": Démarré sur le port port=" + std::to_string(first.port()) + ", répertoire=" +
-                          folder.path() + "\r\n";
-    size_t start_line = log.find(started);
-    size_t fatal = log.find(": FATAL: Server socket error: ");
-    EXPECT_NE(start_line, std::string::npos) << log;
-    EXPECT_NE(fatal, std::string::npos) << log;
-    EXPECT_LT(start_line, fatal);
+    EXPECT_EQ(second.standard_error().rfind("Quillstream: Server socket error: ", 0), 0u) << second.standard_error();
+    EXPECT_EQ(temp_folder::read(log_path), before);
+    EXPECT_TRUE(accepts(port));
 }
 
 // A person starting the program from a terminal learns where the box goes
