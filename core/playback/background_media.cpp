@@ -9,7 +9,6 @@
 #include "playback/playlist.h"
 #include "playback/vlc_status.h"
 #include "util/skin.h"
-#include "util/text.h"
 
 namespace qs {
 namespace {
@@ -20,7 +19,7 @@ std::atomic<clear_function> cached_clear{nullptr};
 }  // namespace
 
 bool play_background_media(const std::string& path, bool force, bool wait) {
-    const std::string media = text_between(fetch_vlc_status(), "<media>", "</media>");
+    const std::string media = vlc_page_value(fetch_vlc_status(), "media");
     if (playlist_display_name(path) == media) return true;
     if (!media.empty() && media.rfind("background", 0) != 0 && !force) return false;
 

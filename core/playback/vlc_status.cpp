@@ -14,7 +14,38 @@ namespace {
 
 constexpr int page_timeout_seconds = 3;
 
+struct page_escape {
+    std::string_view entity;
+    char character;
+};
+constexpr page_escape page_escapes[] = {
+    {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&#13;", '\r'}, {"&#10;", '\n'},
+};
+
+std::string unescape_page_value(std::string_view text) {
+    std::string value;
+    value.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        if (text[i] == '&')
+            for (const page_escape& e : page_escapes)
+                if (text.substr(i, e.entity.size()) == e.entity) {
+                    value += e.character;
+                    i += e.entity.size();
+                    replaced = true;
+                    break;
+                }
+        if (!replaced) value += text[i++];
+    }
+    return value;
+}
+
 }  // namespace
+
+std::string vlc_page_value(std::string_view page, std::string_view tag) {
+    const std::string name(tag);
+    return unescape_page_value(text_between(page, "<" + name + ">", "</" + name + ">"));
+}
 
 std::string fetch_vlc_status() { return fetch_vlc_page("status.html", page_timeout_seconds); }
 std::string fetch_vlc_position() { return fetch_vlc_page("position.html", page_timeout_seconds); }
@@ -24,11 +55,11 @@ bool read_vlc_status(std::string& media, std::string& uri, std::string& state, s
                      std::string& time) {
     std::string page = fetch_vlc_status();
     if (page.empty()) return false;
-    media = text_between(page, "<media>", "</media>");
-    uri = text_between(page, "<uri>", "</uri>");
-    state = text_between(page, "<Lecture en cours>", "</Lecture en cours>");
-    length = text_between(page, "<length>", "</length>");
-    time = text_between(page, "<time>", "</time>");
+    media = vlc_page_value(page, "media");
+    uri = vlc_page_value(page, "uri");
+    state = vlc_page_value(page, "Lecture en cours");
+    length = vlc_page_value(page, "length");
+    time = vlc_page_value(page, "time");
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // VLC's state read from our pages of its HTTP interface, and playing an MRL.
 #include <string>
+#include <string_view>
 
 #include "playback/vlc_process.h"
 
@@ -11,6 +12,12 @@ namespace qs {
 std::string fetch_vlc_status();
 std::string fetch_vlc_position();
 std::string fetch_vlc_playlist();
+
+// A value of our VLC pages: the text between "<tag>" and "</tag>" ("" when
+// either is missing), with what the pages escape in their values (&amp;
+// &lt; &gt; &#13; &#10;) turned back, so a name holding a marker tag or a
+// line break reads back exactly.
+std::string vlc_page_value(std::string_view page, std::string_view tag);
 
 // Reads status.html once: false (outputs untouched) when it gave no text;
 // else true, with each value that is missing read as "".
