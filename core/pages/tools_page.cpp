@@ -155,7 +155,7 @@ void build_playlist_from_file_and_play_command(http_request& request, const std:
     percent_decode(path);
     playlist_entries entries;
     read_lines(path, entries);
-    play_mrl(build_playlist(entries));
+    play_entries(entries);
     answer_text(request, "");
 }
 

@@ -1,6 +1,7 @@
 #include "playback/vlc_status.h"
 
 #include "playback/background_stop.h"
+#include "playback/playlist_lock.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
 #include "util/log.h"
@@ -64,12 +65,18 @@ bool read_vlc_status(std::string& media, std::string& uri, std::string& state, s
 }
 
 void send_mrl_to_vlc(const std::string& mrl) {
+    playlist_turn turn;
     write_log(log_info, "Ajout de [%s] à la playlist de VLC", log_excerpt(mrl).c_str());
     std::string doubled = mrl;
     replace_all(doubled, "\\", "\\\\");
     run_vlc_command_http("add&mrl=" + url_encode(doubled));
     std::string first = text_between(fetch_vlc_position(), "<first>", "</first>");
     run_vlc_command_http("play&item=" + first);
+}
+
+bool play_entries(const playlist_entries& entries) {
+    playlist_turn turn;
+    return play_mrl(build_playlist(entries));
 }
 
 bool empty_vlc_playlist(vlc_start_outcome outcome) {
@@ -79,6 +86,7 @@ bool empty_vlc_playlist(vlc_start_outcome outcome) {
 }
 
 bool play_mrl(const std::string& mrl) {
+    playlist_turn turn;
     // First: whatever happens below, a background picture's pending stop,
     // whichever module showed it, must not stop what is now asked for.
     cancel_background_stop();

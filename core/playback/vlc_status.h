@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "playback/playlist.h"
 #include "playback/vlc_process.h"
 
 namespace qs {
@@ -29,6 +30,10 @@ bool read_vlc_status(std::string& media, std::string& uri, std::string& state, s
 // (re)started when none answers. False when no VLC could be started (the
 // reason is logged): nothing plays.
 bool play_mrl(const std::string& mrl);
+
+// Builds the playlist file of the entries and plays it (play_mrl), in one
+// turn of the program's playlist lock; false as play_mrl.
+bool play_entries(const playlist_entries& entries);
 
 // Sends "empty" to a VLC that was there already; true when its playlist is
 // empty (one started just now holds nothing, and is sent nothing).
