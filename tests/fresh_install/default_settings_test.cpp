@@ -51,7 +51,7 @@ TEST(DefaultSettings, ListTodaysFilesAndStreamWhereABoxCanConnect) {
     for (const char* picture : {"a.png", "a.webp", "a.jpg"}) EXPECT_EQ(get_media_kind(picture), media_image) << picture;
 
     unsetenv("QS_VLC_STREAM_PORT");
-    auto words = vlc_arguments(read_setting(settings_file, "VLC", "Options", ""), true, "pw", "/h");
+    auto words = vlc_arguments(read_setting(settings_file, "VLC", "Options", ""), true, "/h", "/rc", "/options");
     for (const char* word : {"--sout-standard-access=http", "--sout-standard-mux=ts", "--sout-standard-dst=0.0.0.0:8083/"})
         EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
 

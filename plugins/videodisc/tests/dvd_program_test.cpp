@@ -66,7 +66,6 @@ TEST(DvdProgram, PlayFromTheDvdPageReachesVlcsOutputAsMpeg2) {
                          "--sout-standard-mux=ps --sout-standard-dst=" + output + "</Options></VLC></Quillstream>");
     int vlc_port = unused_tcp_port();
     ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc_port)},
-                               {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
                                {"TMPDIR", program.folder.make_dir("tmp")}}));
     // VLC's own pages, read as this program reads them (its settings hold
     // VLC's password).
