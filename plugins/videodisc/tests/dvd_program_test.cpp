@@ -50,6 +50,31 @@ TEST(DvdProgram, FolderBrowserLinksDvdFoldersAndImagesToTheDvdPage) {
     EXPECT_TRUE(holds(page.body, "DVD : Autre Film (Dvdauthor 0.7.2)")) << page.body;
 }
 
+// A proxy in the environment (common on company networks) that never
+// answers: the DVD plug-in's call to our /tools page and the program's calls
+// to VLC went through it, and each waited out its time-out.
+TEST(DvdProgram, PlayReachesVlcWithoutAProxyOfTheEnvironment) {
+    fake_http_server black_hole;
+    black_hole.set_fallback(fake_response(200, "").after(1h));
+    fake_http_server vlc;
+    vlc.on("/position.html", fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
+    vlc.set_fallback(fake_response(200, "<status/>"));
+    staged_program program;
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(black_hole.port());
+    ASSERT_TRUE(program.start_with_fake_vlc(
+        vlc.port(), {{"http_proxy", proxy}, {"ALL_PROXY", proxy}, {"no_proxy", ""}, {"TMPDIR", program.folder.make_dir("tmp")}}));
+
+    const std::string& video_ts = shared_test_dvd().video_ts;
+    http_answer played = program.get("/dvd?lang=0&sub=-1&action=play&path=" +
+                                     url_encode_set(url_encode(video_ts), url_unsafe_chars) + "&vts=1");
+    EXPECT_EQ(played.status, 200);
+    EXPECT_TRUE(holds(played.body, "<title>Quillstream - Lecture</title>"));
+    bool added = false;
+    for (const auto& r : vlc.requests()) added = added || r.query().rfind("control=add&mrl=", 0) == 0;
+    EXPECT_TRUE(added) << "VLC never got the playlist";
+    EXPECT_EQ(black_hole.connection_count(), 0);
+}
+
 // The one case on a real VLC: the DVD page's form, as the box sends it,
 // plays title set 1 through the main program.
 TEST(DvdProgram, PlayFromTheDvdPageReachesVlcsOutputAsMpeg2) {
