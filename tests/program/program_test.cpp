@@ -96,7 +96,11 @@ TEST(Program, SecondStartInTheSameFolderLeavesTheRunningServersLogIntact) {
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.wait_exit(), 2);
     EXPECT_EQ(second.standard_error().rfind("Quillstream: Server socket error: ", 0), 0u) << second.standard_error();
-    EXPECT_EQ(temp_folder::read(log_path), before);
+    // Kept whole (the running server may have added lines since).
+    const std::string after = temp_folder::read(log_path);
+    EXPECT_EQ(after.rfind(before, 0), 0u) << after;
+    EXPECT_EQ(after.find("Démarré", after.find("Démarré") + 1), std::string::npos) << after;
+    EXPECT_EQ(after.find("FATAL"), std::string::npos) << after;
     EXPECT_TRUE(accepts(port));
 }
 
