@@ -240,8 +240,10 @@ void ensure_vlc_http_password() {
 
 std::vector<std::string> vlc_arguments(const std::string& options, bool visible, const std::string& page_folder,
                                        const std::string& rc_socket, const std::string& options_file) {
-    std::vector<std::string> arguments;
-    if (!visible) arguments.insert(arguments.end(), {"-I", "dummy"});
+    // Shown, VLC's window, or no interface where it cannot open one: VLC's
+    // own fallback, a command line on its standard input, would read the end
+    // of /dev/null and quit.
+    std::vector<std::string> arguments = {"-I", visible ? "qt,dummy" : "dummy"};
     // "oldrc" is VLC 3's RC interface that takes a socket; it wants a
     // terminal unless told that its input is one.
     arguments.insert(arguments.end(),

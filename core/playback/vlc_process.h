@@ -31,7 +31,8 @@ void ensure_vlc_http_password();
 // of our own playlist file.
 constexpr const char* vlc_playlist_variable = "QS_PLAYLIST_FILE";
 
-// VLC's arguments (after the program): the HTTP interface on 127.0.0.1
+// VLC's arguments (after the program): its window when visible (no interface
+// when it cannot open one), the HTTP interface on 127.0.0.1
 // serving our page folder, the RC interface on its socket, VLC's options file
 // (vlc_options.h: it holds the HTTP password, so nothing secret is on the
 // command line), then the configured options split into words.

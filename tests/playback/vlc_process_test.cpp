@@ -44,10 +44,12 @@ TEST_F(vlc_process_start, ArgumentsKeepBothInterfacesPrivateAndNoPasswordOnTheCo
                                         "--http-port", "18181", "--http-src", "/opt/q/http_vlc", "--rc-fake-tty",
                                         "--rc-unix", "/tmp/q/vlc-rc", "--config", "/tmp/q/vlc-options",
                                         "--fullscreen", "--x", "a b"}));
-    // Visible: VLC's own interface, no dummy.
+    // Visible: VLC's window, or none where it cannot open one (its fallback
+    // read commands from a standard input at its end, and quit).
     auto visible = vlc_arguments("", true, "/opt/q/http_vlc", "/tmp/q/vlc-rc", "/tmp/q/vlc-options");
-    EXPECT_EQ(visible.front(), "--extraintf");
-    EXPECT_EQ(visible.size(), 13u);
+    EXPECT_EQ(std::vector<std::string>(visible.begin(), visible.begin() + 3),
+              (std::vector<std::string>{"-I", "qt,dummy", "--extraintf"}));
+    EXPECT_EQ(visible.size(), 15u);
 }
 
 // Tests move the stream port through the environment; the host and path the
@@ -68,7 +70,7 @@ TEST_F(vlc_process_start, StreamPortMovesThroughTheEnvironmentOnly) {
                                         "--sout-standard-dst=[::]:18083", "--sout-standard-dst=box:18083",
                                         "--other=1:2/x"}));
     setenv("QS_VLC_STREAM_PORT", "x", 1);
-    EXPECT_EQ(vlc_arguments(options, true, "/h", "/rc", "/o").at(14), "--sout-standard-dst=0.0.0.0:8083/film.ts");
+    EXPECT_EQ(vlc_arguments(options, true, "/h", "/rc", "/o").at(16), "--sout-standard-dst=0.0.0.0:8083/film.ts");
     unsetenv("QS_VLC_STREAM_PORT");
 }
 
