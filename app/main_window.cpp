@@ -11,8 +11,8 @@
 #include "menu_ids.h"
 #include "pages/plugin_host.h"
 #include "platform/desktop_windows.h"
-#include "platform/special_folders.h"
 #include "playback/vlc_commands.h"
+#include "playback/vlc_options.h"
 #include "playback/vlc_process.h"
 #include "program/http_server.h"
 #include "server/server_state.h"
@@ -41,11 +41,6 @@ void bring_forward(QWidget& dialog, bool centre) {
 }  // namespace
 
 std::string settings_page_address() { return "http://localhost:" + std::to_string(server_port) + "/config"; }
-
-std::string vlc_preferences_file() {
-    std::string folder = get_shell_folder("AppData");
-    return folder.empty() ? "" : folder + "/vlc/vlcrc";
-}
 
 CMainWnd::CMainWnd() : tray_(*this) { setWindowTitle(QStringLiteral("Quillstream")); }
 

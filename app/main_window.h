@@ -56,8 +56,4 @@ private:
 // its settings only to a browser on this PC.
 std::string settings_page_address();
 
-// VLC's preferences file: vlc/vlcrc under the user's configuration folder;
-// "" when that folder is unknown.
-std::string vlc_preferences_file();
-
 }  // namespace qs

@@ -4,8 +4,8 @@
 // hand as a user VLC accepts (bench/run.sh does both):
 //   build/<type>/bench/first_play_bench [rounds]
 // The two sides take turns; prints the median and the spread of each and the
-// ratio (goal: 1.2 or less). Ports from QS_BENCH_PORT, QS_BENCH_VLC_HTTP_PORT,
-// QS_BENCH_VLC_RC_PORT and QS_BENCH_STREAM_PORT, free ones otherwise; VLC is
+// ratio (goal: 1.2 or less). Ports from QS_BENCH_PORT, QS_BENCH_VLC_HTTP_PORT
+// and QS_BENCH_STREAM_PORT, free ones otherwise; VLC is
 // /usr/bin/vlc or QS_BENCH_VLC.
 #include <poll.h>
 #include <sys/socket.h>
@@ -116,7 +116,6 @@ int main(int argc, char** argv) {
     const std::string vlc = vlc_env && *vlc_env ? vlc_env : "/usr/bin/vlc";
     const int port = qs::bench::port_from("QS_BENCH_PORT");
     const int vlc_http = qs::bench::port_from("QS_BENCH_VLC_HTTP_PORT");
-    const int vlc_rc = qs::bench::port_from("QS_BENCH_VLC_RC_PORT");
     const int stream = qs::bench::port_from("QS_BENCH_STREAM_PORT");
 
     qs::test::staged_program program;
@@ -150,7 +149,6 @@ int main(int argc, char** argv) {
 
     const std::map<std::string, std::string> environment = {
         {"QS_VLC_HTTP_PORT", std::to_string(vlc_http)},
-        {"QS_VLC_RC_PORT", std::to_string(vlc_rc)},
     };
     program.listen_on(port);
 

@@ -111,12 +111,11 @@ run() {
 <VLC><Path>$vlc</Path><Visible>0</Visible><Options>--quiet --no-video-title-show --aout dummy --sout-standard-access=udp --sout-standard-mux=ts --sout-standard-dst=127.0.0.1:$udp</Options></VLC></Quillstream>
 XML
   [ ${#as_user[@]} -gt 0 ] && chown -R "$QS_USER:" "$folder"
-  local port vlc_http vlc_rc
+  local port vlc_http
   port=$(bench_free_port)
   vlc_http=$(bench_free_port)
-  vlc_rc=$(bench_free_port)
   (cd "$folder" && exec "${as_user[@]}" env QS_HTTP_PORT="$port" QS_VLC_HTTP_PORT="$vlc_http" \
-    QS_VLC_RC_PORT="$vlc_rc" "$folder/Quillstream" >/dev/null 2>&1) &
+    "$folder/Quillstream" >/dev/null 2>&1) &
   local launcher=$!
   bench_wait_for "http://127.0.0.1:$port/skins/bench1k.html" || true
   server_pid=$(pgrep -n -f "^$folder/Quillstream\$" || true)

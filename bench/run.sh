@@ -10,7 +10,7 @@
 #   QS_BENCH_SECONDS=10 QS_BENCH_ROUNDS=5 bench/run.sh
 #
 # Ports come from the environment (QS_BENCH_PORT, QS_BENCH_NGINX_PORT,
-# QS_BENCH_VLC_HTTP_PORT, QS_BENCH_VLC_RC_PORT, QS_BENCH_STREAM_PORT), free
+# QS_BENCH_VLC_HTTP_PORT, QS_BENCH_STREAM_PORT), free
 # ones otherwise. As root it runs as the unprivileged user quillstream; it
 # builds (Release) outside the source tree (bench/lib.sh). The load benchmark
 # (load_bench.sh, before and after a change) runs apart.

@@ -11,6 +11,14 @@ function pages.plain(uri)
   return uri or ""
 end
 
+-- A value between our marker tags: the server cuts each value out between
+-- its tags, so a name holding "<uri>" or a line break must not read as one.
+-- The server turns these five back (vlc_page_value).
+local escapes = { ["&"] = "&amp;", ["<"] = "&lt;", [">"] = "&gt;", ["\r"] = "&#13;", ["\n"] = "&#10;" }
+function pages.escape(text)
+  return (string.gsub(text or "", "[&<>\r\n]", escapes))
+end
+
 -- Calls visit(item) for each leaf of VLC's playlist tree, in play order (a
 -- playlist file that VLC has opened becomes a node holding its items).
 function pages.each_item(visit)

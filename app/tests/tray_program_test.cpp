@@ -189,8 +189,7 @@ TEST(TrayProgram, OnADesktopTheIconOpensSettingsAndFermerEndsTheProgramAndVlc) {
     const char* path = std::getenv("PATH");
     ASSERT_TRUE(program.start({{"DISPLAY", desktop.name()},
                                {"PATH", program.folder.path("bin") + ":" + (path ? path : "/usr/bin:/bin")},
-                               {"QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port())},
-                               {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())}}));
+                               {"QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port())}}));
 
     EXPECT_TRUE(eventually([&] { return desktop.tray_icon() != 0; }, desktop_wait)) << "no icon in the tray";
     EXPECT_EQ(program.get("/about").status, 200);

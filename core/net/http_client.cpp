@@ -1,5 +1,6 @@
 #include "net/http_client.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <cstdlib>
@@ -7,9 +8,32 @@
 #include <mutex>
 
 #include "base/decimal.h"
+#include "base/textmap.h"
 #include "net/tools_secret.h"
 
 namespace qs {
+
+namespace {
+
+// Whether the URL's host is this machine's loopback: "localhost", 127.x.x.x
+// or [::1].
+bool names_loopback(const std::string& url) {
+    CURLU* parsed = curl_url();
+    char* host = nullptr;
+    bool loopback = false;
+    if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        const std::string name = to_lower_ascii(host);
+        in_addr v4{};
+        loopback = name == "localhost" || name == "[::1]" ||
+                   (inet_pton(AF_INET, name.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127);
+    }
+    curl_free(host);
+    curl_url_cleanup(parsed);
+    return loopback;
+}
+
+}  // namespace
 
 CURL* new_http_handle(const std::string& url, int timeout_seconds) {
     static std::once_flag once;
@@ -23,6 +47,10 @@ CURL* new_http_handle(const std::string& url, int timeout_seconds) {
     // Web pages only: a redirect must never reach file:// or another scheme.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // Our own VLC and our own pages are on this machine: a proxy of the
+    // environment (http_proxy, common on company networks) could only slow
+    // them down or leak them. Outside sites keep it.
+    if (names_loopback(url)) curl_easy_setopt(curl, CURLOPT_PROXY, "");
     return curl;
 }
 

@@ -12,7 +12,8 @@
 namespace qs {
 
 // A new libcurl easy handle for a GET of the URL: no signals, http and https
-// only (redirects included), the whole-transfer time-out in seconds (0: none).
+// only (redirects included), the whole-transfer time-out in seconds (0: none),
+// and no proxy when the URL names this machine (localhost, 127.x.x.x, [::1]).
 // The caller sets the rest and releases it with curl_easy_cleanup; null when
 // libcurl cannot make one.
 CURL* new_http_handle(const std::string& url, int timeout_seconds);

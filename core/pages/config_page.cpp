@@ -10,10 +10,10 @@
 #include "base/errors.h"
 #include "base/textmap.h"
 #include "net/http_client.h"
+#include "pages/config_rules.h"
 #include "pages/template_engine.h"
 #include "platform/paths.h"
 #include "platform/random_text.h"
-#include "platform/trusted_program.h"
 #include "server/http_request.h"
 #include "util/log.h"
 #include "util/settings.h"
@@ -91,24 +91,6 @@ bool is_from_this_pc(const http_request& request) {
     request.finish_response();
 }
 
-// Why VLC/Path was not changed to the program named, "" when it may be.
-std::string why_program_refused(const std::string& path) {
-    program_check check = check_program_trust(path);
-    switch (check.verdict) {
-    case program_trust::trusted:
-        return "";
-    case program_trust::missing:
-        return "Le programme VLC n'a pas été changé : « " + path + " » n'existe pas.";
-    case program_trust::not_executable:
-        return "Le programme VLC n'a pas été changé : « " + path + " » n'est pas un programme exécutable.";
-    case program_trust::changeable_by_others:
-        break;
-    }
-    return "Le programme VLC n'a pas été changé : « " + check.culprit +
-           " » peut être modifié par un autre utilisateur que celui du serveur. Choisissez un programme "
-           "installé pour tout le système, ou modifiez Quillstream.xml.";
-}
-
 }  // namespace
 
 std::string issue_config_token() {
@@ -160,12 +142,13 @@ std::vector<std::string> save_config_values(const std::string& query_uri) {
         // No section: nothing to write that the file could hold.
         if (split == std::string::npos || split == 0) continue;
         std::string section = rest.substr(0, split), key = rest.substr(split + 1);
-        // The program the server runs: a new one only if no other user can
-        // replace it (the page sends the unchanged value back on every save).
-        if (section == "VLC" && key == "Path" && !value.empty() &&
-            value != read_setting(settings_file, section, key, default_setting(section, key))) {
-            if (std::string refusal = why_program_refused(value); !refusal.empty()) {
-                write_log(log_warning, "/config : programme VLC refusé [%s]", value.c_str());
+        // A value that reaches a command line, a playlist or a path changes
+        // only to one the rules allow; the page sends the unchanged values
+        // back on every save, and those the settings file holds stay.
+        if (value != read_setting(settings_file, section, key, default_setting(section, key))) {
+            if (std::string refusal = why_setting_refused(section, key, value); !refusal.empty()) {
+                write_log(log_warning, "/config : valeur refusée pour %s/%s [%s]", log_excerpt(section).c_str(),
+                          log_excerpt(key).c_str(), log_excerpt(value).c_str());
                 refusals.push_back(refusal);
                 continue;
             }

@@ -23,8 +23,9 @@ bool is_config_token_known(const std::string& token);
 std::string fill_config_line(const std::string& line);
 
 // Saves every QS_<section>_<key> pair of the form's query into the settings
-// file (each value decoded once). VLC/Path changes only to a program no other
-// user can replace. Answers what the page tells the user, in order.
+// file (each value decoded once). A changed value that reaches a command line,
+// a playlist or a path is saved only when pages/config_rules.h allows it.
+// Answers what the page tells the user, in order.
 std::vector<std::string> save_config_values(const std::string& query_uri);
 
 }  // namespace qs

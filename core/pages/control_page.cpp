@@ -30,7 +30,7 @@ std::string playlist_step_command(const std::string& command, const std::string&
                                   const std::string& position, const std::string& loop,
                                   std::string* chapter_step) {
     if (chapter_step) chapter_step->clear();
-    std::string uri = text_between(status, "<uri>", "</uri>");
+    std::string uri = vlc_page_value(status, "uri");
     if (uri.rfind("dvdsimple:", 0) == 0) {
         if (chapter_step) *chapter_step = command == "next" ? "chapter_n" : "chapter_p";
         return "";
@@ -51,7 +51,7 @@ void handle_control_request(http_request& request) {
     if (command == "previous" || command == "next") {
         std::string status = fetch_vlc_status();
         std::string chapter_step;
-        std::string position = text_between(status, "<uri>", "</uri>").rfind("dvdsimple:", 0) == 0
+        std::string position = vlc_page_value(status, "uri").rfind("dvdsimple:", 0) == 0
                                    ? std::string()
                                    : fetch_vlc_position();
         command = playlist_step_command(command, status, position,

@@ -162,7 +162,7 @@ void play_target::start_playback() {
         // The user's own playlist goes to VLC as it is.
         if (!play_mrl(entries.front().path)) show_vlc_start_failure(r);
     } else {
-        if (!play_mrl(build_playlist(entries))) show_vlc_start_failure(r);
+        if (!play_entries(entries)) show_vlc_start_failure(r);
         if (slideshow) {
             int64_t delay = decimal_value(setting("Images", "SlideshowDelay", "3"));
             if (delay != 0) start_process_slideshow(delay);

@@ -170,7 +170,7 @@ void build_playlist_from_file_and_play_command(http_request& request, const std:
     stop_any_slideshow();
     playlist_entries entries;
     read_lines(target, entries);
-    play_mrl(build_playlist(entries));
+    play_entries(entries);
     answer_text(request, "");
 }
 

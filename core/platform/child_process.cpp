@@ -1,13 +1,20 @@
 #include "platform/child_process.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/close_range.h>
+#include <mutex>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#include "base/export.h"
+#include "base/process_slot.h"
 
 extern char** environ;
 
@@ -19,27 +26,38 @@ std::string env_name(const std::string& entry) {
     return entry.substr(0, entry.find('='));
 }
 
+// A child's argument and environment vectors, ready for exec.
+class child_command {
+public:
+    child_command(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment) {
+        for (char** e = environ; e && *e; ++e) {
+            std::string entry = *e;
+            bool replaced = false;
+            for (const auto& extra : environment)
+                if (env_name(extra) == env_name(entry)) replaced = true;
+            if (!replaced) env_.push_back(std::move(entry));
+        }
+        env_.insert(env_.end(), environment.begin(), environment.end());
+        argv_.push_back(const_cast<char*>(program.c_str()));
+        for (const auto& a : arguments) argv_.push_back(const_cast<char*>(a.c_str()));
+        argv_.push_back(nullptr);
+        for (auto& e : env_) envp_.push_back(e.data());
+        envp_.push_back(nullptr);
+    }
+    char** argv() { return argv_.data(); }
+    char** envp() { return envp_.data(); }
+
+private:
+    std::vector<std::string> env_;
+    std::vector<char*> argv_, envp_;
+};
+
 }  // namespace
 
 pid_t spawn_process(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, int* failure) {
-    std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) {
-        std::string entry = *e;
-        bool replaced = false;
-        for (const auto& extra : environment)
-            if (env_name(extra) == env_name(entry)) replaced = true;
-        if (!replaced) env.push_back(std::move(entry));
-    }
-    env.insert(env.end(), environment.begin(), environment.end());
-
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    child_command command(program, arguments, environment);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -58,11 +76,166 @@ pid_t spawn_process(const std::string& program, const std::vector<std::string>& 
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = 0;
-    int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, command.argv(), command.envp());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (failure) *failure = error;
     return error == 0 ? pid : 0;
+}
+
+namespace {
+
+// Forks and execs the child as spawn_process does, the child set to be killed
+// when this thread ends. Between fork and exec only async-signal-safe calls:
+// the other threads of the program may hold any lock.
+pid_t fork_tied_child(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment, int& error) {
+    child_command command(program, arguments, environment);
+    int report[2];  // the child's exec error, if any; closed by a successful exec
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        error = errno;
+        return 0;
+    }
+    const pid_t parent = ::getpid();
+    const long open_max = ::sysconf(_SC_OPEN_MAX);
+    sigset_t all, previous;
+    sigfillset(&all);
+    // No handler of ours may run in the child.
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The program ended before the line above: nothing will kill us then.
+        if (::getppid() != parent) ::_exit(127);
+        int in = ::open("/dev/null", O_RDONLY), out = ::open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) {
+            int e = errno;
+            [[maybe_unused]] ssize_t n = ::write(report[1], &e, sizeof e);
+            ::_exit(127);
+        }
+        // Listening sockets and files of ours must not live on in the child.
+        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+            for (long fd = 3; fd < open_max; ++fd) ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
+        // Nothing we block or ignore (SIGPIPE) is inherited.
+        struct sigaction default_action {};
+        default_action.sa_handler = SIG_DFL;
+        for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+            ::sigaction(signal_number, &default_action, nullptr);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(program.c_str(), command.argv(), command.envp());
+        int e = errno;
+        [[maybe_unused]] ssize_t n = ::write(report[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    const int fork_error = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        error = fork_error;
+        return 0;
+    }
+    int exec_error = 0;
+    ssize_t n;
+    do {
+        n = ::read(report[0], &exec_error, sizeof exec_error);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n == sizeof exec_error) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        error = exec_error;
+        return 0;
+    }
+    error = 0;
+    return pid;
+}
+
+// The thread that starts tied children: one per program, in the module that
+// owns the slot (the executable, which is never unloaded), alive until the
+// program ends. Its state is never destroyed, since the thread still waits
+// on it while the program exits.
+struct tied_start {
+    const std::string& program;
+    const std::vector<std::string>& arguments;
+    const std::vector<std::string>& environment;
+    pid_t pid = 0;
+    int error = 0;
+    bool done = false;
+};
+
+struct keeper_state {
+    std::mutex lock;
+    std::condition_variable changed;
+    tied_start* pending = nullptr;  // guarded by lock
+    bool running = false;           // guarded by lock
+};
+
+keeper_state& keeper() {
+    static keeper_state* state = new keeper_state;  // never freed, see above
+    return *state;
+}
+
+[[noreturn]] void keep_tied_children() {
+    keeper_state& k = keeper();
+    std::unique_lock hold(k.lock);
+    for (;;) {
+        k.changed.wait(hold, [&k] { return k.pending != nullptr && !k.pending->done; });
+        tied_start& start = *k.pending;
+        hold.unlock();
+        int error = 0;
+        const pid_t pid = fork_tied_child(start.program, start.arguments, start.environment, error);
+        hold.lock();
+        start.pid = pid;
+        start.error = error;
+        start.done = true;
+        k.changed.notify_all();
+    }
+}
+
+pid_t spawn_tied_here(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& environment, int* failure) {
+    keeper_state& k = keeper();
+    tied_start start{program, arguments, environment};
+    std::unique_lock hold(k.lock);
+    if (!k.running) {
+        std::thread(keep_tied_children).detach();
+        k.running = true;
+    }
+    k.changed.wait(hold, [&k] { return k.pending == nullptr; });
+    k.pending = &start;
+    k.changed.notify_all();
+    k.changed.wait(hold, [&start] { return start.done; });
+    k.pending = nullptr;
+    k.changed.notify_all();
+    if (failure) *failure = start.error;
+    return start.pid;
+}
+
+}  // namespace
+}  // namespace qs
+
+extern "C" {
+
+// The program's starter of tied children: the function of the module that
+// owns the slot, so the thread runs the executable's code.
+struct qs_tied_children_slot {
+    pid_t (*spawn)(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment, int* failure);
+};
+
+QS_EXPORT qs_tied_children_slot qs_process_tied_children_slot = {qs::spawn_tied_here};
+}
+
+namespace qs {
+
+pid_t spawn_tied_process(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment, int* failure) {
+    static const qs_tied_children_slot& slot =
+        find_process_slot("qs_process_tied_children_slot", qs_process_tied_children_slot);
+    return slot.spawn(program, arguments, environment, failure);
 }
 
 bool process_ended(pid_t pid) {

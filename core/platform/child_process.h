@@ -17,6 +17,15 @@ namespace qs {
 pid_t spawn_process(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment = {}, int* failure = nullptr);
 
+// spawn_process for a child that must not outlive this program, however the
+// program ends (SIGKILL included): the kernel kills the child (SIGKILL, set
+// with PR_SET_PDEATHSIG before exec) when the thread that started it ends.
+// So every such child is started by one thread of the executable that lasts
+// as long as the program, whichever module asks (a program-wide slot, see
+// base/process_slot.h). The child is ours to reap as any other.
+pid_t spawn_tied_process(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment = {}, int* failure = nullptr);
+
 // Whether the child has ended (without reaping it, so its id stays ours).
 // A process that is not our child counts as ended.
 bool process_ended(pid_t pid);

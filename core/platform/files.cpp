@@ -172,6 +172,13 @@ std::string get_temp_dir() {
     return fallback.empty() ? std::string() : fallback + "/";
 }
 
+std::string get_private_temp_folder(const std::string& name) {
+    const std::string parent = get_temp_dir();
+    if (parent.empty()) return {};
+    const std::string folder = parent + name;
+    return make_private_folder(folder) ? folder + "/" : std::string();
+}
+
 std::string to_backslashes(const std::string& path) { return path; }
 
 std::string get_last_path_component(const std::string& path) {

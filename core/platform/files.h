@@ -61,6 +61,9 @@ datetime get_file_time(const std::string& path);
 // user only (mode 0700), made on first use under $TMPDIR (or /tmp). A folder
 // of that name owned by someone else or open to others is never used.
 std::string get_temp_dir();
+// A private folder of this user inside it, get_temp_dir() + name + "/", made
+// and checked the same way; "" when it cannot be had.
+std::string get_private_temp_folder(const std::string& name);
 
 // Paths keep '/' on this system: a copy of the path.
 std::string to_backslashes(const std::string& path);

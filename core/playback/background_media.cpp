@@ -7,9 +7,9 @@
 #include "platform/files.h"
 #include "playback/background_stop.h"
 #include "playback/playlist.h"
+#include "playback/playlist_lock.h"
 #include "playback/vlc_status.h"
 #include "util/skin.h"
-#include "util/text.h"
 
 namespace qs {
 namespace {
@@ -20,7 +20,10 @@ std::atomic<clear_function> cached_clear{nullptr};
 }  // namespace
 
 bool play_background_media(const std::string& path, bool force, bool wait) {
-    const std::string media = text_between(fetch_vlc_status(), "<media>", "</media>");
+    // Seeing what plays, building the picture's playlist and playing it are
+    // one turn: page views at once show it one after the other.
+    playlist_turn turn;
+    const std::string media = vlc_page_value(fetch_vlc_status(), "media");
     if (playlist_display_name(path) == media) return true;
     if (!media.empty() && media.rfind("background", 0) != 0 && !force) return false;
 
@@ -37,7 +40,7 @@ bool put_skin_background(bool force, bool wait) {
 }
 
 bool play_media_file(const std::string& path, int start_time) {
-    return play_mrl(build_playlist({playlist_entry(path, start_time)}));
+    return play_entries({playlist_entry(path, start_time)});
 }
 
 void clear_folder_num_keys() {

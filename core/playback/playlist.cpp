@@ -9,6 +9,8 @@
 #include "base/textmap.h"
 #include "playback/media_kinds.h"
 #include "playback/media_probe.h"
+#include "playback/playlist_lock.h"
+#include "playback/server_folder.h"
 #include "platform/files.h"
 #include "util/log.h"
 #include "util/settings.h"
@@ -178,6 +180,7 @@ void log_probe(const media_probe* probe, media_kind kind, const std::string& wri
 }  // namespace
 
 void write_playlist_file(const std::string& path, const std::string& text) {
+    playlist_turn turn;
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return;  // not reported: VLC then gets a missing or stale file
     std::string crlf;
@@ -190,7 +193,7 @@ void write_playlist_file(const std::string& path, const std::string& text) {
     std::fclose(f);
 }
 
-std::string get_playlist_path() { return get_temp_dir() + "quillstream.m3u"; }
+std::string get_playlist_path() { return get_server_temp_dir() + "quillstream.m3u"; }
 
 std::string playlist_display_name(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -239,6 +242,7 @@ std::string make_audio_transcode_options(const std::string& codec, int sample_ra
 }
 
 std::string build_playlist(const playlist_entries& entries) {
+    playlist_turn turn;
     write_log(log_info, "Début de construction de playlist");
     const std::string path = get_playlist_path();
     std::string out = "#EXTM3U\n";

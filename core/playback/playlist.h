@@ -19,16 +19,19 @@ struct playlist_entry {
 using playlist_entries = std::vector<playlist_entry>;
 
 // Writes the playlist file for the entries and returns its path. An empty
-// list writes a file holding only "#EXTM3U".
+// list writes a file holding only "#EXTM3U". Runs under the program's
+// playlist lock (playback/playlist_lock.h): a caller that plays the file
+// afterwards holds a playlist_turn around both.
 std::string build_playlist(const playlist_entries& entries);
 
 // Writes a playlist's text (lines ended by LF) to the file as the system's
-// text mode would, each LF as CR LF. A file that cannot be written is not
+// text mode would, each LF as CR LF, under the program's playlist lock. A file that cannot be written is not
 // reported: VLC then gets a missing or stale file.
 void write_playlist_file(const std::string& path, const std::string& text);
 
-// Path of the playlist file (the private temporary folder + "quillstream.m3u"),
-// without writing anything. The server removes this file at stop.
+// Path of the playlist file (the server's private folder, get_server_temp_dir,
+// + "quillstream.m3u"), without writing anything. The server removes this file
+// at stop.
 std::string get_playlist_path();
 
 // The name under which a file is listed in the playlist (its #EXTINF name,

@@ -1,12 +1,11 @@
 #include "playback/vlc_commands.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include "base/errors.h"
@@ -92,12 +91,16 @@ bool run_vlc_command_http(const std::string& requested) {
 
 bool run_vlc_command_rc(const std::string& command) {
     write_log(log_info, "Commande VLC émise via RC: [%s]", log_excerpt(command).c_str());
-    socket_guard fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const std::string path = vlc_rc_socket_path();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        rc_failure("connect");
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    socket_guard fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (fd.get() < 0) rc_failure("socket");
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(vlc_rc_port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         if (errno != EINPROGRESS) rc_failure("connect");
         if (!wait_writable(fd.get())) rc_failure("connect");

@@ -17,8 +17,9 @@ std::string fetch_vlc_page(const std::string& page, int timeout_seconds, long* s
 // the connection unanswered: it quits before its answer goes out).
 bool run_vlc_command_http(const std::string& command);
 
-// Writes the command and CR LF to VLC's RC interface. Returns true; throws
-// estream when it cannot connect or write.
+// Writes the command and CR LF to VLC's RC interface (its socket in the
+// server's private folder, vlc_rc_socket_path). Returns true; throws estream
+// when it cannot connect or write.
 bool run_vlc_command_rc(const std::string& command);
 
 }  // namespace qs

@@ -14,8 +14,10 @@
 #include "platform/child_process.h"
 #include "platform/random_text.h"
 #include "playback/playlist.h"
+#include "playback/server_folder.h"
 #include "playback/stream_port.h"
 #include "playback/vlc_commands.h"
+#include "playback/vlc_options.h"
 #include "playback/vlc_status.h"
 #include "util/log.h"
 #include "util/settings.h"
@@ -47,6 +49,8 @@ constexpr std::chrono::seconds vlc_ready_limit{20};
 constexpr int ready_probe_seconds = 1;
 constexpr std::chrono::milliseconds ready_probe_pause{10};
 constexpr std::chrono::seconds vlc_stop_grace{3};
+// VLC's options file, in the server's private folder.
+constexpr const char* vlc_options_file_name = "vlc-options";
 
 qs_vlc_slot& vlc_slot() {
     static qs_vlc_slot& slot = find_process_slot("qs_process_vlc_slot", qs_process_vlc_slot);
@@ -75,7 +79,7 @@ int port_from_environment(const char* name, int fallback) {
     return port > 0 && port < 65536 ? static_cast<int>(port) : fallback;
 }
 
-// The arguments as one line for the log, the password masked.
+// The arguments as one line for the log, a password the options give masked.
 std::string logged_arguments(const std::vector<std::string>& arguments) {
     std::string line;
     bool secret_next = false;
@@ -137,13 +141,23 @@ vlc_start_outcome launch_vlc() {
     std::string program = read_setting(settings_file, "VLC", "Path", "/usr/bin/vlc");
     std::string options = read_setting(settings_file, "VLC", "Options", "");
     bool visible = read_setting(settings_file, "VLC", "Visible", "1") == "1";
-    auto arguments = vlc_arguments(options, visible, vlc_http_password(),
-                                   std::filesystem::absolute("http_vlc").string());
+    // A VLC the program closes at its stop ends with it whatever the stop.
+    bool tied = read_setting(settings_file, "Settings", "CloseVLCOnQuit", "1") == "1";
+    const std::string folder = get_server_temp_dir();
+    const std::string options_file = folder + vlc_options_file_name;
+    if (folder.empty() || !write_vlc_options_file(options_file, vlc_http_password())) {
+        write_log(log_error, "VLC n'a pas pu être démarré : son fichier d'options %s n'a pas pu être écrit",
+                  options_file.c_str());
+        return vlc_start_outcome::failed;
+    }
+    auto arguments = vlc_arguments(options, visible, std::filesystem::absolute("http_vlc").string(),
+                                   vlc_rc_socket_path(), options_file);
     write_log(log_info, "Démarrage de VLC: %s %s", program.c_str(), logged_arguments(arguments).c_str());
 
     int error = 0;
-    pid_t pid = spawn_process(program, arguments,
-                              {std::string(vlc_playlist_variable) + "=" + get_playlist_path()}, &error);
+    const std::vector<std::string> environment = {std::string(vlc_playlist_variable) + "=" + get_playlist_path()};
+    pid_t pid = tied ? spawn_tied_process(program, arguments, environment, &error)
+                     : spawn_process(program, arguments, environment, &error);
     if (pid == 0) {
         write_log(log_error, "VLC n'a pas pu être démarré (%s) : %s", program.c_str(),
                   start_failure_reason(error).c_str());
@@ -206,7 +220,8 @@ void run_start_thread(const std::string& mrl) {
 }  // namespace
 
 int vlc_http_port() { return port_from_environment("QS_VLC_HTTP_PORT", 8081); }
-int vlc_rc_port() { return port_from_environment("QS_VLC_RC_PORT", 8082); }
+
+std::string vlc_rc_socket_path() { return get_server_temp_dir() + "vlc-rc"; }
 
 std::string vlc_page_url(const std::string& page) {
     return "http://127.0.0.1:" + std::to_string(vlc_http_port()) + "/" + page;
@@ -223,14 +238,18 @@ void ensure_vlc_http_password() {
     write_setting(settings_file, "VLC", "HttpPassword", secret);
 }
 
-std::vector<std::string> vlc_arguments(const std::string& options, bool visible,
-                                       const std::string& password, const std::string& page_folder) {
-    std::vector<std::string> arguments;
-    if (!visible) arguments.insert(arguments.end(), {"-I", "dummy"});
+std::vector<std::string> vlc_arguments(const std::string& options, bool visible, const std::string& page_folder,
+                                       const std::string& rc_socket, const std::string& options_file) {
+    // Shown, VLC's window, or no interface where it cannot open one: VLC's
+    // own fallback, a command line on its standard input, would read the end
+    // of /dev/null and quit.
+    std::vector<std::string> arguments = {"-I", visible ? "qt,dummy" : "dummy"};
+    // "oldrc" is VLC 3's RC interface that takes a socket; it wants a
+    // terminal unless told that its input is one.
     arguments.insert(arguments.end(),
-                     {"--extraintf", "http:rc", "--http-host", "127.0.0.1", "--http-port",
-                      std::to_string(vlc_http_port()), "--http-password", password, "--http-src",
-                      page_folder, "--rc-host", "127.0.0.1:" + std::to_string(vlc_rc_port())});
+                     {"--extraintf", "http:oldrc", "--http-host", "127.0.0.1", "--http-port",
+                      std::to_string(vlc_http_port()), "--http-src", page_folder, "--rc-fake-tty", "--rc-unix",
+                      rc_socket, "--config", options_file});
     std::vector<std::string> words = split_command_words(options);
     move_stream_port(words);
     for (auto& word : words) arguments.push_back(std::move(word));

@@ -11,12 +11,15 @@
 
 namespace qs {
 
-// Ports of VLC's HTTP and RC interfaces: QS_VLC_HTTP_PORT and QS_VLC_RC_PORT
-// from the environment, else 8081 and 8082.
+// Port of VLC's HTTP interface: QS_VLC_HTTP_PORT from the environment, else
+// 8081.
 int vlc_http_port();
-int vlc_rc_port();
 // "http://127.0.0.1:<http port>/" followed by the page.
 std::string vlc_page_url(const std::string& page);
+// VLC's RC interface: a socket in the server's private folder
+// (get_server_temp_dir), which no other user can reach. On TCP, any local
+// user could make VLC write files as the server's user.
+std::string vlc_rc_socket_path();
 
 // VLC/HttpPassword, the secret of VLC's HTTP interface ("" when unset).
 std::string vlc_http_password();
@@ -28,11 +31,13 @@ void ensure_vlc_http_password();
 // of our own playlist file.
 constexpr const char* vlc_playlist_variable = "QS_PLAYLIST_FILE";
 
-// VLC's arguments (after the program): interfaces, both bound to 127.0.0.1,
-// our page folder, the password, then the options split into words.
-std::vector<std::string> vlc_arguments(const std::string& options, bool visible,
-                                       const std::string& password,
-                                       const std::string& page_folder);
+// VLC's arguments (after the program): its window when visible (no interface
+// when it cannot open one), the HTTP interface on 127.0.0.1
+// serving our page folder, the RC interface on its socket, VLC's options file
+// (vlc_options.h: it holds the HTTP password, so nothing secret is on the
+// command line), then the configured options split into words.
+std::vector<std::string> vlc_arguments(const std::string& options, bool visible, const std::string& page_folder,
+                                       const std::string& rc_socket, const std::string& options_file);
 
 // Process id of the program's VLC, whichever module started it; 0 when none.
 int64_t vlc_process_id();
@@ -46,7 +51,9 @@ enum class vlc_start_outcome {
 // Makes sure a VLC is there to take commands. The program's VLC is kept while
 // it runs; else a VLC answering with our password (one left running by an
 // earlier run of the program) is used; else VLC is started and waited for
-// (bounded) until its status page answers. A module that finds a start under
+// (bounded) until its status page answers. A VLC started here ends with the
+// program however the program ends (spawn_tied_process), unless
+// Settings/CloseVLCOnQuit asks that it stay after the program quits. A module that finds a start under
 // way waits for it instead of starting another.
 vlc_start_outcome ensure_vlc_running();
 

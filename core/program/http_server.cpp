@@ -64,6 +64,9 @@ void announce_address() {
 
 }  // namespace
 
+http_server::http_server() = default;
+http_server::~http_server() = default;
+
 bool http_server::keep_running() { return !quit_requested; }
 
 void http_server::fatal_exit(const std::string& message) {
@@ -78,13 +81,18 @@ void http_server::fatal_exit(const std::string& message) {
 void http_server::run_server() {
     server_port = port_from_environment(server_port);
     host_name = get_host_name();
+    check_server_config();
+    // The port before the log: a second start in this folder fails here,
+    // before it could empty the running server's log.
+    open_listener();
     try {
         open_log(log_file_name, false);
     } catch (const estream& error) {
         std::fprintf(stderr, "Quillstream: cannot open %s: %s\n", log_file_name, error.what());
         std::_Exit(2);
     }
-    check_server_config();
+    write_log(log_warning, "Démarré sur le port port=%d, répertoire=%s", server_port, content_root.c_str());
+    check_settings_file();
     ensure_vlc_http_password();
     open_vlc_starts();
     load_plugins();
@@ -109,7 +117,18 @@ void http_server::check_server_config() {
         fatal_exit("Document root directory not found");
     if (server_port < 1) fatal_exit("Invalid port number");
     if (client_limit < 1) fatal_exit("Invalid maximum number of clients");
-    check_settings_file();
+}
+
+void http_server::open_listener() {
+    if (listener_) return;
+    listener_ = std::make_unique<tcp_listener>();
+    try {
+        listener_->bind_all(server_port);
+        // Binding and listening happen here.
+        listener_->poll(0);
+    } catch (const estream& error) {
+        fatal_exit(std::string("Server socket error: ") + error.what());
+    }
 }
 
 void http_server::check_settings_file() {
@@ -136,14 +155,10 @@ void http_server::check_settings_file() {
 }
 
 void http_server::serve_clients() {
-    tcp_listener listener;
+    open_listener();
+    tcp_listener& listener = *listener_;
     connection_threads.reserve(2 * client_limit);
     try {
-        listener.bind_all(server_port);
-        write_log(log_warning, "Démarré sur le port port=%d, répertoire=%s", server_port,
-                  content_root.c_str());
-        // Binding happens here, so a busy port fails after the start-up line.
-        listener.poll(0);
         server_start_time = now_utc();
         announce_address();
         while (keep_running()) {
@@ -174,6 +189,7 @@ void http_server::serve_clients() {
         fatal_exit(std::string("Server socket error: ") + error.what());
     }
     listener.close();
+    listener_.reset();
     // A page waiting for a VLC that does not come up gives up now, so that
     // its connection can end.
     close_vlc_starts();

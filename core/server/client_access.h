@@ -16,7 +16,10 @@ bool is_allowed_client(const ipaddress& client);
 // with 24 bits).
 std::string authip_line_for(const std::string& address, int prefix_bits);
 
-// The lines a refused client leaves in the log.
+// The lines a refused client leaves in the log: the refusal and its response
+// code 1. An address gets them at most once a second, so a flood of
+// connections cannot flood the log; the refusals in between are counted, and
+// its next line says how many there were since the line before.
 void log_refused_client(const std::string& address);
 
 // The one line of a connection that ended, was reset or stayed silent before

@@ -19,8 +19,7 @@ struct playlist_item {
 
 // One line of our playlist page: "<id>..</id><media>..</media><uri>..</uri>".
 playlist_item read_item(std::string_view line) {
-    return {text_between(line, "<id>", "</id>"), text_between(line, "<media>", "</media>"),
-            text_between(line, "<uri>", "</uri>")};
+    return {vlc_page_value(line, "id"), vlc_page_value(line, "media"), vlc_page_value(line, "uri")};
 }
 
 }  // namespace

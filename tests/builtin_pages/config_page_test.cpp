@@ -46,14 +46,14 @@ TEST_F(config_page, saves_with_the_token_of_a_rendered_page_and_says_so) {
     std::string token = page_token();
     // What a browser sends for "100%41+1 2", "a b+c" and "%41": each value is
     // decoded once, not twice.
-    page_answer answer = get("/config?token=" + token + "&QS_VLC_Options=a+b%2Bc&QS_Images_SlideshowDelay=%2541"
+    page_answer answer = get("/config?token=" + token + "&QS_DVD_Language=a+b%2Bc&QS_Images_SlideshowDelay=%2541"
                              "&QS_VLC_WindowName=100%2541%2B1+2&QS_NoSection=1&other=2",
                              "localhost");
     EXPECT_EQ(answer.status, 200);
     EXPECT_NE(answer.body.find("<body bgcolor=\"#0b1a33\" text=\"#ffffff\">\n<p><b>Configuration enregistrée.</b></p>"),
               std::string::npos)
         << answer.body;
-    EXPECT_EQ(setting("VLC", "Options"), "a b+c");
+    EXPECT_EQ(setting("DVD", "Language"), "a b+c");
     EXPECT_EQ(setting("Images", "SlideshowDelay"), "%41");
     EXPECT_EQ(setting("VLC", "WindowName"), "100%41+1 2");
     EXPECT_NE(answer.body.find("name=\"QS_VLC_WindowName\" value=\"100%41+1 2\""), std::string::npos);
@@ -184,6 +184,66 @@ TEST_F(config_page, vlc_path_changes_only_to_a_program_no_other_user_can_replace
     // back unchanged saves.
     set("VLC", "Path", in_shared);
     page_answer answer = get("/config?token=" + page_token() + "&QS_VLC_Path=" + url_encode(in_shared), "localhost");
+    EXPECT_NE(answer.body.find("Configuration enregistrée."), std::string::npos) << answer.body;
+}
+
+// Any local user reaches this page: a value that lands on VLC's command line
+// (--http-src made VLC run a user's own scripts), in a playlist line or in a
+// path changes only within its allow-list, and the page says what is allowed.
+TEST_F(config_page, values_for_command_lines_playlists_and_paths_change_only_within_their_allow_list) {
+    folder().make_dir("skins/other");
+    struct row {
+        const char* key;  // QS_<section>_<key>
+        std::string value;
+        const char* says;  // "" when saved
+    };
+    const row rows[] = {
+        {"VLC_Options", "--http-src /tmp/evil", "« --http-src » n'est pas permis."},
+        {"VLC_Options", "--sout-standard-access=file --sout-standard-mux=ts --sout-standard-dst=/home/u/.profile",
+         "« --sout-standard-access=file » n'est pas permis."},
+        {"VLC_Options", "--sout-standard-dst=Quillstream.xml", "sans --sout-standard-access"},
+        {"VLC_Options", "--sout=#std{access=file,dst=/tmp/x}", "n'est pas permis."},
+        {"VLC_Options", "--sout-standard-access=http --extraintf=telnet", "« --extraintf=telnet »"},
+        {"VLC_Options", "--sout-standard-access=udp --sout-standard-dst=../x", "« --sout-standard-dst=../x »"},
+        {"VLC_Options", "--sout-standard-access=udp --sout-standard-mux=ts --sout-standard-dst=192.168.1.20:1234", ""},
+        {"VLC_Options", "--sout-standard-access http --sout-standard-mux ts --sout-standard-dst [::]:8083/tv "
+                        "--sout-keep --ttl=4 --sout-mux-caching=1500", ""},
+        {"VLC_VideoFlags", "#EXTVLCOPT:demuxdump-file=/home/u/.profile", "seules des lignes"},
+        {"VLC_AudioFlags", "/home/u/other.mp3", "seules des lignes"},
+        {"VLC_ImageFlags", "#EXTVLCOPT:sout-transcode-vfilter=a:b", "seules des lignes"},
+        {"VLC_VideoFlags", "#EXTVLCOPT:sout-transcode-fps=25\r\n#EXTVLCOPT:sout-transcode-threads=2", ""},
+        {"VLC_VideoBitrate", "4800\n#EXTVLCOPT:demux=dump", "un nombre entier est attendu."},
+        {"VLC_ImageWidth", "1280", ""},
+        {"VLC_HttpPassword", "known", "Quillstream le choisit lui-même"},
+        {"Appearance_Skin", "../../tmp", "n'est pas un dossier de skins."},
+        {"Appearance_Skin", "other", ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.key) + "=" + r.value);
+        const std::string key = r.key, section = key.substr(0, key.find('_')), name = key.substr(key.find('_') + 1);
+        const std::string before = setting(section.c_str(), name.c_str());
+        page_answer answer = get("/config?token=" + page_token() + "&QS_" + key + "=" + url_encode(r.value) +
+                                 "&QS_VLC_Loop=0", "localhost");
+        if (*r.says) {
+            EXPECT_NE(answer.body.find(r.says), std::string::npos) << answer.body;
+            EXPECT_EQ(setting(section.c_str(), name.c_str()), before);
+        } else {
+            EXPECT_NE(answer.body.find("Configuration enregistrée."), std::string::npos) << answer.body;
+            EXPECT_EQ(setting(section.c_str(), name.c_str()), r.value);
+        }
+        EXPECT_EQ(setting("VLC", "Loop"), "0");
+    }
+    // The page names what it allows.
+    page_answer answer = get("/config?token=" + page_token() + "&QS_VLC_Options=--fullscreen", "localhost");
+    EXPECT_NE(answer.body.find("seules les options de sortie du flux sont permises : --sout-standard-access=http ou "
+                               "udp"),
+              std::string::npos)
+        << answer.body;
+    // The settings file stays free to say anything; sent back unchanged, it saves.
+    set("VLC", "Options", "--fullscreen --sout-standard-access=file --sout-standard-dst=/srv/tv.ts");
+    answer = get("/config?token=" + page_token() + "&QS_VLC_Options=" +
+                     url_encode("--fullscreen --sout-standard-access=file --sout-standard-dst=/srv/tv.ts"),
+                 "localhost");
     EXPECT_NE(answer.body.find("Configuration enregistrée."), std::string::npos) << answer.body;
 }
 

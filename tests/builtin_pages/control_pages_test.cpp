@@ -41,8 +41,8 @@ TEST_F(control_pages, dvd_steps_chapters_over_rc_and_sends_no_http_command) {
     playing("DVD", "dvdsimple:///dev/sr0#1", 1, 1, 1);
     get("/control?previous", "localhost", "Referer: http://localhost/play.html\r\n");
     get("/control?next", "localhost", "Referer: http://localhost/play.html\r\n");
-    EXPECT_TRUE(eventually([this] { return rc.lines().size() == 2; }));
-    EXPECT_EQ(rc.lines(), (std::vector<std::string>{"chapter_p", "chapter_n"}));
+    EXPECT_TRUE(eventually([this] { return rc->lines().size() == 2; }));
+    EXPECT_EQ(rc->lines(), (std::vector<std::string>{"chapter_p", "chapter_n"}));
     EXPECT_TRUE(commands().empty());
 }
 

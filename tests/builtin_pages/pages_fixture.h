@@ -1,82 +1,23 @@
 #pragma once
 // The real server on a free port in a program folder of its own (the default
 // skin copied in), with a fake VLC: a fake HTTP server for VLC's pages that
-// records every command, and a listener that records RC lines.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+// records every command, and a socket that records RC lines.
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "net/tools_secret.h"
+#include "playback/vlc_process.h"
 #include "server/server_harness.h"
 #include "support/fake_http_server.h"
+#include "support/fake_rc_socket.h"
 #include "util/settings.h"
 #include "util/url.h"
 
 namespace qs::test {
 
 namespace fs = std::filesystem;
-
-// Accepts connections on 127.0.0.1 and keeps every line it reads.
-class rc_listener {
-public:
-    rc_listener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 8);
-        socklen_t size = sizeof address;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { run(); });
-    }
-    ~rc_listener() {
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-    int port() const { return port_; }
-    std::vector<std::string> lines() const {
-        std::lock_guard guard(lock_);
-        return lines_;
-    }
-
-private:
-    void run() {
-        while (true) {
-            int client = ::accept(fd_, nullptr, nullptr);
-            if (client < 0) return;
-            std::string text;
-            char buffer[256];
-            ssize_t n;
-            while ((n = ::recv(client, buffer, sizeof buffer, 0)) > 0) {
-                text.append(buffer, size_t(n));
-                size_t end;
-                while ((end = text.find("\r\n")) != std::string::npos) {
-                    std::lock_guard guard(lock_);
-                    lines_.push_back(text.substr(0, end));
-                    text.erase(0, end + 2);
-                }
-            }
-            ::close(client);
-        }
-    }
-
-    int fd_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    mutable std::mutex lock_;
-    std::vector<std::string> lines_;
-};
 
 struct page_answer {
     int status = 0;
@@ -88,10 +29,10 @@ class pages_fixture : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("QS_VLC_HTTP_PORT", std::to_string(vlc.port()).c_str(), 1);
-        setenv("QS_VLC_RC_PORT", std::to_string(rc.port()).c_str(), 1);
         server = std::make_unique<running_server>();
         fs::copy(fs::path(QS_SOURCE_DIR) / "skins", folder().path("skins"), fs::copy_options::recursive);
         setenv("TMPDIR", folder().make_dir("tmp").c_str(), 1);
+        rc = std::make_unique<fake_rc_socket>(vlc_rc_socket_path());
         set("VLC", "SmartPlaylists", "0");
         set("Settings", "CloseVLCOnQuit", "0");
         set("Appearance", "Background", "0");
@@ -101,6 +42,7 @@ protected:
 
     void TearDown() override {
         server.reset();
+        rc.reset();
         unsetenv("TMPDIR");
     }
 
@@ -147,7 +89,7 @@ protected:
     }
 
     fake_http_server vlc;
-    rc_listener rc;
+    std::unique_ptr<fake_rc_socket> rc;
     std::unique_ptr<running_server> server;
 };
 

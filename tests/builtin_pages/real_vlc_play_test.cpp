@@ -26,7 +26,6 @@ protected:
         pages_fixture::SetUp();
         // The real VLC in place of the fake one.
         setenv("QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
-        setenv("QS_VLC_RC_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
         fs::copy(fs::path(QS_SOURCE_DIR) / "http_vlc", folder().path("http_vlc"));
         set("VLC", "Path", vlc_program);
         set("VLC", "Visible", "0");

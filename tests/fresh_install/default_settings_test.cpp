@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "pages/config_rules.h"
 #include "playback/media_kinds.h"
 #include "playback/vlc_process.h"
 #include "support/current_folder.h"
@@ -52,9 +53,11 @@ TEST(DefaultSettings, ListTodaysFilesAndStreamWhereABoxCanConnect) {
     for (const char* picture : {"a.png", "a.webp", "a.jpg"}) EXPECT_EQ(get_media_kind(picture), media_image) << picture;
 
     unsetenv("QS_VLC_STREAM_PORT");
-    auto words = vlc_arguments(read_setting(settings_file, "VLC", "Options", ""), true, "pw", "/h");
+    auto words = vlc_arguments(read_setting(settings_file, "VLC", "Options", ""), true, "/h", "/rc", "/options");
     for (const char* word : {"--sout-standard-access=http", "--sout-standard-mux=ts", "--sout-standard-dst=0.0.0.0:8083/"})
         EXPECT_NE(std::find(words.begin(), words.end(), word), words.end()) << word;
+    // The settings page takes them back as they are.
+    EXPECT_EQ(why_setting_refused("VLC", "Options", read_setting(settings_file, "VLC", "Options", "")), "");
 
     setting_element_list allowed;
     read_setting_elements(settings_file, "Security", "AuthIP", allowed);

@@ -102,7 +102,6 @@ protected:
         ASSERT_TRUE(program.start({{"HOME", home},
                                    {"TMPDIR", program.folder.make_dir("tmp")},
                                    {"QS_VLC_HTTP_PORT", std::to_string(vlc_port)},
-                                   {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
                                    {"QS_VLC_STREAM_PORT", std::to_string(stream_port)}}));
     }
 

@@ -6,6 +6,7 @@
 #include "net/http_client.h"
 #include "net/tools_secret.h"
 #include "support/fake_http_server.h"
+#include "support/scoped_env.h"
 
 using namespace std::chrono_literals;
 using qs::test::fake_http_server;
@@ -109,4 +110,32 @@ TEST(SendToolsCommand, CallsTheLocalToolsPageOnTheConfiguredPortWithTheProgramsS
     ::setenv("QS_HTTP_PORT", std::to_string(qs::test::unused_tcp_port()).c_str(), 1);
     EXPECT_EQ(qs::send_tools_command("put_skin_background", nullptr, 0), 0);
     ::unsetenv("QS_HTTP_PORT");
+}
+
+// A proxy of the environment (common on company networks) that never answers:
+// calls to this machine (our VLC, our /tools page) never wait for it, while
+// outside sites still go through the proxy the user set.
+TEST(ProxyOfTheEnvironment, IsNeverUsedForThisMachineButStillForOutsideSites) {
+    fake_http_server black_hole;
+    black_hole.set_fallback(fake_response(200, "").after(1h));
+    fake_http_server page;
+    page.on("/status.html", fake_response(200, "<status/>"));
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(black_hole.port());
+    qs::test::scoped_env http_proxy("http_proxy", proxy), all_proxy("ALL_PROXY", proxy),
+        no_proxy("no_proxy", "");
+    const std::string port = std::to_string(page.port());
+    for (const std::string url : {"http://127.0.0.1:" + port + "/status.html", "http://localhost:" + port + "/status.html",
+                                  "http://LocalHost:" + port + "/status.html"}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(qs::fetch_url(url, 5), "<status/>");
+        EXPECT_TRUE(qs::touch_url(url, 5));
+    }
+    EXPECT_EQ(black_hole.connection_count(), 0);
+
+    fake_http_server outside_proxy;
+    outside_proxy.set_fallback(fake_response(200, "through the proxy"));
+    qs::test::scoped_env through("http_proxy", "http://127.0.0.1:" + std::to_string(outside_proxy.port()));
+    EXPECT_EQ(qs::fetch_url("http://weather.example/today", 5), "through the proxy");
+    ASSERT_EQ(outside_proxy.request_count(), 1u);
+    EXPECT_EQ(outside_proxy.requests()[0].target, "http://weather.example/today");
 }

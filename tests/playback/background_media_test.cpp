@@ -192,8 +192,7 @@ protected:
                              "<Quillstream><Appearance><Background>1</Background></Appearance>"
                              "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
                              "</Quillstream>");
-        ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())},
-                                   {"QS_VLC_RC_PORT", std::to_string(test::unused_tcp_port())}}));
+        ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())}}));
     }
 
     test::fake_http_server vlc;

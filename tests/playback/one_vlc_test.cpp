@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,14 +31,13 @@ size_t count_of(const std::string& text, const std::string& part) {
 
 // Starts the program with the skin's background shown on every menu page and
 // the stand-in as its VLC ("silent": one that never answers).
-void start_program(staged_program& program, const std::string& vlc_mode = "") {
+void start_program(staged_program& program, const std::string& vlc_mode = "", const std::string& settings = "") {
     program.folder.make_dir("media");
     program.folder.write("Quillstream.xml",
-                         "<Quillstream><Appearance><Background>1</Background></Appearance>"
-                         "<VLC><Path>" QS_FAKE_VLC "</Path><HttpPassword>secret</HttpPassword></VLC></Quillstream>");
+                         "<Quillstream><Appearance><Background>1</Background></Appearance>" + settings +
+                             "<VLC><Path>" QS_FAKE_VLC "</Path><HttpPassword>secret</HttpPassword></VLC></Quillstream>");
     std::map<std::string, std::string> environment = {
         {"QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port())},
-        {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
     };
     if (!vlc_mode.empty()) environment["QS_FAKE_VLC_MODE"] = vlc_mode;
     ASSERT_TRUE(program.start(environment));
@@ -85,6 +86,40 @@ TEST(OneVlc, VlcThatNeverAnswersDoesNotDelayTheQuit) {
     EXPECT_LT(steady::now() - asked, 2500ms);
     view.join();
     EXPECT_FALSE(process_is_running(vlc));
+}
+
+// A program killed outright (SIGKILL, the out-of-memory killer) left its VLC
+// running for ever, out of anyone's reach: VLC now ends with it.
+TEST(OneVlc, KilledProgramTakesItsVlcAlong) {
+    if (::geteuid() == 0) GTEST_SKIP() << "VLC refuses root: run as user quillstream (scripts/test.sh does)";
+    if (!std::filesystem::exists("/usr/bin/vlc")) GTEST_SKIP() << "no VLC";
+    staged_program program;
+    const std::string film = program.folder.write("media/film.avi", "not much of a film");
+    program.write_settings("<VLC><Path>/usr/bin/vlc</Path><Visible>0</Visible>"
+                           "<Options>--quiet --aout dummy</Options></VLC>");
+    ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port())},
+                               {"TMPDIR", program.folder.make_dir("tmp")}}));
+    program.get("/play?" + url_encode(film));
+    ASSERT_TRUE(eventually([&program] { return program.child_processes("vlc").size() == 1; }, 20000ms));
+    const pid_t vlc = program.child_processes("vlc")[0];
+
+    ASSERT_TRUE(program.stop(SIGKILL));
+    EXPECT_TRUE(eventually([vlc] { return !process_is_running(vlc); }, 10000ms)) << "VLC outlived the program";
+    ::kill(vlc, SIGKILL);
+}
+
+// Settings/CloseVLCOnQuit "0" asks that VLC stay once the program is gone:
+// that VLC is left as before, whatever ended the program.
+TEST(OneVlc, VlcAskedToStayOutlivesEvenAKilledProgram) {
+    staged_program program;
+    start_program(program, "", "<Settings><CloseVLCOnQuit>0</CloseVLCOnQuit></Settings>");
+    program.get("/skin/home.tpl");
+    ASSERT_EQ(program.child_processes().size(), 1u);
+    const pid_t vlc = program.child_processes()[0];
+    ASSERT_TRUE(program.stop(SIGKILL));
+    // A tied VLC is sent its end as the program dies: it would be gone by now.
+    EXPECT_FALSE(eventually([vlc] { return !process_is_running(vlc); }, 2000ms));
+    ::kill(vlc, SIGKILL);
 }
 
 }  // namespace

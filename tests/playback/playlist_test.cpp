@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "playback/playlist.h"
 #include "program_folder.h"
+#include "support/scoped_env.h"
 #include "support/temp_folder.h"
 #include "util/log.h"
 
@@ -63,11 +64,17 @@ const std::string stereo = "#EXTVLCOPT:sout-transcode-channels=2";
 const lines fixed_video = lines{sout, mp2v, vb} + fitted("16:9") + lines{ab, mpga, rate, stereo};
 const lines fixed_audio = {sout, ab, mpga, rate, stereo};
 
-TEST(Playlist, EmptyListWritesOnlyTheHeaderInThePrivateTempFolder) {
+// Each server (each port) has its own playlist, in a folder of this user only.
+TEST(Playlist, EmptyListWritesOnlyTheHeaderInTheServersPrivateFolder) {
     test::set_settings({});
-    const std::string file = build_playlist({});
-    EXPECT_EQ(file, get_temp_dir() + "quillstream.m3u");
-    EXPECT_EQ(read_file(file), "#EXTM3U\r\n");
+    for (const char* port : {"18123", "18124"}) {
+        test::scoped_env server_port("QS_HTTP_PORT", port);
+        const std::string file = build_playlist({});
+        const std::string folder = get_temp_dir() + "server-" + port;
+        EXPECT_EQ(file, folder + "/quillstream.m3u");
+        EXPECT_EQ(read_file(file), "#EXTM3U\r\n");
+        EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+    }
 }
 
 // Every probed case, with the optical output off and on, smart playlists on;

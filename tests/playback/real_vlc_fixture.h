@@ -23,7 +23,6 @@ protected:
                             "(scripts/test.sh runs every test as user quillstream)";
         if (!std::filesystem::exists(vlc_program)) GTEST_SKIP() << "no VLC at " << vlc_program;
         setenv("QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
-        setenv("QS_VLC_RC_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
         std::filesystem::copy(std::filesystem::path(QS_SOURCE_DIR) / "http_vlc", folder.path("http_vlc"));
         set("VLC", "Path", vlc_program);
         set("VLC", "Visible", "0");

@@ -1,11 +1,15 @@
 // A real VLC on free ports, steered through our page set.
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 
 #include "base/decimal.h"
+#include "net/http_client.h"
 #include "platform/child_process.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
@@ -120,6 +124,60 @@ TEST_F(real_vlc, StartsPlaysReportsStepsPausesStopsAndShutsDown) {
     EXPECT_TRUE(run_vlc_command_http("shutdown"));
     EXPECT_EQ(vlc_process_id(), 0);
     EXPECT_NE(::kill(static_cast<pid_t>(pid), 0), 0);
+}
+
+// The TCP ports the process listens on, from /proc.
+std::vector<int> listening_tcp_ports(int64_t pid) {
+    std::set<std::string> sockets;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(fd.path(), error).string();
+        if (target.rfind("socket:[", 0) == 0) sockets.insert(target.substr(8, target.size() - 9));
+    }
+    std::vector<int> ports;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line);  // heading
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            if (state == "0A" && sockets.count(inode))
+                ports.push_back(int(std::stoul(local.substr(local.find(':') + 1), nullptr, 16)));
+        }
+    }
+    return ports;
+}
+
+// Any local user could read VLC's password in /proc and send RC commands
+// that make VLC write files as the server's user: the password is in the
+// private options file, RC on a socket in the private folder.
+TEST_F(real_vlc, LocalUsersFindNeitherThePasswordNorAnRcPort) {
+    start_vlc("");
+    wait_vlc_start_threads();
+    const int64_t pid = vlc_process_id();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_for_vlc(20s, pid)) << "VLC's HTTP interface never answered";
+
+    std::string command_line = temp_folder::read("/proc/" + std::to_string(pid) + "/cmdline");
+    std::replace(command_line.begin(), command_line.end(), '\0', ' ');
+    EXPECT_NE(command_line.find("--rc-unix " + vlc_rc_socket_path()), std::string::npos) << command_line;
+    EXPECT_EQ(command_line.find(vlc_http_password()), std::string::npos) << command_line;
+    EXPECT_EQ(command_line.find("http-password"), std::string::npos) << command_line;
+    long status = 0;
+    qs::http_answer refused;
+    fetch_url(vlc_page_url("status.html"), 3, ":wrong", &refused);
+    EXPECT_EQ(refused.status, 401);
+    fetch_vlc_page("status.html", 3, &status);
+    EXPECT_EQ(status, 200);
+
+    EXPECT_EQ(listening_tcp_ports(pid), std::vector<int>{vlc_http_port()});
+    // The socket's folder is this user's alone; VLC takes commands there.
+    const std::string socket_folder = fs::path(vlc_rc_socket_path()).parent_path();
+    EXPECT_EQ(fs::status(socket_folder).permissions(), fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_socket(vlc_rc_socket_path()));
+    EXPECT_TRUE(run_vlc_command_rc("pause"));
 }
 
 TEST_F(real_vlc, OwnPlaylistIsTranscodedButAUsersSoutLineIsNot) {

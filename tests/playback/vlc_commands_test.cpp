@@ -1,14 +1,10 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <csignal>
 
 #include "base/errors.h"
 #include "platform/child_process.h"
 #include "playback/vlc_commands.h"
+#include "support/fake_rc_socket.h"
 #include "vlc_fixture.h"
 
 namespace qs::test {
@@ -84,54 +80,12 @@ TEST_F(vlc_commands, OnlyTheExactWordsCloseAndShutdownEndVlc) {
     EXPECT_FALSE(process_ended(pid));
 }
 
-// Accepts one connection on 127.0.0.1, optionally greets like VLC's RC
-// interface, and keeps every byte until the peer closes.
-class fake_rc_listener {
-public:
-    explicit fake_rc_listener(std::string greeting) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd_, 1);
-        socklen_t size = sizeof a;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size);
-        port = ntohs(a.sin_port);
-        thread_ = std::thread([this, greeting] {
-            int c = ::accept(fd_, nullptr, nullptr);
-            if (c < 0) return;
-            ::send(c, greeting.data(), greeting.size(), MSG_NOSIGNAL);
-            char buffer[256];
-            ssize_t n;
-            while ((n = ::recv(c, buffer, sizeof buffer, 0)) > 0) received.append(buffer, n);
-            ::close(c);
-        });
-    }
-    ~fake_rc_listener() {
-        ::shutdown(fd_, SHUT_RDWR);
-        if (thread_.joinable()) thread_.join();
-        ::close(fd_);
-    }
-    std::string wait_received() {
-        thread_.join();
-        return received;
-    }
-
-    int port = 0;
-    std::string received;
-
-private:
-    int fd_ = -1;
-    std::thread thread_;
-};
-
 TEST_F(vlc_commands, RcSendsExactlyTheLineThenCloses) {
-    for (std::string greeting : {"", "VLC media player 3.0\r\nCommand Line Interface initialized.\r\n> "}) {
-        fake_rc_listener rc(greeting);
-        setenv("QS_VLC_RC_PORT", std::to_string(rc.port).c_str(), 1);
+    for (std::string greeting : {"", "VLC media player 3.0\r\nRemote control interface initialized.\r\n> "}) {
+        fake_rc_socket rc(vlc_rc_socket_path(), greeting);
         EXPECT_TRUE(run_vlc_command_rc("chapter_n"));
-        EXPECT_EQ(rc.wait_received(), "chapter_n\r\n");
+        ASSERT_TRUE(rc.wait_for_connections(1));
+        EXPECT_EQ(rc.received(), (std::vector<std::string>{"chapter_n\r\n"}));
     }
 }
 

@@ -26,7 +26,6 @@ protected:
         std::filesystem::current_path(folder.path());
         setenv("TMPDIR", folder.make_dir("tmp").c_str(), 1);
         setenv("QS_VLC_HTTP_PORT", std::to_string(vlc.port()).c_str(), 1);
-        setenv("QS_VLC_RC_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
         set("VLC", "HttpPassword", "secret");
         open_vlc_starts();
         cancel_background_stop();

@@ -3,6 +3,9 @@
 
 #include "platform/child_process.h"
 #include "playback/playlist.h"
+#include "playback/server_folder.h"
+#include "playback/vlc_options.h"
+#include "support/scoped_env.h"
 #include "util/log.h"
 #include "vlc_fixture.h"
 
@@ -31,18 +34,22 @@ TEST(split_command_words, SplitsLikeAShellWithoutExpanding) {
     for (const auto& c : cases) EXPECT_EQ(split_command_words(c.text), c.words) << c.text;
 }
 
-TEST_F(vlc_process_start, ArgumentsBindBothInterfacesToLoopbackWithOurPassword) {
+// HTTP on loopback, RC on a socket of the server's private folder, and the
+// password in the options file: nothing on the command line, which every
+// local user can read, opens VLC to them.
+TEST_F(vlc_process_start, ArgumentsKeepBothInterfacesPrivateAndNoPasswordOnTheCommandLine) {
     setenv("QS_VLC_HTTP_PORT", "18181", 1);
-    setenv("QS_VLC_RC_PORT", "18182", 1);
-    EXPECT_EQ(vlc_arguments("--fullscreen --x \"a b\"", false, "pw", "/opt/q/http_vlc"),
-              (std::vector<std::string>{"-I", "dummy", "--extraintf", "http:rc", "--http-host", "127.0.0.1",
-                                        "--http-port", "18181", "--http-password", "pw", "--http-src",
-                                        "/opt/q/http_vlc", "--rc-host", "127.0.0.1:18182", "--fullscreen",
-                                        "--x", "a b"}));
-    // Visible: VLC's own interface, no dummy.
-    auto visible = vlc_arguments("", true, "pw", "/opt/q/http_vlc");
-    EXPECT_EQ(visible.front(), "--extraintf");
-    EXPECT_EQ(visible.size(), 12u);
+    EXPECT_EQ(vlc_arguments("--fullscreen --x \"a b\"", false, "/opt/q/http_vlc", "/tmp/q/vlc-rc", "/tmp/q/vlc-options"),
+              (std::vector<std::string>{"-I", "dummy", "--extraintf", "http:oldrc", "--http-host", "127.0.0.1",
+                                        "--http-port", "18181", "--http-src", "/opt/q/http_vlc", "--rc-fake-tty",
+                                        "--rc-unix", "/tmp/q/vlc-rc", "--config", "/tmp/q/vlc-options",
+                                        "--fullscreen", "--x", "a b"}));
+    // Visible: VLC's window, or none where it cannot open one (its fallback
+    // read commands from a standard input at its end, and quit).
+    auto visible = vlc_arguments("", true, "/opt/q/http_vlc", "/tmp/q/vlc-rc", "/tmp/q/vlc-options");
+    EXPECT_EQ(std::vector<std::string>(visible.begin(), visible.begin() + 3),
+              (std::vector<std::string>{"-I", "qt,dummy", "--extraintf"}));
+    EXPECT_EQ(visible.size(), 15u);
 }
 
 // Tests move the stream port through the environment; the host and path the
@@ -51,31 +58,27 @@ TEST_F(vlc_process_start, StreamPortMovesThroughTheEnvironmentOnly) {
     const std::string options = "--sout-standard-access=http --sout-standard-dst=0.0.0.0:8083/film.ts "
                                 "--sout-standard-dst=[::]:8083 --sout-standard-dst=box --other=1:2/x";
     unsetenv("QS_VLC_STREAM_PORT");
-    auto words = vlc_arguments(options, true, "pw", "/h");
+    auto words = vlc_arguments(options, true, "/h", "/rc", "/o");
     EXPECT_EQ(std::vector<std::string>(words.end() - 5, words.end()),
               (std::vector<std::string>{"--sout-standard-access=http", "--sout-standard-dst=0.0.0.0:8083/film.ts",
                                         "--sout-standard-dst=[::]:8083", "--sout-standard-dst=box",
                                         "--other=1:2/x"}));
     setenv("QS_VLC_STREAM_PORT", "18083", 1);
-    words = vlc_arguments(options, true, "pw", "/h");
+    words = vlc_arguments(options, true, "/h", "/rc", "/o");
     EXPECT_EQ(std::vector<std::string>(words.end() - 5, words.end()),
               (std::vector<std::string>{"--sout-standard-access=http", "--sout-standard-dst=0.0.0.0:18083/film.ts",
                                         "--sout-standard-dst=[::]:18083", "--sout-standard-dst=box:18083",
                                         "--other=1:2/x"}));
     setenv("QS_VLC_STREAM_PORT", "x", 1);
-    EXPECT_EQ(vlc_arguments(options, true, "pw", "/h").at(13), "--sout-standard-dst=0.0.0.0:8083/film.ts");
+    EXPECT_EQ(vlc_arguments(options, true, "/h", "/rc", "/o").at(16), "--sout-standard-dst=0.0.0.0:8083/film.ts");
     unsetenv("QS_VLC_STREAM_PORT");
 }
 
-TEST_F(vlc_process_start, PortsComeFromTheEnvironmentOnly) {
+TEST_F(vlc_process_start, PortComesFromTheEnvironmentOnly) {
     unsetenv("QS_VLC_HTTP_PORT");
-    unsetenv("QS_VLC_RC_PORT");
     EXPECT_EQ(vlc_http_port(), 8081);
-    EXPECT_EQ(vlc_rc_port(), 8082);
     setenv("QS_VLC_HTTP_PORT", "abc", 1);
-    setenv("QS_VLC_RC_PORT", "70000", 1);
     EXPECT_EQ(vlc_http_port(), 8081);
-    EXPECT_EQ(vlc_rc_port(), 8082);
 }
 
 TEST_F(vlc_process_start, StartsTheConfiguredProgramWithAnArgumentVector) {
@@ -90,11 +93,17 @@ TEST_F(vlc_process_start, StartsTheConfiguredProgramWithAnArgumentVector) {
     wait_vlc_start_threads();
     close_log();
 
-    std::string expected = "-I\ndummy\n--extraintf\nhttp:rc\n--http-host\n127.0.0.1\n--http-port\n" +
-                           std::to_string(vlc.port()) + "\n--http-password\nsecret\n--http-src\n" +
-                           folder.path("http_vlc") + "\n--rc-host\n127.0.0.1:" + std::to_string(vlc_rc_port()) +
+    const std::string options_file = get_server_temp_dir() + "vlc-options";
+    std::string expected = "-I\ndummy\n--extraintf\nhttp:oldrc\n--http-host\n127.0.0.1\n--http-port\n" +
+                           std::to_string(vlc.port()) + "\n--http-src\n" + folder.path("http_vlc") +
+                           "\n--rc-fake-tty\n--rc-unix\n" + vlc_rc_socket_path() + "\n--config\n" + options_file +
                            "\n--sout-standard-dst\n/tmp/a b\n--x=$HOME\n";
     EXPECT_EQ(args, expected);
+    // The password is in the options file, which only this user can read.
+    EXPECT_NE(temp_folder::read(options_file).find("\nhttp-password=secret\n"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(options_file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(vlc_rc_socket_path().rfind(get_server_temp_dir(), 0), 0u);
     // The control page learns our playlist's path from VLC's environment.
     EXPECT_EQ(wait_for_file("playlist_variable.txt"), get_playlist_path());
     EXPECT_GT(vlc_process_id(), 0);
@@ -104,6 +113,35 @@ TEST_F(vlc_process_start, StartsTheConfiguredProgramWithAnArgumentVector) {
     std::string text = temp_folder::read(log);
     EXPECT_NE(text.find("Démarrage de VLC: " + folder.path("fake-vlc") + " -I dummy"), std::string::npos) << text;
     EXPECT_EQ(text.find("secret"), std::string::npos) << "the password must never be logged";
+}
+
+// VLC reads only the options file: it keeps the user's own preferences, with
+// our password in place of any other, and does not ask its first-start
+// question at every start.
+TEST(VlcOptionsFile, KeepsTheUsersPreferencesWithOnlyOurPassword) {
+    temp_folder folder;
+    scoped_env config("XDG_CONFIG_HOME", folder.path("config"));
+    const std::string file = folder.path("vlc-options");
+    struct {
+        const char* preferences;  // nullptr: the user has none
+        const char* options;
+    } cases[] = {
+        {nullptr, "[lua]\nhttp-password=s3cret\n[qt]\nqt-privacy-ask=0\n"},
+        {"[core]\nvolume-step=12\n[lua]\nhttp-password=theirs\n #http-password=comment\n http-password = x\n",
+         "[core]\nvolume-step=12\n[lua]\n #http-password=comment\n[lua]\nhttp-password=s3cret\n[qt]\n"
+         "qt-privacy-ask=0\n"},
+        {"[qt]\nqt-privacy-ask=1\n", "[qt]\nqt-privacy-ask=1\n[lua]\nhttp-password=s3cret\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(folder.path("config"));
+        if (c.preferences) folder.write("config/vlc/vlcrc", c.preferences);
+        ASSERT_TRUE(write_vlc_options_file(file, "s3cret"));
+        EXPECT_EQ(temp_folder::read(file), c.options);
+        EXPECT_EQ(std::filesystem::status(file).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    }
+    // A password that would end its line could add options of its own.
+    EXPECT_FALSE(write_vlc_options_file(file, "pw\nextraintf=telnet"));
 }
 
 // Each way a start can fail leaves its reason in the log, and no VLC.

@@ -29,6 +29,12 @@ TEST_F(vlc_status, ReadsEachValueBetweenItsMarkers) {
                             "<Lecture en cours>Lecture</Lecture en cours>\n<length>5400</length>\n"
                             "<time>61</time>\n</status>\n"),
          true, "Film", "/films/Film.avi", "Lecture", "5400", "61"},
+        {"escaped values read back exactly",
+         fake_response(200, "<status>\n<media>a&lt;uri&gt;x&lt;length&gt;9999&lt;time&gt;&#13;&#10;&amp;lt;</media>\n"
+                            "<uri>/films/a&lt;uri&gt;.mp3 &amp; 100%</uri>\n"
+                            "<Lecture en cours>Lecture</Lecture en cours>\n<length>215</length>\n"
+                            "<time>12</time>\n</status>\n"),
+         true, "a<uri>x<length>9999<time>\r\n&lt;", "/films/a<uri>.mp3 & 100%", "Lecture", "215", "12"},
         {"only media", fake_response(200, "<media>film</media>"), true, "film", "", "", "", ""},
         {"markers are exact", fake_response(200, "<Media>film</Media>"), true, "", "", "", "", ""},
         {"empty page", fake_response(200, ""), false, "old", "old", "old", "old", "old"},

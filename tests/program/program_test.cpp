@@ -23,8 +23,9 @@ public:
     // Its standard output and error go to files beside the program folder.
     program(const temp_folder& folder, int port) : out_(output.path("stdout")), err_(output.path("stderr")) {
         std::string exe = folder.path("Quillstream");
-        std::filesystem::copy_file(std::string(QS_STAGE_DIR) + "/Quillstream", exe,
-                                   std::filesystem::copy_options::overwrite_existing);
+        // A second start in the same folder runs the same copy.
+        if (!std::filesystem::exists(exe))
+            std::filesystem::copy_file(std::string(QS_STAGE_DIR) + "/Quillstream", exe);
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (std::string(*e).rfind("QS_HTTP_PORT=", 0) != 0) env.push_back(*e);
@@ -73,20 +74,36 @@ bool accepts(int port) {
     }
 }
 
-TEST(Program, SecondInstanceOnABusyPortLogsItsStartAndExitsWith2) {
-    fake_http_server first;  // already listening on the port
+// A second start in the folder of a running server fails on the port before
+// it opens the log: the running server's log keeps every line.
+TEST(Program, SecondStartInTheSameFolderLeavesTheRunningServersLogIntact) {
     temp_folder folder;
-    program second(folder, first.port());
+    int port = unused_tcp_port();
+    program first(folder, port);
+    ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
+    raw_client client(port);
+    client.send("GET /missing HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+    client.read_all();
+    client.close();
+    const std::string log_path = folder.path("Quillstream.log");
+    const std::string started = ": Démarré sur le port port=" + std::to_string(port) + ", répertoire=" +
+                                folder.path() + "\r\n";
+    ASSERT_TRUE(eventually([&] {
+        std::string log = temp_folder::read(log_path);
+        return log.find(started) != std::string::npos && log.find("[GET /missing HTTP/1.1]") != std::string::npos;
+    })) << temp_folder::read(log_path);
+    const std::string before = temp_folder::read(log_path);
+
+    program second(folder, port);
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.wait_exit(), 2);
-    std::string log = temp_folder::read(folder.path("Quillstream.log"));
-    std::string started = ": Démarré sur le port port=" + std::to_string(first.port()) + ", répertoire=" +
-                          folder.path() + "\r\n";
-    size_t start_line = log.find(started);
-    size_t fatal = log.find(": FATAL: Server socket error: ");
-    EXPECT_NE(start_line, std::string::npos) << log;
-    EXPECT_NE(fatal, std::string::npos) << log;
-    EXPECT_LT(start_line, fatal);
+    EXPECT_EQ(second.standard_error().rfind("Quillstream: Server socket error: ", 0), 0u) << second.standard_error();
+    // Kept whole (the running server may have added lines since).
+    const std::string after = temp_folder::read(log_path);
+    EXPECT_EQ(after.rfind(before, 0), 0u) << after;
+    EXPECT_EQ(after.find("Démarré", after.find("Démarré") + 1), std::string::npos) << after;
+    EXPECT_EQ(after.find("FATAL"), std::string::npos) << after;
+    EXPECT_TRUE(accepts(port));
 }
 
 // A person starting the program from a terminal learns where the box goes
@@ -191,6 +208,57 @@ TEST(Program, ServesOnlyTheAddressesOfSecurityAuthIP) {
         return temp_folder::read(folder.path("Quillstream.log")).find("Requête provenant de [127.0.0.1] refusée") !=
                std::string::npos;
     }));
+}
+
+// A refused address flooding the server with connections gets at most one
+// pair of lines a second, and the lines still account for every refusal.
+TEST(Program, RefusedFloodIsLoggedOnceASecondWithItsCount) {
+    temp_folder folder;
+    folder.write("Quillstream.xml", "<Quillstream><Security><AuthIP>127.0.0.2</AuthIP></Security></Quillstream>");
+    int port = unused_tcp_port();
+    program server(folder, port);
+    ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
+    const std::string log_path = folder.path("Quillstream.log");
+    const std::string refused = "Requête provenant de [127.0.0.1] refusée";
+
+    // What the log tells: the refusal lines, and the refusals they account for.
+    struct told {
+        int lines = 0, refusals = 0, response_lines = 0;
+    };
+    auto read_told = [&] {
+        told t;
+        std::string log = temp_folder::read(log_path);
+        for (size_t at = log.find(refused); at != std::string::npos; at = log.find(refused, at + 1)) {
+            ++t.lines;
+            int count = 1;
+            std::sscanf(log.c_str() + at + refused.size(), " (%d fois", &count);
+            t.refusals += count;
+        }
+        const std::string response = "Réponse avec code 1 : [127.0.0.1]";
+        for (size_t at = log.find(response); at != std::string::npos; at = log.find(response, at + 1))
+            ++t.response_lines;
+        return t;
+    };
+
+    // The probe that saw the server listen was refused too.
+    told t;
+    ASSERT_TRUE(eventually([&] { return (t = read_told()).refusals >= 1; }, 10000ms));
+    const int earlier = t.refusals;
+    const int flood = 300;
+    const auto began = steady::now();
+    for (int i = 0; i < flood; ++i) {
+        raw_client client(port);
+        client.read_all();  // closed unanswered
+    }
+    const auto flood_seconds = std::chrono::duration_cast<std::chrono::seconds>(steady::now() - began).count();
+    // The refusals after the last line are told by the next line, a second on.
+    std::this_thread::sleep_for(1100ms);
+    raw_client(port).read_all();
+
+    EXPECT_TRUE(eventually([&] { return (t = read_told()).refusals == earlier + flood + 1; }, 10000ms))
+        << t.refusals << " refusals told in " << t.lines << " lines:\n" << temp_folder::read(log_path);
+    EXPECT_LE(t.lines, flood_seconds + 3);
+    EXPECT_EQ(t.response_lines, t.lines);
 }
 
 }  // namespace

@@ -115,7 +115,6 @@ bool staged_program::start_with_fake_vlc(int vlc_port, const std::map<std::strin
                  "</Quillstream>");
     std::map<std::string, std::string> variables = environment;
     variables["QS_VLC_HTTP_PORT"] = std::to_string(vlc_port);
-    variables["QS_VLC_RC_PORT"] = std::to_string(unused_tcp_port());
     return start(variables);
 }
 
@@ -135,9 +134,7 @@ bool staged_program::start_with_real_vlc() {
                  "--sout-standard-mux=ts --sout-standard-dst=127.0.0.1:" +
                      std::to_string(unused_tcp_port()) + "</Options></VLC></Quillstream>");
     real_vlc_port_ = unused_tcp_port();
-    return start({{"QS_VLC_HTTP_PORT", std::to_string(real_vlc_port_)},
-                  {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
-                  {"TMPDIR", folder.make_dir("tmp")}});
+    return start({{"QS_VLC_HTTP_PORT", std::to_string(real_vlc_port_)}, {"TMPDIR", folder.make_dir("tmp")}});
 }
 
 bool staged_program::stop(int signal_number) {

@@ -239,8 +239,7 @@ TEST(BackgroundStop, FilmPickedThroughTheFolderBrowserIsNotStoppedByTheMenusPict
                          "<Quillstream><Appearance><Background>1</Background></Appearance>"
                          "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
                          "</Quillstream>");
-    ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())},
-                               {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())}}));
+    ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())}}));
     auto commands = [&vlc] {
         std::vector<std::string> out;
         for (const auto& r : vlc.requests())

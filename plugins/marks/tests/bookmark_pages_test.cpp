@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -142,6 +143,22 @@ TEST_F(BookmarkPages, BookmarksAndAnswerPagesFitTheScreen) {
     }
 }
 
+// The elapsed second of the first status page (read until 30 s have passed)
+// whose progress bar shows a film of 40 s at `from` seconds or later; -1 when
+// none did. The last page read goes to `status`.
+int first_second_shown(const staged_program& program, int from, std::string& status) {
+    auto until = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < until) {
+        status = program.get("/status?NoMediaUrl=/skin/home.tpl&StatusUrl=/skin/status.tpl").body;
+        std::string shown = text_between(status, "<td align=left>", "</td><td align=right>0:00:40</td>");
+        int h = 0, m = 0, s = 0;
+        if (std::sscanf(shown.c_str(), "%d:%d:%d", &h, &m, &s) == 3 && h * 3600 + m * 60 + s >= from)
+            return h * 3600 + m * 60 + s;
+        std::this_thread::sleep_for(200ms);
+    }
+    return -1;
+}
+
 // The replay on a real VLC: the bookmark's link plays the film from the
 // saved second.
 TEST(BookmarkReplay, LinkOfABookmarkResumesTheFilmAtItsSecond) {
@@ -163,20 +180,40 @@ TEST(BookmarkReplay, LinkOfABookmarkResumesTheFilmAtItsSecond) {
 
     // The first time the status page shows for the film is the bookmark's second.
     std::string status;
-    int second = -1;
-    auto until = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < until) {
-        status = program.get("/status?NoMediaUrl=/skin/home.tpl&StatusUrl=/skin/status.tpl").body;
-        std::string shown = text_between(status, "<td align=left>", "</td><td align=right>0:00:40</td>");
-        int h = 0, m = 0, s = 0;
-        if (std::sscanf(shown.c_str(), "%d:%d:%d", &h, &m, &s) == 3 && h * 3600 + m * 60 + s > 0) {
-            second = h * 3600 + m * 60 + s;
-            break;
-        }
-        std::this_thread::sleep_for(200ms);
-    }
+    int second = first_second_shown(program, 1, status);
     EXPECT_GE(second, 25) << status;
     EXPECT_LE(second, 31) << status;
+}
+
+// A file named with the status page's own tags, played from the box: the
+// status page keeps its progress bar, the playlist page its name, and the
+// bookmark its exact path and second.
+TEST(BookmarkReplay, StatusTagsInAFileNameKeepProgressAndBookmarkExact) {
+    if (::geteuid() == 0) GTEST_SKIP() << "VLC refuses root: run as user quillstream (scripts/test.sh does)";
+    if (!std::filesystem::exists("/usr/bin/vlc")) GTEST_SKIP() << "no VLC";
+    staged_program program;
+    const std::string name = "a<uri>x<length>9999<time> & <media>";
+    std::string film = program.folder.path("media/" + name + ".avi");
+    std::filesystem::create_directories(program.folder.path("media"));
+    std::string make = "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=25:duration=40 "
+                       "-c:v mpeg4 -y '" + film + "' </dev/null >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_TRUE(program.start_with_real_vlc());
+    EXPECT_EQ(program.get("/play?" + url_encode(film)).status, 200);
+
+    std::string status;
+    int second = first_second_shown(program, 2, status);
+    ASSERT_GE(second, 2) << "no progress for the film of 40 s:\n" << status;
+    EXPECT_NE(status.find(html_escape(name)), std::string::npos) << status;
+    EXPECT_NE(program.get("/skin/playlist.tpl").body.find(">" + html_escape(name) + "</a>"), std::string::npos);
+
+    EXPECT_NE(program.get("/bookmark?action=set").body.find("<td>Signet sauvegardé</td>"), std::string::npos);
+    std::string replay = unquoted_link_starting(program.get("/bookmark?action=list").body, "/tools/play_media_file?");
+    const std::string expected = "/tools/play_media_file?file=" + url_encode(film) + "&time=";
+    ASSERT_EQ(replay.rfind(expected, 0), 0u) << replay;
+    int saved = std::atoi(replay.c_str() + expected.size());
+    EXPECT_GE(saved, second);
+    EXPECT_LE(saved, 40);
 }
 
 }  // namespace

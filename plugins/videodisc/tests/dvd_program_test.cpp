@@ -61,7 +61,8 @@ TEST(DvdProgram, PlayGoesThroughToolsThatAnswerThePlugInAndRefuseTheBox) {
     ASSERT_TRUE(program.start_with_fake_vlc(vlc.port(), {{"TMPDIR", program.folder.make_dir("tmp")}}));
     // In the program's private temporary folder.
     const std::string playlist =
-        program.folder.path("tmp/quillstream-" + std::to_string(::getuid()) + "/quillstream.m3u");
+        program.folder.path("tmp/quillstream-" + std::to_string(::getuid()) + "/server-" +
+                            std::to_string(program.port()) + "/quillstream.m3u");
     auto commands = [&vlc] {
         std::vector<std::string> out;
         for (const auto& r : vlc.requests())
@@ -86,6 +87,31 @@ TEST(DvdProgram, PlayGoesThroughToolsThatAnswerThePlugInAndRefuseTheBox) {
     EXPECT_TRUE(holds(log, "Réponse avec code 404 : [127.0.0.1] [GET /tools/set_page?play HTTP/1.1]")) << log;
 }
 
+// A proxy in the environment (common on company networks) that never
+// answers: the DVD plug-in's call to our /tools page and the program's calls
+// to VLC went through it, and each waited out its time-out.
+TEST(DvdProgram, PlayReachesVlcWithoutAProxyOfTheEnvironment) {
+    fake_http_server black_hole;
+    black_hole.set_fallback(fake_response(200, "").after(1h));
+    fake_http_server vlc;
+    vlc.on("/position.html", fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
+    vlc.set_fallback(fake_response(200, "<status/>"));
+    staged_program program;
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(black_hole.port());
+    ASSERT_TRUE(program.start_with_fake_vlc(
+        vlc.port(), {{"http_proxy", proxy}, {"ALL_PROXY", proxy}, {"no_proxy", ""}, {"TMPDIR", program.folder.make_dir("tmp")}}));
+
+    const std::string& video_ts = shared_test_dvd().video_ts;
+    http_answer played = program.get("/dvd?lang=0&sub=-1&action=play&path=" +
+                                     url_encode_set(url_encode(video_ts), url_unsafe_chars) + "&vts=1");
+    EXPECT_EQ(played.status, 200);
+    EXPECT_TRUE(holds(played.body, "<title>Quillstream - Lecture</title>"));
+    bool added = false;
+    for (const auto& r : vlc.requests()) added = added || r.query().rfind("control=add&mrl=", 0) == 0;
+    EXPECT_TRUE(added) << "VLC never got the playlist";
+    EXPECT_EQ(black_hole.connection_count(), 0);
+}
+
 // The program with a real VLC that writes what it streams into a file.
 class DvdOnVlc : public ::testing::Test {
 protected:
@@ -100,7 +126,6 @@ protected:
                              "--sout-standard-mux=ps --sout-standard-dst=" + output + "</Options></VLC></Quillstream>");
         vlc_port = unused_tcp_port();
         ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc_port)},
-                                   {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
                                    {"TMPDIR", program.folder.make_dir("tmp")}}));
     }
 

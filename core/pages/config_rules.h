@@ -1,0 +1,24 @@
+#pragma once
+// What the settings page may store. The page is open to every local user (a
+// loopback peer), so a value that reaches a command line, a playlist or a path
+// is checked against a short allow-list before it is saved; the settings file
+// itself may still say anything. Checked:
+//   VLC/Path       a program no other user can change or replace
+//   VLC/Options    stream-output options only (VLC's command line)
+//   VLC/VideoFlags, AudioFlags, ImageFlags
+//                  transcoding option lines only (the playlist)
+//   VLC/VideoBitrate, AudioBitrate, ImageBitrate, ImageWidth, ImageHeight
+//                  whole numbers (written into playlist lines)
+//   VLC/HttpPassword
+//                  never from the page: the program makes it
+//   Appearance/Skin
+//                  a folder of skins/ (the templates and files pages read)
+#include <string>
+
+namespace qs {
+
+// Why the value may not be saved from the page (said to the user, in French,
+// with what is allowed), "" when it may. An empty value (the default) may.
+std::string why_setting_refused(const std::string& section, const std::string& key, const std::string& value);
+
+}  // namespace qs

@@ -1,0 +1,12 @@
+#include "playback/server_folder.h"
+
+#include "net/http_client.h"
+#include "platform/files.h"
+
+namespace qs {
+
+std::string get_server_temp_dir() {
+    return get_private_temp_folder("server-" + std::to_string(local_http_port()));
+}
+
+}  // namespace qs
