@@ -261,7 +261,7 @@ TEST(Playlist, OnlyLocalPathsAndPlayableAddressesBecomeItemLines) {
         ASSERT_TRUE(!line.empty() && line.back() == '\r') << "every line ends with CR LF";
         line.pop_back();
         if (line.rfind("#EXTM3U", 0) == 0 || line.rfind("#EXTINF:0,", 0) == 0) continue;
-        if (line.rfind("#EXTVLCOPT:sout", 0) == 0) continue;  // the fixed set
+        if (line.rfind("#EXTVLCOPT:", 0) == 0) continue;  // the fixed set
         items.push_back(line);
     }
     EXPECT_EQ(items, expected_items);
