@@ -6,26 +6,10 @@
 #include <system_error>
 #include <thread>
 
-#include "base/export.h"
-#include "base/process_slot.h"
+#include "base/process_slots.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_status.h"
 #include "util/text.h"
-
-extern "C" {
-
-// The program's pending background stop.
-struct qs_background_stop_slot {
-    pthread_mutex_t lock;
-    qs::slot_condition changed;
-    uint64_t generation;  // counts the background pictures handed to VLC
-    bool pending;         // the latest one still waits for its stop
-    bool watched;         // a thread, of some module, watches the latest one
-};
-
-QS_EXPORT qs_background_stop_slot qs_process_background_stop_slot = {PTHREAD_MUTEX_INITIALIZER, {}, 0, false,
-                                                                     false};
-}
 
 namespace qs {
 namespace {

@@ -2,20 +2,8 @@
 
 #include <pthread.h>
 
-#include "base/export.h"
-#include "base/process_slot.h"
+#include "base/process_slots.h"
 #include "playback/slideshow.h"
-
-extern "C" {
-
-struct qs_slideshow_slot {
-    pthread_mutex_t lock;
-    void (*stop)();
-};
-
-// Default visibility: the executable's copy is the process's slot.
-QS_EXPORT qs_slideshow_slot qs_process_slideshow_slot = {PTHREAD_MUTEX_INITIALIZER, nullptr};
-}
 
 namespace qs {
 

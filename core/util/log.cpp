@@ -10,8 +10,7 @@
 #include <mutex>
 
 #include "base/errors.h"
-#include "base/export.h"
-#include "base/process_slot.h"
+#include "base/process_slots.h"
 #include "util/log_file.h"
 
 namespace qs {
@@ -125,25 +124,14 @@ void write_access_here(const std::string& line) {
 }
 
 }  // namespace
-}  // namespace qs
 
-extern "C" {
-
-// The program's one log: the functions of the module that owns the slot
-// (the executable), so a plug-in's line lands in the program's file.
-struct qs_log_slot {
-    void (*open)(const std::string& path, bool append, int64_t size_limit);
-    void (*close)();
-    bool (*is_open)();
-    void (*write_event_line)(const std::string& line);
-    void (*write_access_line)(const std::string& line);
-};
-
-QS_EXPORT qs_log_slot qs_process_log_slot = {qs::open_here, qs::close_here, qs::is_open_here,
-                                             qs::write_event_here, qs::write_access_here};
+void open_program_log(const std::string& path, bool append, int64_t size_limit) {
+    open_here(path, append, size_limit);
 }
-
-namespace qs {
+void close_program_log() { close_here(); }
+bool program_log_is_open() { return is_open_here(); }
+void write_program_log_event(const std::string& line) { write_event_here(line); }
+void write_program_log_access(const std::string& line) { write_access_here(line); }
 
 namespace {
 
