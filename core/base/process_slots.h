@@ -4,7 +4,8 @@
 // of the core. base/process_slots.cpp defines them all; every executable
 // links that file and exports the slots (core/CMakeLists.txt), and each
 // module finds the program's copy once with find_process_slot
-// (base/process_slot.h).
+// (base/process_slot.h). Their layout is part of the interface signature
+// (pages/interface_signature.h).
 //
 // To add a slot: declare its struct below, as plain data whose members all
 // carry their starting value (constant, so the slot is ready before any code

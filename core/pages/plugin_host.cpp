@@ -7,6 +7,7 @@
 
 #include "base/textmap.h"
 #include "pages/builtin_pages.h"
+#include "pages/interface_signature.h"
 #include "pages/plugin_dispatch.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -142,11 +143,32 @@ void append_items(const plugin_library& library, const char* export_name,
     }
 }
 
+// False, with the reason logged, unless the library was built against the
+// same core as this module: its code works on this module's objects.
+bool same_interface(const plugin_library& library, const std::string& library_path) {
+    auto* get_signature = library.bind<plugin_api::get_interface_signature_fn>("get_interface_signature");
+    if (!get_signature) {
+        write_log(log_error, "Plugin %s refusé : il ne porte pas de signature d'interface (construit pour une "
+                             "autre version du programme)", library_path.c_str());
+        return false;
+    }
+    const uint64_t theirs = get_signature(), ours = interface_signature();
+    if (theirs == ours) return true;
+    write_log(log_error, "Plugin %s refusé : construit pour une autre version du programme (signature "
+                         "d'interface %016llx, celle du programme %016llx)",
+              library_path.c_str(), static_cast<unsigned long long>(theirs), static_cast<unsigned long long>(ours));
+    return false;
+}
+
 // Loads one library and binds it; false when it is passed over.
 bool load_library(const std::string& library_path, const std::string& folder,
                   loaded_library& out) {
     void* handle = dlopen(library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return false;
+    if (!handle) {
+        const char* reason = dlerror();
+        write_log(log_error, "Plugin %s non chargé : %s", library_path.c_str(), reason ? reason : "?");
+        return false;
+    }
     std::shared_ptr<plugin_library> library = acquire_library(handle);
 
     auto* get_sdk_version = library->bind<plugin_api::get_sdk_version_fn>("get_sdk_version");
@@ -155,7 +177,9 @@ bool load_library(const std::string& library_path, const std::string& folder,
     auto* handle_url = library->bind<plugin_api::handle_url_fn>("handle_url");
     auto* handle_content = library->bind<plugin_api::handle_content_fn>("handle_content");
     bool answers = handle_content || (get_handler_path && (handle_request || handle_url));
-    if (!get_sdk_version || !answers || get_sdk_version() != 1) return false;
+    if (!get_sdk_version || !answers) return false;
+    // Checked before any other call into the library.
+    if (!same_interface(*library, library_path) || get_sdk_version() != 1) return false;
 
     if (get_handler_path) {
         const char* path = get_handler_path();

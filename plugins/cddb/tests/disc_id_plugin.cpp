@@ -44,4 +44,3 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
     request->finish_response();
 }
 
-QS_PLUGIN_END_THREADS_EXPORT
