@@ -10,9 +10,8 @@
 // To add a slot: declare its struct below, as plain data whose members all
 // carry their starting value (constant, so the slot is ready before any code
 // runs), add one line to QS_PROCESS_SLOTS, and find it where it is used with
-// find_process_slot("qs_process_<name>_slot", qs_process_<name>_slot). The
-// test of the staged program (tests/program) then checks the program
-// exports it.
+// QS_PROGRAM_SLOT(qs_process_<name>_slot). The test of the staged program
+// (tests/program) then checks the program exports it.
 #include <cdio/logging.h>
 #include <pthread.h>
 
@@ -108,6 +107,12 @@ struct qs_background_stop_slot {
     bool watched = false;     // a thread, of some module, watches the latest one
 };
 
+// Held across every dlopen and dlclose of a plug-in library, in any module
+// (platform/shared_libraries.h).
+struct qs_loader_slot {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+};
+
 }  // extern "C"
 
 // Every slot: its type and its exported name.
@@ -118,7 +123,8 @@ struct qs_background_stop_slot {
     X(qs_page_token_slot, qs_process_page_token_slot)         \
     X(qs_power_slot, qs_process_power_slot)                   \
     X(qs_vlc_slot, qs_process_vlc_slot)                       \
-    X(qs_background_stop_slot, qs_process_background_stop_slot)
+    X(qs_background_stop_slot, qs_process_background_stop_slot) \
+    X(qs_loader_slot, qs_process_loader_slot)
 
 // Each module's own copy; default visibility, so the executable's is the
 // one every module finds.
@@ -137,3 +143,18 @@ inline constexpr const char* process_slot_names[] = {QS_PROCESS_SLOTS(QS_PROCESS
 #undef QS_PROCESS_SLOT_NAME
 
 }  // namespace qs
+
+namespace qs {
+
+// The program's copy of a slot, found once per module; see QS_PROGRAM_SLOT.
+template <auto& own_copy>
+auto& program_slot(const char* exported_name) {
+    static auto& slot = find_process_slot(exported_name, own_copy);
+    return slot;
+}
+
+}  // namespace qs
+
+// The program's copy of the slot of that exported name:
+//   qs_vlc_slot& slot = QS_PROGRAM_SLOT(qs_process_vlc_slot);
+#define QS_PROGRAM_SLOT(name) (::qs::program_slot<name>(#name))

@@ -11,10 +11,7 @@ namespace qs {
 
 namespace {
 
-qs_page_token_slot& process_slot() {
-    static qs_page_token_slot& slot = find_process_slot("qs_process_page_token_slot", qs_process_page_token_slot);
-    return slot;
-}
+qs_page_token_slot& process_slot() { return QS_PROGRAM_SLOT(qs_process_page_token_slot); }
 
 }  // namespace
 

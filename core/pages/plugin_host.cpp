@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -11,6 +12,7 @@
 #include "pages/plugin_dispatch.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/shared_libraries.h"
 #include "playback/background_stop.h"
 #include "playback/slideshow.h"
 #include "playback/vlc_process.h"
@@ -33,11 +35,12 @@ public:
         return reinterpret_cast<F*>(dlsym(handle_, name));
     }
 
-    // Set once the library is accepted: what runs before it is freed.
-    plugin_api::on_unload_plugin_fn* on_unload = nullptr;
-    plugin_api::end_plugin_threads_fn* end_threads = nullptr;
+    // Set once the library is accepted (by each load that finds it, the same
+    // values): what runs before it is freed.
+    std::atomic<plugin_api::on_unload_plugin_fn*> on_unload{nullptr};
+    std::atomic<plugin_api::end_plugin_threads_fn*> end_threads{nullptr};
     // Set when the module ends: the library is then neither called nor freed.
-    bool abandoned = false;
+    std::atomic<bool> abandoned{false};
 
 private:
     void* handle_;
@@ -69,7 +72,7 @@ std::shared_ptr<plugin_library> acquire_library(void* handle) {
         if (it == r.live.end()) break;
         if (auto existing = it->second.lock()) {
             lock.unlock();
-            dlclose(handle);  // the object holds its own reference
+            close_library(handle);  // the object holds its own reference
             return existing;
         }
         r.freed.wait(lock);
@@ -83,9 +86,9 @@ std::shared_ptr<plugin_library> acquire_library(void* handle) {
 
 plugin_library::~plugin_library() {
     if (!abandoned) {
-        if (on_unload) on_unload();
-        if (end_threads) end_threads();
-        dlclose(handle_);
+        if (auto* unload = on_unload.load()) unload();
+        if (auto* end = end_threads.load()) end();
+        close_library(handle_);
     }
     library_registry& r = registry();
     {
@@ -163,7 +166,7 @@ bool same_interface(const plugin_library& library, const std::string& library_pa
 // Loads one library and binds it; false when it is passed over.
 bool load_library(const std::string& library_path, const std::string& folder,
                   loaded_library& out) {
-    void* handle = dlopen(library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = open_library(library_path);
     if (!handle) {
         const char* reason = dlerror();
         write_log(log_error, "Plugin %s non chargé : %s", library_path.c_str(), reason ? reason : "?");

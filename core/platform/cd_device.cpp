@@ -11,10 +11,7 @@ namespace qs {
 
 namespace {
 
-qs_cdio_slot& process_slot() {
-    static qs_cdio_slot& slot = find_process_slot("qs_process_cdio_slot", qs_process_cdio_slot);
-    return slot;
-}
+qs_cdio_slot& process_slot() { return QS_PROGRAM_SLOT(qs_process_cdio_slot); }
 
 // Holds the process's libcdio lock, with the handler in place.
 class cdio_guard {

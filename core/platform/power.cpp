@@ -11,10 +11,7 @@ namespace qs {
 
 namespace {
 
-qs_power_slot& process_slot() {
-    static qs_power_slot& slot = find_process_slot("qs_process_power_slot", qs_process_power_slot);
-    return slot;
-}
+qs_power_slot& process_slot() { return QS_PROGRAM_SLOT(qs_process_power_slot); }
 
 }  // namespace
 

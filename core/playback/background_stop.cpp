@@ -21,11 +21,7 @@ constexpr milliseconds show_time{5000};   // how long background media plays
 constexpr milliseconds poll_limit{5000};  // how long to wait for it to start
 constexpr milliseconds poll_pause{500};
 
-qs_background_stop_slot& stop_slot() {
-    static qs_background_stop_slot& slot =
-        find_process_slot("qs_process_background_stop_slot", qs_process_background_stop_slot);
-    return slot;
-}
+qs_background_stop_slot& stop_slot() { return QS_PROGRAM_SLOT(qs_process_background_stop_slot); }
 
 // This module's watching thread. A thread still joinable when its std::thread
 // is destroyed ends the process (std::terminate), and one still running once

@@ -9,10 +9,7 @@ namespace qs {
 
 namespace {
 
-qs_slideshow_slot& process_slot() {
-    static qs_slideshow_slot& slot = find_process_slot("qs_process_slideshow_slot", qs_process_slideshow_slot);
-    return slot;
-}
+qs_slideshow_slot& process_slot() { return QS_PROGRAM_SLOT(qs_process_slideshow_slot); }
 
 // This module's entry in the slot.
 void stop_this_module_slideshow() { stop_slideshow(); }

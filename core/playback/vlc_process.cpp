@@ -33,10 +33,7 @@ constexpr int ready_probe_seconds = 1;
 constexpr std::chrono::milliseconds ready_probe_pause{10};
 constexpr std::chrono::seconds vlc_stop_grace{3};
 
-qs_vlc_slot& vlc_slot() {
-    static qs_vlc_slot& slot = find_process_slot("qs_process_vlc_slot", qs_process_vlc_slot);
-    return slot;
-}
+qs_vlc_slot& vlc_slot() { return QS_PROGRAM_SLOT(qs_process_vlc_slot); }
 
 // Start threads are joined, never detached: once joined, none of them runs
 // this module's code any more.

@@ -22,9 +22,10 @@ extern std::atomic<int> live_client_count;
 // Serial number of the last connection; the first one is 1.
 extern std::atomic<int> connection_count;
 // How long a kept-alive connection waits for its next request, and how long
-// reading one request may take in all (milliseconds).
-extern int keep_alive_timeout_ms;
-extern int request_read_timeout_ms;
+// reading one request may take in all (milliseconds). Atomic: tests change
+// them while connection threads read them.
+extern std::atomic<int> keep_alive_timeout_ms;
+extern std::atomic<int> request_read_timeout_ms;
 
 // What another thread may see of a connection: a copy taken under the
 // connection's own lock, so it never meets a half-written text.

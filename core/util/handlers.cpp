@@ -1,7 +1,10 @@
 #include "util/handlers.h"
 
+#include <mutex>
+
 namespace qs {
 
+std::shared_mutex handlers_lock;
 handler_node* path_handlers = nullptr;
 handler_node* method_handlers = nullptr;
 handler_node* extension_handlers = nullptr;
@@ -10,18 +13,17 @@ void register_path_handler(const std::string& path, request_handler handler) {
     path_handlers = new handler_node{path_handlers, handler, path};
 }
 
-static handler_node* find_node(handler_node* head, const std::string& name) {
+static request_handler find_callback(handler_node* const& head, const std::string& name) {
+    std::shared_lock lock(handlers_lock);
     for (handler_node* node = head; node != nullptr; node = node->next)
-        if (node->name == name) return node;
+        if (node->name == name) return node->callback;
     return nullptr;
 }
 
-handler_node* lookup_method_handler(const std::string& method) {
-    return find_node(method_handlers, method);
-}
+request_handler lookup_method_handler(const std::string& method) { return find_callback(method_handlers, method); }
 
-handler_node* lookup_extension_handler(const std::string& extension) {
-    return find_node(extension_handlers, extension);
+request_handler lookup_extension_handler(const std::string& extension) {
+    return find_callback(extension_handlers, extension);
 }
 
 void free_handler_list(handler_node*& head) {

@@ -2,6 +2,7 @@
 // Registries of named request handlers: by URL path, by request method and by
 // file extension. Each is a singly linked list whose newest node comes first.
 // Every module that links the core has its own three lists.
+#include <shared_mutex>
 #include <string>
 
 namespace qs {
@@ -22,17 +23,26 @@ struct handler_node {
     std::string name;
 };
 
-extern handler_node* path_handlers;
-extern handler_node* method_handlers;
-extern handler_node* extension_handlers;
+// Guards the three lists (their heads and nodes): held shared to read them,
+// exclusively to change them. The plug-in host guards its table with this
+// same lock (pages/plugin_host.h), so that a request finds its page among the
+// registered pages and the plug-ins in one step while another thread reloads
+// them.
+extern std::shared_mutex handlers_lock;
+
+extern handler_node* path_handlers;       // guarded by handlers_lock
+extern handler_node* method_handlers;     // guarded by handlers_lock
+extern handler_node* extension_handlers;  // guarded by handlers_lock
 
 // Adds a node at the front of path_handlers (a later registration of the same
-// path is found first).
+// path is found first). The caller holds handlers_lock exclusively.
 void register_path_handler(const std::string& path, request_handler handler);
-// First node whose name equals the text exactly, or null.
-handler_node* lookup_method_handler(const std::string& method);
-handler_node* lookup_extension_handler(const std::string& extension);
-// Deletes every node of a list and sets its head to null.
+// The callback of the first node whose name equals the text exactly, or null.
+// Each takes handlers_lock (shared) itself.
+request_handler lookup_method_handler(const std::string& method);
+request_handler lookup_extension_handler(const std::string& extension);
+// Deletes every node of a list and sets its head to null. The caller holds
+// handlers_lock exclusively.
 void free_handler_list(handler_node*& head);
 
 }  // namespace qs

@@ -135,10 +135,7 @@ void write_program_log_access(const std::string& line) { write_access_here(line)
 
 namespace {
 
-const qs_log_slot& program_log() {
-    static const qs_log_slot& slot = find_process_slot("qs_process_log_slot", qs_process_log_slot);
-    return slot;
-}
+const qs_log_slot& program_log() { return QS_PROGRAM_SLOT(qs_process_log_slot); }
 
 }  // namespace
 

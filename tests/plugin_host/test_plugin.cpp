@@ -7,6 +7,7 @@
 // RECORD_VERSION_CALL (get_sdk_version records its call) and OTHER_SIGNATURE
 // (the library exports an interface signature other than its core's).
 // Events go to the file named by QS_TEST_EVENTS, one "<name> <event>" a line.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,7 @@ void record(const char* event) {
 }
 
 #if SELF_LOADING
-bool plugin_set_loaded = false;
+std::atomic<bool> plugin_set_loaded{false};
 #endif
 
 #ifdef START_THREAD
@@ -55,10 +56,7 @@ QS_PLUGIN_EXPORT int get_sdk_version() {
     record("version");
 #endif
 #if SELF_LOADING
-    if (!plugin_set_loaded) {
-        plugin_set_loaded = true;
-        qs::load_plugins();
-    }
+    if (!plugin_set_loaded.exchange(true)) qs::load_plugins();
 #endif
     return SDK_VERSION;
 }
@@ -148,10 +146,7 @@ QS_PLUGIN_EXPORT void free_memory(char* buffer) {
 QS_PLUGIN_EXPORT void on_unload_plugin() {
     record("unload");
 #if SELF_LOADING == 1
-    if (plugin_set_loaded) {
-        plugin_set_loaded = false;
-        qs::unload_plugins();
-    }
+    if (plugin_set_loaded.exchange(false)) qs::unload_plugins();
 #elif SELF_LOADING == 2
     plugin_set_loaded = false;
     qs::unload_plugins();

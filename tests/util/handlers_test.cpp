@@ -29,7 +29,7 @@ TEST(HandlerRegistry, MethodAndExtensionLookupsAreExactAndEmptyByDefault) {
     EXPECT_EQ(lookup_method_handler("GET"), nullptr);
     EXPECT_EQ(lookup_extension_handler(".mp3"), nullptr);
     method_handlers = new handler_node{nullptr, first_page, "GET"};
-    EXPECT_EQ(lookup_method_handler("GET"), method_handlers);
+    EXPECT_EQ(lookup_method_handler("GET"), first_page);
     EXPECT_EQ(lookup_method_handler("get"), nullptr);
     free_handler_list(method_handlers);
     EXPECT_EQ(lookup_method_handler("GET"), nullptr);
