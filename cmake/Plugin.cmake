@@ -4,7 +4,9 @@
 # Builds plugins/<folder>/<name>.so in the program folder: no "lib" prefix,
 # its own copy of the core (linked statically, its symbols kept private by
 # --exclude-libs), no undefined symbol left, and only the extern "C" plug-in
-# functions exported (they carry default visibility in plugin_api.h).
+# functions exported (they carry default visibility in plugin_api.h). Every
+# plug-in also gets the exports of core/plugin_exports.cpp: its interface
+# signature and the end of its core's threads.
 # DATA names a folder whose content (templates, pictures) is copied beside
 # the library on every build.
 # PARTS: the plug-in's code besides its exports, built as the static library
@@ -22,7 +24,7 @@ function(qs_add_plugin name)
     target_include_directories(${name}_parts PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     list(APPEND ARG_LIBRARIES ${name}_parts)
   endif()
-  add_library(${name} MODULE ${ARG_SOURCES})
+  add_library(${name} MODULE ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/core/plugin_exports.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} qs_core)
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
   set_target_properties(${name} PROPERTIES

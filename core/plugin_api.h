@@ -12,6 +12,10 @@
 // free_memory.
 //
 //   int get_sdk_version()                       required; the library stays only when it answers 1
+//   uint64_t get_interface_signature()          required: the signature of the core the library
+//                                               was built with (pages/interface_signature.h);
+//                                               the library stays only when it equals the
+//                                               program's. qs_add_plugin adds it.
 //   const char* get_handler_path()              "/" + one segment: the plug-in's key and path;
 //                                               without it the key is the library path
 //   void handle_request(qs::http_request*)      a request whose first segment is the key; ends
@@ -26,7 +30,8 @@
 //   void on_unload_plugin()                     just before the library is freed
 //   void end_plugin_threads()                   after on_unload_plugin, before the library is
 //                                               freed: returns once every thread the library's
-//                                               copy of the core started has ended
+//                                               copy of the core started has ended.
+//                                               qs_add_plugin adds it (core/plugin_exports.cpp)
 //   const char* get_file_icon(const char* name) folder browser icon of a handled file
 //   void free_memory(char* buffer)              releases a handle_content / handle_url result
 //                                               (called for every handle_content result, null
@@ -39,11 +44,8 @@
 //   const char* get_config_url(int i)           its settings link (default: none)
 //   void do_not_list_in_extras()                never called; its presence keeps the plug-in
 //                                               off /extras and the plug-in picker
-//
-// A plug-in's copy of the core may start threads (background media stops,
-// VLC starts, a slideshow timer): define QS_PLUGIN_END_THREADS_EXPORT in one
-// source file of the plug-in so that the library is never unmapped under one
-// of them.
+#include <cstdint>
+
 #define QS_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace qs {
@@ -56,6 +58,7 @@ void end_module_threads();
 // Function types of the exports, named after them.
 namespace plugin_api {
 using get_sdk_version_fn = int();
+using get_interface_signature_fn = uint64_t();
 using get_handler_path_fn = const char*();
 using handle_request_fn = void(http_request*);
 using handle_url_fn = char*(const char* uri);
@@ -71,6 +74,3 @@ using get_indexed_text_fn = const char*(int index);
 }  // namespace plugin_api
 
 }  // namespace qs
-
-#define QS_PLUGIN_END_THREADS_EXPORT \
-    QS_PLUGIN_EXPORT void end_plugin_threads() { qs::end_module_threads(); }

@@ -53,3 +53,17 @@ copy_tree_for_service_user() {
   chmod 755 "$work"
   echo "$work"
 }
+
+# rerun_as_service_user <tree> <kind> <script in the tree> [arguments]: as
+# root, installs what the tests need, copies the tree for $QS_USER and runs
+# the script of the copy as that user, with QS_BUILD_ROOT set to the copy's
+# work folder; does nothing for any other user.
+rerun_as_service_user() {
+  [ "$(id -u)" -eq 0 ] || return 0
+  local tree=$1 kind=$2 script=$3 work
+  shift 3
+  bash "$tree/scripts/install-deps.sh" test
+  ensure_service_user
+  work=$(copy_tree_for_service_user "$tree" "$kind")
+  exec runuser -u "$QS_USER" -- env QS_BUILD_ROOT="$work" bash "$work/src/$script" "$@"
+}

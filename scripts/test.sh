@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: once in a plain
-# build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# build and once under AddressSanitizer and UndefinedBehaviorSanitizer; then
+# the threaded parts' tests under ThreadSanitizer (scripts/tsan.sh).
 # As root, the sources are copied to a folder other users can read and
 # everything runs as the unprivileged user "quillstream": tests start a real
 # VLC, which refuses root and must read the media and playlists they make.
@@ -8,12 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/lib.sh"
 
-if [ "$(id -u)" -eq 0 ]; then
-  bash "$here/scripts/install-deps.sh" test
-  ensure_service_user
-  work=$(copy_tree_for_service_user "$here" test)
-  exec runuser -u "$QS_USER" -- env QS_BUILD_ROOT="$work" bash "$work/src/scripts/test.sh" "$@"
-fi
+rerun_as_service_user "$here" test scripts/test.sh "$@"
 
 bash "$here/scripts/install-deps.sh" test
 build_root=${QS_BUILD_ROOT:-$here/build}
@@ -30,4 +26,5 @@ for variant in plain sanitize; do
   echo "== testing ($variant)"
   (cd "$build" && ASAN_OPTIONS=detect_leaks=0 ctest -j "$(nproc)" --output-on-failure --timeout 600) || status=1
 done
+QS_BUILD_ROOT="$build_root" bash "$here/scripts/tsan.sh" || status=1
 exit $status

@@ -15,7 +15,6 @@ QS_PLUGIN_EXPORT const char* get_handler_path() { return HANDLER_PATH; }
 // The loader keeps only plug-ins that answer something.
 QS_PLUGIN_EXPORT char* handle_content(const char*, const char*) { return nullptr; }
 QS_PLUGIN_EXPORT void free_memory(char*) {}
-QS_PLUGIN_END_THREADS_EXPORT
 
 #ifdef WITH_SHOW_CONFIG
 QS_PLUGIN_EXPORT void show_config() {

@@ -1,12 +1,10 @@
 #pragma once
-// State that must be one per process (the running slideshow, page tokens,
-// the power control, the VLC process, the pending background-media stop,
-// the log) lives in a slot: a plain C struct with a mutex, defined
-// with default visibility in the core. Each module (the program, each
-// plug-in) has its own copy of the core and so of the slot; the executable
-// exports its copy (core's CMakeLists.txt) and every module finds that one
-// once with dlsym. Where the executable does not export it, a module uses its
-// own copy.
+// How a process slot works. State that must be one per process lives in a
+// slot: a plain C struct with a mutex, defined with default visibility in the
+// core (every slot is in base/process_slots.h). Each module (the program,
+// each plug-in) has its own copy of the core and so of the slot; the
+// executable exports its copy and every module finds that one once with
+// dlsym. Where the executable does not export it, a module uses its own copy.
 #include <dlfcn.h>
 #include <pthread.h>
 #include <time.h>

@@ -172,8 +172,9 @@ void http_get_thread::wait() {
 
 int local_http_port() {
     const char* text = std::getenv("QS_HTTP_PORT");
-    int port = text ? decimal_int(text) : -1;
-    return port > 0 && port < 65536 ? port : 8080;
+    if (!text) return 8080;
+    const int64_t port = decimal_value(text);
+    return port >= 1 && port <= 65535 ? int(port) : -1;
 }
 
 int send_tools_command(const char* command, char* reply, size_t reply_size) {

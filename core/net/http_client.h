@@ -74,7 +74,9 @@ private:
     std::thread thread_;
 };
 
-// The main program's port: QS_HTTP_PORT from the environment, else 8080.
+// The main program's port, read here only: QS_HTTP_PORT from the environment
+// (tests and side-by-side runs move it), else 8080; -1 when the variable holds
+// anything but a port number, which the program refuses at start.
 int local_http_port();
 // Calls the main program's /tools page with the command (arguments already
 // encoded by the caller), with a time-out of 5 seconds, proving with the

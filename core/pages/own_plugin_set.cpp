@@ -1,28 +1,27 @@
 #include "pages/own_plugin_set.h"
 
+#include <atomic>
+
 #include "pages/plugin_host.h"
 
 namespace qs {
 
 namespace {
-// Only the loading thread touches it (the tray program or a client thread
-// running /reload_plugins), never two at once.
-bool plugin_set_loaded = false;
+// Set while this module's table holds the set. Changed by whichever thread
+// loads or unloads the plug-ins (the tray program, or a client thread running
+// /reload_plugins or /unload_plugins), so it is set and cleared in one step:
+// of two threads at once, one loads (or unloads) and the other answers at
+// once.
+std::atomic<bool> plugin_set_loaded{false};
 }  // namespace
 
 int load_own_plugin_set() {
-    if (!plugin_set_loaded) {
-        plugin_set_loaded = true;
-        load_plugins();
-    }
+    if (!plugin_set_loaded.exchange(true)) load_plugins();
     return 1;
 }
 
 void unload_own_plugin_set() {
-    if (plugin_set_loaded) {
-        plugin_set_loaded = false;
-        unload_plugins();
-    }
+    if (plugin_set_loaded.exchange(false)) unload_plugins();
 }
 
 }  // namespace qs

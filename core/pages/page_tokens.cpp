@@ -4,53 +4,29 @@
 
 #include <cstring>
 
-#include "base/export.h"
-#include "base/process_slot.h"
+#include "base/process_slots.h"
 #include "platform/random_text.h"
-
-namespace {
-
-constexpr size_t token_bytes = 16;
-// Tokens of pages that may still be followed: a few pages' worth of links.
-constexpr size_t remembered_tokens = 64;
-
-}  // namespace
-
-extern "C" {
-
-struct qs_page_token_slot {
-    pthread_mutex_t lock;
-    unsigned next;  // where the next token goes, round the ring
-    char tokens[remembered_tokens][token_bytes * 2 + 1];
-};
-
-// Default visibility: the executable's copy is the process's slot.
-QS_EXPORT qs_page_token_slot qs_process_page_token_slot = {PTHREAD_MUTEX_INITIALIZER, 0, {}};
-}
 
 namespace qs {
 
 namespace {
 
-qs_page_token_slot& process_slot() {
-    static qs_page_token_slot& slot = find_process_slot("qs_process_page_token_slot", qs_process_page_token_slot);
-    return slot;
-}
+qs_page_token_slot& process_slot() { return QS_PROGRAM_SLOT(qs_process_page_token_slot); }
 
 }  // namespace
 
 std::string issue_page_token() {
-    std::string token = random_hex_text(token_bytes);
-    if (token.size() != token_bytes * 2) return {};
+    std::string token = random_hex_text(page_token_bytes);
+    if (token.size() != page_token_bytes * 2) return {};
     qs_page_token_slot& slot = process_slot();
     slot_lock guard(slot.lock);
-    std::memcpy(slot.tokens[slot.next % remembered_tokens], token.c_str(), token.size() + 1);
-    slot.next = (slot.next + 1) % remembered_tokens;
+    std::memcpy(slot.tokens[slot.next % remembered_page_tokens], token.c_str(), token.size() + 1);
+    slot.next = (slot.next + 1) % remembered_page_tokens;
     return token;
 }
 
 bool take_page_token(const std::string& token) {
-    if (token.size() != token_bytes * 2) return false;
+    if (token.size() != page_token_bytes * 2) return false;
     qs_page_token_slot& slot = process_slot();
     slot_lock guard(slot.lock);
     for (auto& known : slot.tokens) {

@@ -25,9 +25,3 @@ bool take_page_token(const std::string& token);
 void replace_token_marker(std::string& text);
 
 }  // namespace qs
-
-extern "C" {
-// The slot: its lock and the remembered tokens. A plain C layout, shared by
-// every module.
-struct qs_page_token_slot;
-}

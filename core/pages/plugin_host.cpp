@@ -2,14 +2,17 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
 #include "base/textmap.h"
 #include "pages/builtin_pages.h"
+#include "pages/interface_signature.h"
 #include "pages/plugin_dispatch.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/shared_libraries.h"
 #include "playback/background_stop.h"
 #include "playback/slideshow.h"
 #include "playback/vlc_process.h"
@@ -32,11 +35,12 @@ public:
         return reinterpret_cast<F*>(dlsym(handle_, name));
     }
 
-    // Set once the library is accepted: what runs before it is freed.
-    plugin_api::on_unload_plugin_fn* on_unload = nullptr;
-    plugin_api::end_plugin_threads_fn* end_threads = nullptr;
+    // Set once the library is accepted (by each load that finds it, the same
+    // values): what runs before it is freed.
+    std::atomic<plugin_api::on_unload_plugin_fn*> on_unload{nullptr};
+    std::atomic<plugin_api::end_plugin_threads_fn*> end_threads{nullptr};
     // Set when the module ends: the library is then neither called nor freed.
-    bool abandoned = false;
+    std::atomic<bool> abandoned{false};
 
 private:
     void* handle_;
@@ -68,7 +72,7 @@ std::shared_ptr<plugin_library> acquire_library(void* handle) {
         if (it == r.live.end()) break;
         if (auto existing = it->second.lock()) {
             lock.unlock();
-            dlclose(handle);  // the object holds its own reference
+            close_library(handle);  // the object holds its own reference
             return existing;
         }
         r.freed.wait(lock);
@@ -82,9 +86,9 @@ std::shared_ptr<plugin_library> acquire_library(void* handle) {
 
 plugin_library::~plugin_library() {
     if (!abandoned) {
-        if (on_unload) on_unload();
-        if (end_threads) end_threads();
-        dlclose(handle_);
+        if (auto* unload = on_unload.load()) unload();
+        if (auto* end = end_threads.load()) end();
+        close_library(handle_);
     }
     library_registry& r = registry();
     {
@@ -142,11 +146,32 @@ void append_items(const plugin_library& library, const char* export_name,
     }
 }
 
+// False, with the reason logged, unless the library was built against the
+// same core as this module: its code works on this module's objects.
+bool same_interface(const plugin_library& library, const std::string& library_path) {
+    auto* get_signature = library.bind<plugin_api::get_interface_signature_fn>("get_interface_signature");
+    if (!get_signature) {
+        write_log(log_error, "Plugin %s refusé : il ne porte pas de signature d'interface (construit pour une "
+                             "autre version du programme)", library_path.c_str());
+        return false;
+    }
+    const uint64_t theirs = get_signature(), ours = interface_signature();
+    if (theirs == ours) return true;
+    write_log(log_error, "Plugin %s refusé : construit pour une autre version du programme (signature "
+                         "d'interface %016llx, celle du programme %016llx)",
+              library_path.c_str(), static_cast<unsigned long long>(theirs), static_cast<unsigned long long>(ours));
+    return false;
+}
+
 // Loads one library and binds it; false when it is passed over.
 bool load_library(const std::string& library_path, const std::string& folder,
                   loaded_library& out) {
-    void* handle = dlopen(library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return false;
+    void* handle = open_library(library_path);
+    if (!handle) {
+        const char* reason = dlerror();
+        write_log(log_error, "Plugin %s non chargé : %s", library_path.c_str(), reason ? reason : "?");
+        return false;
+    }
     std::shared_ptr<plugin_library> library = acquire_library(handle);
 
     auto* get_sdk_version = library->bind<plugin_api::get_sdk_version_fn>("get_sdk_version");
@@ -155,7 +180,9 @@ bool load_library(const std::string& library_path, const std::string& folder,
     auto* handle_url = library->bind<plugin_api::handle_url_fn>("handle_url");
     auto* handle_content = library->bind<plugin_api::handle_content_fn>("handle_content");
     bool answers = handle_content || (get_handler_path && (handle_request || handle_url));
-    if (!get_sdk_version || !answers || get_sdk_version() != 1) return false;
+    if (!get_sdk_version || !answers) return false;
+    // Checked before any other call into the library.
+    if (!same_interface(*library, library_path) || get_sdk_version() != 1) return false;
 
     if (get_handler_path) {
         const char* path = get_handler_path();

@@ -56,11 +56,12 @@ struct plugin_host : handler_node {
     plugin_host(const plugin_host&) = delete;
     plugin_host& operator=(const plugin_host&) = delete;
 
-    // Guards `plugins`, `superseded` and this module's handler registries.
-    mutable std::shared_mutex table_lock;
-    plugin_table plugins;
+    // Guards `plugins` and `superseded`: this module's handlers_lock
+    // (util/handlers.h), which also guards its handler registries.
+    std::shared_mutex& table_lock = handlers_lock;
+    plugin_table plugins;                                         // guarded by table_lock
     // Libraries whose key a later library took; freed by the next unload.
-    std::vector<std::shared_ptr<plugin_library>> superseded;
+    std::vector<std::shared_ptr<plugin_library>> superseded;     // guarded by table_lock
 
     // Copies of the entries in key order; each keeps its library loaded.
     std::vector<std::pair<std::string, plugin_entry>> snapshot() const;

@@ -4,42 +4,14 @@
 #include <cdio/logging.h>
 #include <pthread.h>
 
-#include "base/export.h"
-#include "base/process_slot.h"
+#include "base/process_slots.h"
 #include "base/textmap.h"
-
-namespace {
-
-// libcdio's own handler ends the process on an error message (a missing or
-// malformed image, for one); this one drops every message, and the caller
-// sees the failure in the result.
-void drop_cdio_message(cdio_log_level_t, const char*) {}
-
-}  // namespace
-
-extern "C" {
-
-// libcdio is one per process and not safe to call from two threads at once
-// (two images opened together fail), so every module's calls go through one
-// lock. The handler installed is the executable's, so libcdio never keeps the
-// address of code in a plug-in that may be unloaded.
-struct qs_cdio_slot {
-    pthread_mutex_t lock;
-    cdio_log_handler_t log_handler;
-};
-
-// Default visibility: the executable's copy is the process's slot.
-QS_EXPORT qs_cdio_slot qs_process_cdio_slot = {PTHREAD_MUTEX_INITIALIZER, drop_cdio_message};
-}
 
 namespace qs {
 
 namespace {
 
-qs_cdio_slot& process_slot() {
-    static qs_cdio_slot& slot = find_process_slot("qs_process_cdio_slot", qs_process_cdio_slot);
-    return slot;
-}
+qs_cdio_slot& process_slot() { return QS_PROGRAM_SLOT(qs_process_cdio_slot); }
 
 // Holds the process's libcdio lock, with the handler in place.
 class cdio_guard {

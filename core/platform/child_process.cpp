@@ -13,8 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "base/export.h"
-#include "base/process_slot.h"
+#include "base/process_slots.h"
 
 extern char** environ;
 
@@ -195,6 +194,8 @@ keeper_state& keeper() {
     }
 }
 
+}  // namespace
+
 pid_t spawn_tied_here(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment, int* failure) {
     keeper_state& k = keeper();
@@ -214,28 +215,9 @@ pid_t spawn_tied_here(const std::string& program, const std::vector<std::string>
     return start.pid;
 }
 
-}  // namespace
-}  // namespace qs
-
-extern "C" {
-
-// The program's starter of tied children: the function of the module that
-// owns the slot, so the thread runs the executable's code.
-struct qs_tied_children_slot {
-    pid_t (*spawn)(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::vector<std::string>& environment, int* failure);
-};
-
-QS_EXPORT qs_tied_children_slot qs_process_tied_children_slot = {qs::spawn_tied_here};
-}
-
-namespace qs {
-
 pid_t spawn_tied_process(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment, int* failure) {
-    static const qs_tied_children_slot& slot =
-        find_process_slot("qs_process_tied_children_slot", qs_process_tied_children_slot);
-    return slot.spawn(program, arguments, environment, failure);
+    return QS_PROGRAM_SLOT(qs_process_tied_children_slot).spawn(program, arguments, environment, failure);
 }
 
 bool process_ended(pid_t pid) {

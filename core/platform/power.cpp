@@ -4,29 +4,14 @@
 
 #include <fstream>
 
-#include "base/export.h"
-#include "base/process_slot.h"
+#include "base/process_slots.h"
 #include "util/log.h"
-
-extern "C" {
-
-struct qs_power_slot {
-    pthread_mutex_t lock;
-    qs::power_control* control;
-};
-
-// Default visibility: the executable's copy is the process's slot.
-QS_EXPORT qs_power_slot qs_process_power_slot = {PTHREAD_MUTEX_INITIALIZER, nullptr};
-}
 
 namespace qs {
 
 namespace {
 
-qs_power_slot& process_slot() {
-    static qs_power_slot& slot = find_process_slot("qs_process_power_slot", qs_process_power_slot);
-    return slot;
-}
+qs_power_slot& process_slot() { return QS_PROGRAM_SLOT(qs_process_power_slot); }
 
 }  // namespace
 

@@ -44,8 +44,3 @@ void install_power_control(power_control* control);
 bool start_power_action(power_action action);
 
 }  // namespace qs
-
-extern "C" {
-// The slot: its lock and the installed control. Shared by every module.
-struct qs_power_slot;
-}

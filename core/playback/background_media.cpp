@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/files.h"
+#include "platform/shared_libraries.h"
 #include "playback/background_stop.h"
 #include "playback/playlist.h"
 #include "playback/playlist_lock.h"
@@ -48,11 +49,11 @@ void clear_folder_num_keys() {
     if (!clear) {
         // The reference is kept for the rest of the run, so the address stays
         // valid when the plug-ins are unloaded and loaded again.
-        void* library = dlopen("plugins/base/qs_folderview.so", RTLD_NOW | RTLD_LOCAL);
+        void* library = open_library("plugins/base/qs_folderview.so");
         if (!library) return;
         clear = reinterpret_cast<clear_function>(dlsym(library, "do_clear_num_keys"));
         if (!clear) {
-            dlclose(library);  // looked for again on the next call
+            close_library(library);  // looked for again on the next call
             return;
         }
         cached_clear = clear;

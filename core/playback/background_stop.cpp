@@ -6,26 +6,10 @@
 #include <system_error>
 #include <thread>
 
-#include "base/export.h"
-#include "base/process_slot.h"
+#include "base/process_slots.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_status.h"
 #include "util/text.h"
-
-extern "C" {
-
-// The program's pending background stop.
-struct qs_background_stop_slot {
-    pthread_mutex_t lock;
-    qs::slot_condition changed;
-    uint64_t generation;  // counts the background pictures handed to VLC
-    bool pending;         // the latest one still waits for its stop
-    bool watched;         // a thread, of some module, watches the latest one
-};
-
-QS_EXPORT qs_background_stop_slot qs_process_background_stop_slot = {PTHREAD_MUTEX_INITIALIZER, {}, 0, false,
-                                                                     false};
-}
 
 namespace qs {
 namespace {
@@ -37,11 +21,7 @@ constexpr milliseconds show_time{5000};   // how long background media plays
 constexpr milliseconds poll_limit{5000};  // how long to wait for it to start
 constexpr milliseconds poll_pause{500};
 
-qs_background_stop_slot& stop_slot() {
-    static qs_background_stop_slot& slot =
-        find_process_slot("qs_process_background_stop_slot", qs_process_background_stop_slot);
-    return slot;
-}
+qs_background_stop_slot& stop_slot() { return QS_PROGRAM_SLOT(qs_process_background_stop_slot); }
 
 // This module's watching thread. A thread still joinable when its std::thread
 // is destroyed ends the process (std::terminate), and one still running once

@@ -2,29 +2,14 @@
 
 #include <pthread.h>
 
-#include "base/export.h"
-#include "base/process_slot.h"
+#include "base/process_slots.h"
 #include "playback/slideshow.h"
-
-extern "C" {
-
-struct qs_slideshow_slot {
-    pthread_mutex_t lock;
-    void (*stop)();
-};
-
-// Default visibility: the executable's copy is the process's slot.
-QS_EXPORT qs_slideshow_slot qs_process_slideshow_slot = {PTHREAD_MUTEX_INITIALIZER, nullptr};
-}
 
 namespace qs {
 
 namespace {
 
-qs_slideshow_slot& process_slot() {
-    static qs_slideshow_slot& slot = find_process_slot("qs_process_slideshow_slot", qs_process_slideshow_slot);
-    return slot;
-}
+qs_slideshow_slot& process_slot() { return QS_PROGRAM_SLOT(qs_process_slideshow_slot); }
 
 // This module's entry in the slot.
 void stop_this_module_slideshow() { stop_slideshow(); }

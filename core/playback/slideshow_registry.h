@@ -6,10 +6,9 @@
 // routine in a slot that the executable owns and exports
 // (qs_process_slideshow_slot); every play, in any module, stops it there.
 //
-// The slot is found with dlsym(RTLD_DEFAULT): the executable exports it (core
-// links every executable with --export-dynamic-symbol for it), and a plug-in's
-// own copy stays hidden (--exclude-libs). Where the executable does not export
-// it, each module uses its own copy, as before.
+// The slot is found with dlsym(RTLD_DEFAULT) (base/process_slots.h): the
+// executable exports it, and a plug-in's own copy stays hidden
+// (--exclude-libs).
 #include <cstdint>
 
 namespace qs {
@@ -23,9 +22,3 @@ void stop_any_slideshow();
 void start_process_slideshow(int64_t interval);
 
 }  // namespace qs
-
-extern "C" {
-// The slot: its lock and the stop routine of the module whose slideshow runs
-// (null when none). A plain C layout, shared by every module.
-struct qs_slideshow_slot;
-}

@@ -3,24 +3,66 @@
 #include <cstdlib>
 
 #include "base/decimal.h"
+#include "base/textmap.h"
 
 namespace qs {
+
+namespace {
+
+// A value of the option among the words: the word that holds it and where
+// it begins there.
+struct option_value {
+    std::string* word;
+    size_t start;
+};
+
+std::vector<option_value> values_of(std::vector<std::string>& words, const std::string& option) {
+    std::vector<option_value> values;
+    for (size_t i = 0; i < words.size(); ++i) {
+        std::string& word = words[i];
+        if (word == option && i + 1 < words.size())
+            values.push_back({&words[++i], 0});
+        else if (word.size() > option.size() && word.compare(0, option.size(), option) == 0 &&
+                 word[option.size()] == '=')
+            values.push_back({&word, option.size() + 1});
+    }
+    return values;
+}
+
+// The last access named wins, as in VLC; none means a file.
+bool http_access(std::vector<std::string>& words) {
+    const std::vector<option_value> accesses = values_of(words, "--sout-standard-access");
+    if (accesses.empty()) return false;
+    const std::string access = to_lower_ascii(accesses.back().word->substr(accesses.back().start));
+    return access == "http" || access == "https";
+}
+
+// [host][:port][/path]: the port is set, an IPv6 host in brackets kept whole.
+void set_port(option_value destination, int port) {
+    std::string& word = *destination.word;
+    const size_t start = destination.start;
+    if (start >= word.size() || word[start] == '/') return;  // a path alone
+    const size_t slash = word.find('/', start);
+    const size_t end = slash == std::string::npos ? word.size() : slash;
+    size_t host_end = start;
+    if (word[start] == '[') {
+        const size_t bracket = word.find(']', start);
+        host_end = bracket == std::string::npos || bracket > end ? end : bracket + 1;
+    }
+    const size_t colon = word.find(':', host_end);
+    if (colon < end) host_end = colon;
+    else if (word[start] != '[') host_end = end;
+    word.replace(host_end, end - host_end, ":" + std::to_string(port));
+}
+
+}  // namespace
 
 void move_stream_port(std::vector<std::string>& words) {
     const char* text = std::getenv("QS_VLC_STREAM_PORT");
     if (!text) return;
-    int64_t port = decimal_value(text);
-    if (port < 1 || port > 65535) return;
-    const std::string option = "--sout-standard-dst=";
-    for (std::string& word : words) {
-        if (word.compare(0, option.size(), option) != 0) continue;
-        // host:port, then an optional path; a host without a port gets one.
-        size_t path = word.find('/', option.size());
-        size_t end = path == std::string::npos ? word.size() : path;
-        size_t colon = word.rfind(':', end);
-        size_t host_end = colon != std::string::npos && colon >= option.size() ? colon : end;
-        word.replace(host_end, end - host_end, ":" + std::to_string(port));
-    }
+    const int64_t port = decimal_value(text);
+    if (port < 1 || port > 65535 || !http_access(words)) return;
+    for (const option_value& destination : values_of(words, "--sout-standard-dst")) set_port(destination, int(port));
 }
 
 }  // namespace qs

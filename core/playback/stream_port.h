@@ -6,9 +6,13 @@
 
 namespace qs {
 
-// With QS_VLC_STREAM_PORT set to a port number, every option word
-// "--sout-standard-dst=<host>:<port>[/path]" gets that port; without it, or
-// with a value that is not a port, the words stay as they are.
+// With QS_VLC_STREAM_PORT set to a port number and the http access chosen
+// ("--sout-standard-access=http", or https), every destination
+// "--sout-standard-dst=[<host>][:<port>][/path]" gets that port, its host and
+// path kept. A destination that is a path alone, and every destination of
+// another access (a file, UDP), stays as it is; so do all of them without
+// the variable, or with a value that is not a port. Either option may also
+// be written as two words ("--sout-standard-dst" "<value>").
 void move_stream_port(std::vector<std::string>& words);
 
 }  // namespace qs

@@ -9,8 +9,7 @@
 #include <thread>
 
 #include "base/decimal.h"
-#include "base/export.h"
-#include "base/process_slot.h"
+#include "base/process_slots.h"
 #include "platform/child_process.h"
 #include "platform/random_text.h"
 #include "playback/playlist.h"
@@ -21,20 +20,6 @@
 #include "playback/vlc_status.h"
 #include "util/log.h"
 #include "util/settings.h"
-
-extern "C" {
-
-// The program's VLC: its process and its start, one per program.
-struct qs_vlc_slot {
-    pthread_mutex_t lock;
-    qs::slot_condition changed;
-    int64_t pid;    // the program's VLC; 0 when none
-    bool starting;  // a start is under way: every other waits for it
-    bool closing;   // the program stops: no start, and waits end
-};
-
-QS_EXPORT qs_vlc_slot qs_process_vlc_slot = {PTHREAD_MUTEX_INITIALIZER, {}, 0, false, false};
-}
 
 namespace qs {
 
@@ -52,10 +37,7 @@ constexpr std::chrono::seconds vlc_stop_grace{3};
 // VLC's options file, in the server's private folder.
 constexpr const char* vlc_options_file_name = "vlc-options";
 
-qs_vlc_slot& vlc_slot() {
-    static qs_vlc_slot& slot = find_process_slot("qs_process_vlc_slot", qs_process_vlc_slot);
-    return slot;
-}
+qs_vlc_slot& vlc_slot() { return QS_PROGRAM_SLOT(qs_process_vlc_slot); }
 
 // Start threads are joined, never detached: once joined, none of them runs
 // this module's code any more.

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/decimal.h"
 #include "base/errors.h"
+#include "net/http_client.h"
 #include "net/socket_stream.h"
 #include "pages/plugin_host.h"
 #include "platform/host_name.h"
@@ -31,15 +31,6 @@ constexpr int accept_wait_ms = 100;
 // At stop, how long live connections are given to end.
 constexpr int stop_wait_ms = 5000;
 constexpr const char* log_file_name = "Quillstream.log";
-
-// Tests and side-by-side runs move the port through the environment; a
-// value that is not a port number reads as -1 and fails the start-up check.
-int port_from_environment(int port) {
-    const char* value = std::getenv("QS_HTTP_PORT");
-    if (!value) return port;
-    int64_t number = decimal_value(value);
-    return number >= 1 && number <= 65535 ? int(number) : -1;
-}
 
 // The one line a person starting the program from a terminal needs: where
 // the box goes, and where to look when something goes wrong. When the boxes
@@ -79,7 +70,8 @@ void http_server::fatal_exit(const std::string& message) {
 }
 
 void http_server::run_server() {
-    server_port = port_from_environment(server_port);
+    // A port that is not a number fails the start-up check.
+    server_port = local_http_port();
     host_name = get_host_name();
     check_server_config();
     // The port before the log: a second start in this folder fails here,

@@ -19,16 +19,18 @@ namespace qs {
 
 std::atomic<int> live_client_count{0};
 std::atomic<int> connection_count{0};
-int keep_alive_timeout_ms = 15000;
-int request_read_timeout_ms = 15000;
-int minimum_send_rate = 16 * 1024;
-int send_rate_window_ms = 30000;
+std::atomic<int> keep_alive_timeout_ms{15000};
+std::atomic<int> request_read_timeout_ms{15000};
+std::atomic<int> minimum_send_rate{16 * 1024};
+std::atomic<int> send_rate_window_ms{30000};
 connection_thread_list connection_threads;
 
 namespace {
 
-std::mutex count_lock;
-std::condition_variable count_changed;
+// Never destroyed: a detached connection thread may still signal the change
+// of the count while the program ends.
+std::mutex& count_lock = *new std::mutex;
+std::condition_variable& count_changed = *new std::condition_variable;
 // Set while the server stops: a connection that registers late ends at once.
 std::atomic<bool> connections_stopping{false};
 
@@ -99,10 +101,10 @@ void connection_thread::execute() {
     publish(request.state);
     try {
         while (!connections_stopping) {
-            client->set_timeout(request_read_timeout_ms);
-            client->set_minimum_rate(minimum_send_rate, std::chrono::milliseconds(send_rate_window_ms));
-            client->set_read_deadline(socket_stream::clock::now() +
-                                      std::chrono::milliseconds(request_read_timeout_ms));
+            const int read_timeout_ms = request_read_timeout_ms;
+            client->set_timeout(read_timeout_ms);
+            client->set_minimum_rate(minimum_send_rate, std::chrono::milliseconds(send_rate_window_ms.load()));
+            client->set_read_deadline(socket_stream::clock::now() + std::chrono::milliseconds(read_timeout_ms));
             request.serve_request(overloaded_, [this] {
                 client->clear_read_deadline();
                 // The answer is being written from here on.

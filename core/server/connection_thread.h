@@ -22,14 +22,15 @@ extern std::atomic<int> live_client_count;
 // Serial number of the last connection; the first one is 1.
 extern std::atomic<int> connection_count;
 // How long a kept-alive connection waits for its next request, and how long
-// reading one request may take in all (milliseconds).
-extern int keep_alive_timeout_ms;
-extern int request_read_timeout_ms;
+// reading one request may take in all (milliseconds). Atomic: tests change
+// them while connection threads read them.
+extern std::atomic<int> keep_alive_timeout_ms;
+extern std::atomic<int> request_read_timeout_ms;
 // The least a client must take of a response, on average over every window
 // of time the server waits on it (16 KB/s over 30 s): a slower reader is cut
 // off rather than hold a connection for hours.
-extern int minimum_send_rate;  // bytes per second
-extern int send_rate_window_ms;
+extern std::atomic<int> minimum_send_rate;  // bytes per second
+extern std::atomic<int> send_rate_window_ms;
 
 // What another thread may see of a connection: a copy taken under the
 // connection's own lock, so it never meets a half-written text.

@@ -97,7 +97,7 @@ void http_request::read_request_method() {
     }
     read_token(method_text, method_chars);
     request_line = method_text;
-    if (handler_node* node = lookup_method_handler(method_text)) node->callback(*this);
+    if (method_handler handler = lookup_method_handler(method_text)) handler(*this);
     if (method_text == "GET")
         method = method_get;
     else if (method_text == "HEAD")

@@ -2,6 +2,8 @@
 // Registries of named request handlers: by URL path, by request method and by
 // file extension. Each is a singly linked list whose newest node comes first.
 // Every module that links the core has its own three lists.
+#include <atomic>
+#include <shared_mutex>
 #include <string>
 
 namespace qs {
@@ -22,17 +24,28 @@ struct handler_node {
     std::string name;
 };
 
-extern handler_node* path_handlers;
-extern handler_node* method_handlers;
-extern handler_node* extension_handlers;
+// Guards the three lists: held shared to walk them, exclusively to change
+// them. The plug-in host guards its table with this same lock
+// (pages/plugin_host.h), so that a request finds its page among the
+// registered pages and the plug-ins in one step while another thread reloads
+// them. The heads are atomic as well, so that a lookup in an empty list (the
+// method and extension lists always are) answers without the lock, which
+// every request would otherwise take once more.
+extern std::shared_mutex handlers_lock;
+
+extern std::atomic<handler_node*> path_handlers;
+extern std::atomic<handler_node*> method_handlers;
+extern std::atomic<handler_node*> extension_handlers;
 
 // Adds a node at the front of path_handlers (a later registration of the same
-// path is found first).
+// path is found first). The caller holds handlers_lock exclusively.
 void register_path_handler(const std::string& path, request_handler handler);
-// First node whose name equals the text exactly, or null.
-handler_node* lookup_method_handler(const std::string& method);
-handler_node* lookup_extension_handler(const std::string& extension);
-// Deletes every node of a list and sets its head to null.
-void free_handler_list(handler_node*& head);
+// The callback of the first node whose name equals the text exactly, or null.
+// Each takes handlers_lock (shared) itself.
+request_handler lookup_method_handler(const std::string& method);
+request_handler lookup_extension_handler(const std::string& extension);
+// Deletes every node of a list and sets its head to null. The caller holds
+// handlers_lock exclusively.
+void free_handler_list(std::atomic<handler_node*>& head);
 
 }  // namespace qs

@@ -6,12 +6,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 
 #include "base/errors.h"
-#include "base/export.h"
-#include "base/process_slot.h"
+#include "base/process_slots.h"
 #include "util/log_file.h"
 
 namespace qs {
@@ -19,61 +17,65 @@ namespace qs {
 namespace {
 
 // The log of this module. Only the program's (the executable's) is ever
-// written: every module's write goes through the program's slot below.
-// Each writer takes its own reference, so a file closed or moved aside
-// meanwhile stays open until its last line is out.
-std::atomic<std::shared_ptr<log_file>> error_log;
-std::atomic<std::shared_ptr<log_file>> access_log;
-std::mutex rotation_lock;
+// written: every module's write goes through the program's slot
+// (base/process_slots.h). The file object is made at the first open and
+// never freed, so a writer may use it whatever happens meanwhile; open, close
+// and rotation change the file behind its descriptor (util/log_file.h).
+// Writers read the two pointers only: null while the log is closed, and the
+// access pointer also once an access line could not be written.
+log_file* the_file = nullptr;  // guarded by file_change_lock
+std::atomic<log_file*> error_log{nullptr};
+std::atomic<log_file*> access_log{nullptr};
+std::atomic<unsigned> openings{0};  // changed under file_change_lock
+std::mutex file_change_lock;
 
 // The file grew past its limit: it becomes <path>.1 (replacing an older
 // one) and a new empty file takes its place. Lines still on their way to
 // the old file land in <path>.1: none is lost.
-void move_aside(const std::shared_ptr<log_file>& full) {
-    std::lock_guard<std::mutex> hold(rotation_lock);
-    if (error_log.load() != full) return;  // closed or moved aside meanwhile
-    if (std::rename(full->path().c_str(), (full->path() + ".1").c_str()) != 0) return;
-    std::shared_ptr<log_file> fresh;
-    try {
-        fresh = std::make_shared<log_file>(full->path(), false, full->size_limit());
-    } catch (const estream&) {
-        return;  // lines go on into <path>.1
-    }
-    error_log.store(fresh);
-    std::shared_ptr<log_file> expected = full;
-    access_log.compare_exchange_strong(expected, fresh);  // unless it was disabled
+void move_aside(log_file& full) {
+    std::lock_guard<std::mutex> hold(file_change_lock);
+    if (error_log.load() != &full) return;  // closed meanwhile
+    full.start_again();
 }
 
-bool write_to(const std::shared_ptr<log_file>& file, const std::string& line) {
-    if (!file->write_line(line)) return false;
-    if (file->passed_limit(line.size())) move_aside(file);
+bool write_to(log_file& file, const std::string& line) {
+    if (!file.write_line(line)) return false;
+    if (file.passed_limit(line.size())) move_aside(file);
     return true;
 }
 
-void open_here(const std::string& path, bool append, int64_t size_limit) {
+}  // namespace
+
+void open_program_log(const std::string& path, bool append, int64_t size_limit) {
     std::string absolute = path;
     std::error_code error;
     auto made_absolute = std::filesystem::absolute(path, error);
     if (!error) absolute = made_absolute.string();  // moved aside by path, wherever the current folder goes
-    auto file = std::make_shared<log_file>(absolute, append, size_limit);
-    std::lock_guard<std::mutex> hold(rotation_lock);
-    error_log = file;
-    access_log = file;
+    std::lock_guard<std::mutex> hold(file_change_lock);
+    if (the_file)
+        the_file->reopen(absolute, append, size_limit);
+    else
+        the_file = new log_file(absolute, append, size_limit);
+    error_log.store(the_file);
+    access_log.store(the_file);
+    ++openings;
 }
 
-void close_here() {
-    std::lock_guard<std::mutex> hold(rotation_lock);
+void close_program_log() {
+    std::lock_guard<std::mutex> hold(file_change_lock);
     error_log.store(nullptr);
     access_log.store(nullptr);
+    if (the_file) the_file->close_file();
 }
 
-bool is_open_here() { return error_log.load() != nullptr; }
+bool program_log_is_open() { return error_log.load(std::memory_order_acquire) != nullptr; }
 
-void write_event_here(const std::string& line) {
-    std::shared_ptr<log_file> file = error_log.load();
+void write_program_log_event(const std::string& line) {
     // A log that cannot be written has nowhere to report it.
-    if (file) write_to(file, line);
+    if (log_file* file = error_log.load(std::memory_order_acquire)) write_to(*file, line);
 }
+
+namespace {
 
 // The offset of local time from UTC (minutes) for one second since the Unix
 // epoch, asked of the C library at most once a second: localtime_r takes
@@ -123,41 +125,23 @@ const char* level_prefix(int level) {
     }
 }
 
-void write_access_here(const std::string& line) {
-    std::shared_ptr<log_file> file = access_log.load();
-    if (!file || write_to(file, line)) return;
-    // Unless the log was reopened meanwhile.
-    access_log.compare_exchange_strong(file, nullptr);
+}  // namespace
+
+void write_program_log_access(const std::string& line) {
+    const unsigned opened = openings.load(std::memory_order_acquire);
+    log_file* file = access_log.load(std::memory_order_acquire);
+    if (!file || write_to(*file, line)) return;
+    {
+        std::lock_guard<std::mutex> hold(file_change_lock);
+        if (openings.load() != opened) return;  // reopened meanwhile
+        access_log.store(nullptr);
+    }
     write_log(log_error, "HTTP log disabled due to failed write attempt (daemonized?)");
 }
 
-}  // namespace
-}  // namespace qs
-
-extern "C" {
-
-// The program's one log: the functions of the module that owns the slot
-// (the executable), so a plug-in's line lands in the program's file.
-struct qs_log_slot {
-    void (*open)(const std::string& path, bool append, int64_t size_limit);
-    void (*close)();
-    bool (*is_open)();
-    void (*write_event_line)(const std::string& line);
-    void (*write_access_line)(const std::string& line);
-};
-
-QS_EXPORT qs_log_slot qs_process_log_slot = {qs::open_here, qs::close_here, qs::is_open_here,
-                                             qs::write_event_here, qs::write_access_here};
-}
-
-namespace qs {
-
 namespace {
 
-const qs_log_slot& program_log() {
-    static const qs_log_slot& slot = find_process_slot("qs_process_log_slot", qs_process_log_slot);
-    return slot;
-}
+const qs_log_slot& program_log() { return QS_PROGRAM_SLOT(qs_process_log_slot); }
 
 }  // namespace
 

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "base/errors.h"
@@ -12,12 +14,29 @@
 
 namespace qs {
 
-log_file::log_file(const std::string& path, bool append, int64_t size_limit) : path_(path), limit_(size_limit) {
-    int flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (append ? 0 : O_TRUNC);
-    fd_ = ::open(path.c_str(), flags, 0644);
-    if (fd_ < 0) throw estream("Could not open log file " + path + ": " + std::strerror(errno));
+namespace {
+
+constexpr int write_flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
+
+int open_or_throw(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags, 0644);
+    if (fd < 0) throw estream("Could not open log file " + path + ": " + std::strerror(errno));
+    return fd;
+}
+
+int64_t file_size(int fd) {
     struct stat status {};
-    if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) size_ = int64_t(status.st_size);
+    return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? int64_t(status.st_size) : 0;
+}
+
+// Bytes this thread wrote to a file with a limit and has not counted yet.
+thread_local int64_t uncounted_bytes = 0;
+
+}  // namespace
+
+log_file::log_file(const std::string& path, bool append, int64_t size_limit)
+    : fd_(open_or_throw(path, write_flags | (append ? 0 : O_TRUNC))), path_(path), limit_(size_limit) {
+    size_ = file_size(fd_);
 }
 
 log_file::~log_file() { ::close(fd_); }
@@ -25,8 +44,47 @@ log_file::~log_file() { ::close(fd_); }
 bool log_file::write_line(const std::string& line) { return write_whole(fd_, line); }
 
 bool log_file::passed_limit(size_t written) {
-    const int64_t before = size_.fetch_add(int64_t(written), std::memory_order_relaxed);
-    return limit_ > 0 && before / limit_ != (before + int64_t(written)) / limit_;
+    const int64_t limit = size_limit();
+    if (limit <= 0) return false;
+    uncounted_bytes += int64_t(written);
+    const int64_t batch = std::clamp<int64_t>(limit / 256, 1, 16 * 1024);
+    if (uncounted_bytes < batch) return false;
+    const int64_t counted = uncounted_bytes;
+    uncounted_bytes = 0;
+    const int64_t before = size_.fetch_add(counted, std::memory_order_relaxed);
+    return before / limit != (before + counted) / limit;
+}
+
+void log_file::replace_file(const std::string& path, int flags) {
+    const int fresh = open_or_throw(path, flags);
+    const int64_t size = file_size(fresh);
+    ::dup3(fresh, fd_, O_CLOEXEC);
+    ::close(fresh);
+    size_ = size;
+}
+
+void log_file::reopen(const std::string& path, bool append, int64_t size_limit) {
+    replace_file(path, write_flags | (append ? 0 : O_TRUNC));
+    path_ = path;
+    limit_ = size_limit;
+}
+
+bool log_file::start_again() {
+    if (std::rename(path_.c_str(), (path_ + ".1").c_str()) != 0) return false;
+    try {
+        replace_file(path_, write_flags | O_TRUNC);
+    } catch (const estream&) {
+        // Lines go on into <path>.1.
+    }
+    return true;
+}
+
+void log_file::close_file() {
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere < 0) return;
+    ::dup3(nowhere, fd_, O_CLOEXEC);
+    ::close(nowhere);
+    size_ = 0;
 }
 
 }  // namespace qs

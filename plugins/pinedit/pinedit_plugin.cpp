@@ -14,8 +14,6 @@ QS_PLUGIN_EXPORT int get_sdk_version() { return qs::load_own_plugin_set(); }
 
 QS_PLUGIN_EXPORT void on_unload_plugin() { qs::unload_own_plugin_set(); }
 
-QS_PLUGIN_END_THREADS_EXPORT
-
 QS_PLUGIN_EXPORT const char* get_handler_path() { return "/favedit"; }
 
 QS_PLUGIN_EXPORT const char* get_handled_content(int i) {

@@ -8,8 +8,6 @@
 
 QS_PLUGIN_EXPORT int get_sdk_version() { return 1; }
 
-QS_PLUGIN_END_THREADS_EXPORT
-
 QS_PLUGIN_EXPORT const char* get_handler_path() { return "/shutdown"; }
 
 QS_PLUGIN_EXPORT const char* get_description_text(int i) {

@@ -6,8 +6,6 @@
 
 QS_PLUGIN_EXPORT int get_sdk_version() { return 1; }
 
-QS_PLUGIN_END_THREADS_EXPORT
-
 QS_PLUGIN_EXPORT const char* get_handled_content(int i) { return i == 0 ? "Playlist" : nullptr; }
 
 QS_PLUGIN_EXPORT char* handle_content(const char* tag, const char*) {

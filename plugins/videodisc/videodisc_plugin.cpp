@@ -10,8 +10,6 @@
 
 QS_PLUGIN_EXPORT int get_sdk_version() { return 1; }
 
-QS_PLUGIN_END_THREADS_EXPORT
-
 QS_PLUGIN_EXPORT const char* get_handler_path() { return "/dvd"; }
 
 QS_PLUGIN_EXPORT const char* get_handled_extension(int i) {

@@ -89,6 +89,24 @@ TEST(TouchUrl, FailsOnClosedPortAndTimeOut) {
     EXPECT_FALSE(qs::touch_url(server.url("/slow"), 1));
 }
 
+// One reader of the program's port for the server and its clients: a value
+// that is no port is refused (the program stops at start), never replaced.
+TEST(LocalHttpPort, EnvironmentMovesThePortAndAnythingElseIsRefused) {
+    struct {
+        const char* value;  // null: unset
+        int port;
+    } rows[] = {{nullptr, 8080}, {"18080", 18080}, {"1", 1}, {"65535", 65535}, {"0", -1},
+                {"65536", -1},   {"80x", -1},      {"", -1}, {"-80", -1}};
+    for (const auto& row : rows) {
+        if (row.value)
+            ::setenv("QS_HTTP_PORT", row.value, 1);
+        else
+            ::unsetenv("QS_HTTP_PORT");
+        EXPECT_EQ(qs::local_http_port(), row.port) << (row.value ? row.value : "unset");
+    }
+    ::unsetenv("QS_HTTP_PORT");
+}
+
 TEST(SendToolsCommand, CallsTheLocalToolsPageOnTheConfiguredPortWithTheProgramsSecret) {
     fake_http_server server;
     server.on("/tools/refused", fake_response(403));

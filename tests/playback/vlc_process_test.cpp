@@ -52,26 +52,38 @@ TEST_F(vlc_process_start, ArgumentsKeepBothInterfacesPrivateAndNoPasswordOnTheCo
     EXPECT_EQ(visible.size(), 15u);
 }
 
-// Tests move the stream port through the environment; the host and path the
-// settings give stay.
+// Tests move the stream port through the environment: only a network
+// destination of the http access moves, its host and path kept; a file
+// (whatever the access) and a UDP destination stay as the settings give them.
 TEST_F(vlc_process_start, StreamPortMovesThroughTheEnvironmentOnly) {
-    const std::string options = "--sout-standard-access=http --sout-standard-dst=0.0.0.0:8083/film.ts "
-                                "--sout-standard-dst=[::]:8083 --sout-standard-dst=box --other=1:2/x";
-    unsetenv("QS_VLC_STREAM_PORT");
-    auto words = vlc_arguments(options, true, "/h", "/rc", "/o");
-    EXPECT_EQ(std::vector<std::string>(words.end() - 5, words.end()),
-              (std::vector<std::string>{"--sout-standard-access=http", "--sout-standard-dst=0.0.0.0:8083/film.ts",
-                                        "--sout-standard-dst=[::]:8083", "--sout-standard-dst=box",
-                                        "--other=1:2/x"}));
-    setenv("QS_VLC_STREAM_PORT", "18083", 1);
-    words = vlc_arguments(options, true, "/h", "/rc", "/o");
-    EXPECT_EQ(std::vector<std::string>(words.end() - 5, words.end()),
-              (std::vector<std::string>{"--sout-standard-access=http", "--sout-standard-dst=0.0.0.0:18083/film.ts",
-                                        "--sout-standard-dst=[::]:18083", "--sout-standard-dst=box:18083",
-                                        "--other=1:2/x"}));
-    setenv("QS_VLC_STREAM_PORT", "x", 1);
-    EXPECT_EQ(vlc_arguments(options, true, "/h", "/rc", "/o").at(16), "--sout-standard-dst=0.0.0.0:8083/film.ts");
-    unsetenv("QS_VLC_STREAM_PORT");
+    struct {
+        std::string options, moved;  // moved: the last word with QS_VLC_STREAM_PORT=18083
+    } rows[] = {
+        {"--sout-standard-access=http --sout-standard-dst=0.0.0.0:8083/film.ts",
+         "--sout-standard-dst=0.0.0.0:18083/film.ts"},
+        {"--sout-standard-access=http --sout-standard-dst=[::]:8083", "--sout-standard-dst=[::]:18083"},
+        {"--sout-standard-access=http --sout-standard-dst=[::1]", "--sout-standard-dst=[::1]:18083"},
+        {"--sout-standard-access=http --sout-standard-dst=box", "--sout-standard-dst=box:18083"},
+        {"--sout-standard-access=HTTP --sout-standard-dst=:8083", "--sout-standard-dst=:18083"},
+        {"--sout-standard-access http --sout-standard-dst 0.0.0.0:8083", "0.0.0.0:18083"},
+        {"--sout-standard-access=http --sout-standard-dst=/tmp/out.ts", "--sout-standard-dst=/tmp/out.ts"},
+        {"--sout-standard-access=file --sout-standard-dst=/tmp/out.ts", "--sout-standard-dst=/tmp/out.ts"},
+        {"--sout-standard-access=udp --sout-standard-dst=box:1234", "--sout-standard-dst=box:1234"},
+        {"--sout-standard-dst=0.0.0.0:8083", "--sout-standard-dst=0.0.0.0:8083"},  // no access: a file
+        {"--sout-standard-access=udp --sout-standard-access=http --sout-standard-dst=box:1234",
+         "--sout-standard-dst=box:18083"},  // the last access counts
+        {"--sout-standard-access=http --sout-standard-dst=box:1234 --other=1:2/x", "--other=1:2/x"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.options);
+        unsetenv("QS_VLC_STREAM_PORT");
+        const std::string last = vlc_arguments(row.options, true, "/h", "/rc", "/o").back();
+        setenv("QS_VLC_STREAM_PORT", "18083", 1);
+        EXPECT_EQ(vlc_arguments(row.options, true, "/h", "/rc", "/o").back(), row.moved);
+        setenv("QS_VLC_STREAM_PORT", "x", 1);
+        EXPECT_EQ(vlc_arguments(row.options, true, "/h", "/rc", "/o").back(), last);
+        unsetenv("QS_VLC_STREAM_PORT");
+    }
 }
 
 TEST_F(vlc_process_start, PortComesFromTheEnvironmentOnly) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "pages/interface_signature.h"
 #include "pages/plugin_dispatch.h"
 #include "pages/plugin_host.h"
 #include "support/page_engine_folder.h"
@@ -83,6 +84,42 @@ TEST_F(PluginHost, LoaderAcceptsOnlyVersionOneLibrariesInPluginSubfolders) {
               "{weather:<content Type=Weather>}");
     // Two plug-ins list the clock: the first key in byte order renders it.
     EXPECT_EQ(qs::the_plugin_host.get_plugin_content("Clock", "<c>", "/p"), "{zeta:<c>}");
+}
+
+// A library left from another build shares the request and the slots with
+// the program under another layout: it is refused before any of its code
+// runs, and the log says which and why, as it does for a file that does not
+// load at all.
+TEST_F(PluginHost, LibraryBuiltAgainstAnotherCoreIsRefusedWithTheReasonLogged) {
+    folder.add_plugin("alpha", "alpha");
+    folder.add_plugin("unsigned", "unsigned");
+    folder.add_plugin("othercore", "othercore");
+    folder.dir.write("plugins/broken/broken.so", "not a library");
+    std::string log_path = folder.dir.path("Quillstream.log");
+    qs::open_log(log_path, false);
+    qs::load_plugins();
+    qs::close_log();
+
+    EXPECT_EQ(keys(), (strings{"/alpha"}));
+    EXPECT_EQ(events(), strings{}) << "get_sdk_version of a refused library ran";
+    EXPECT_EQ(request_page("/othercore").status, 404);
+    const std::string log = qs::test::temp_folder::read(log_path);
+    EXPECT_NE(log.find("Erreur: Plugin plugins/unsigned/unsigned.so refusé : il ne porte pas de signature "
+                       "d'interface"),
+              std::string::npos)
+        << log;
+    char signatures[128];
+    std::snprintf(signatures, sizeof signatures, "(signature d'interface %016llx, celle du programme %016llx)",
+                  static_cast<unsigned long long>(qs::interface_signature() ^ 1),
+                  static_cast<unsigned long long>(qs::interface_signature()));
+    EXPECT_NE(log.find(std::string("Erreur: Plugin plugins/othercore/othercore.so refusé : construit pour une "
+                                   "autre version du programme ") + signatures),
+              std::string::npos)
+        << log;
+    // dlerror's reason, which names the file.
+    EXPECT_NE(log.find("Erreur: Plugin plugins/broken/broken.so non chargé : plugins/broken/broken.so: "),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(PluginHost, PluginKeyedPlayTakesThePlayPageButNotSlideshow) {

@@ -3,8 +3,11 @@
 // flags WITH_HANDLE_REQUEST, WITH_HANDLE_URL, UNLISTED, EXTENSION, SELF_LOADING
 // (1: loads the plug-in set into its own core like the real self-loading
 // plug-ins; 2: the same, but its unload runs again when called again) and
-// START_THREAD (a request starts a thread of its copy that outlives it).
+// START_THREAD (a request starts a thread of its copy that outlives it),
+// RECORD_VERSION_CALL (get_sdk_version records its call) and OTHER_SIGNATURE
+// (the library exports an interface signature other than its core's).
 // Events go to the file named by QS_TEST_EVENTS, one "<name> <event>" a line.
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "pages/interface_signature.h"
 #include "pages/plugin_dispatch.h"
 #include "pages/plugin_host.h"
 #include "plugin_api.h"
@@ -37,7 +41,7 @@ void record(const char* event) {
 }
 
 #if SELF_LOADING
-bool plugin_set_loaded = false;
+std::atomic<bool> plugin_set_loaded{false};
 #endif
 
 #ifdef START_THREAD
@@ -48,14 +52,18 @@ std::vector<std::thread> started_threads;
 }  // namespace
 
 QS_PLUGIN_EXPORT int get_sdk_version() {
+#ifdef RECORD_VERSION_CALL
+    record("version");
+#endif
 #if SELF_LOADING
-    if (!plugin_set_loaded) {
-        plugin_set_loaded = true;
-        qs::load_plugins();
-    }
+    if (!plugin_set_loaded.exchange(true)) qs::load_plugins();
 #endif
     return SDK_VERSION;
 }
+
+#ifdef OTHER_SIGNATURE
+QS_PLUGIN_EXPORT uint64_t get_interface_signature() { return qs::interface_signature() ^ 1; }
+#endif
 
 #ifdef HANDLER_PATH
 QS_PLUGIN_EXPORT const char* get_handler_path() { return HANDLER_PATH; }
@@ -89,6 +97,8 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
 #endif
 
 #ifdef START_THREAD
+// In place of the one every plug-in gets: it ends this library's own
+// threads, then its core's.
 QS_PLUGIN_EXPORT void end_plugin_threads() {
     record("end threads");
     // Joined, not merely counted: a thread that only said it was done may
@@ -99,9 +109,8 @@ QS_PLUGIN_EXPORT void end_plugin_threads() {
         threads.swap(started_threads);
     }
     for (std::thread& t : threads) t.join();
+    qs::end_module_threads();
 }
-#else
-QS_PLUGIN_END_THREADS_EXPORT
 #endif
 
 #ifdef WITH_HANDLE_URL
@@ -137,10 +146,7 @@ QS_PLUGIN_EXPORT void free_memory(char* buffer) {
 QS_PLUGIN_EXPORT void on_unload_plugin() {
     record("unload");
 #if SELF_LOADING == 1
-    if (plugin_set_loaded) {
-        plugin_set_loaded = false;
-        qs::unload_plugins();
-    }
+    if (plugin_set_loaded.exchange(false)) qs::unload_plugins();
 #elif SELF_LOADING == 2
     plugin_set_loaded = false;
     qs::unload_plugins();

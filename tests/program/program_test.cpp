@@ -21,7 +21,9 @@ namespace {
 class program {
 public:
     // Its standard output and error go to files beside the program folder.
-    program(const temp_folder& folder, int port) : out_(output.path("stdout")), err_(output.path("stderr")) {
+    program(const temp_folder& folder, int port) : program(folder, std::to_string(port)) {}
+    program(const temp_folder& folder, const std::string& port)
+        : out_(output.path("stdout")), err_(output.path("stderr")) {
         std::string exe = folder.path("Quillstream");
         // A second start in the same folder runs the same copy.
         if (!std::filesystem::exists(exe))
@@ -29,7 +31,7 @@ public:
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)
             if (std::string(*e).rfind("QS_HTTP_PORT=", 0) != 0) env.push_back(*e);
-        env.push_back("QS_HTTP_PORT=" + std::to_string(port));
+        env.push_back("QS_HTTP_PORT=" + port);
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -129,12 +131,15 @@ TEST(Program, StartUpErrorsGoToStandardErrorBeforeExitCode2) {
         bool settings_unreadable;  // needs a user other than root
         bool log_is_a_folder;      // the log cannot be opened
         bool port_taken;
+        const char* port;          // QS_HTTP_PORT, when not a free or a taken port
         const char* message;       // on standard error
     };
     const row rows[] = {
-        {"settings unreadable", true, false, false, "Quillstream: Settings file Quillstream.xml cannot be read\n"},
-        {"log not writable", false, true, false, "Quillstream: cannot open Quillstream.log: "},
-        {"port taken", false, false, true, "Quillstream: Server socket error: "},
+        {"settings unreadable", true, false, false, nullptr,
+         "Quillstream: Settings file Quillstream.xml cannot be read\n"},
+        {"log not writable", false, true, false, nullptr, "Quillstream: cannot open Quillstream.log: "},
+        {"port taken", false, false, true, nullptr, "Quillstream: Server socket error: "},
+        {"port not a number", false, false, false, "80x", "Quillstream: Invalid port number\n"},
     };
     const std::string settings = "<Quillstream><VLC><Path>/usr/bin/vlc</Path></VLC></Quillstream>";
     for (const row& r : rows) {
@@ -145,7 +150,8 @@ TEST(Program, StartUpErrorsGoToStandardErrorBeforeExitCode2) {
         if (r.settings_unreadable) ::chmod(path.c_str(), 0);
         if (r.log_is_a_folder) folder.make_dir("Quillstream.log");
         fake_http_server busy;
-        program server(folder, r.port_taken ? busy.port() : unused_tcp_port());
+        program server(folder, r.port ? std::string(r.port)
+                                      : std::to_string(r.port_taken ? busy.port() : unused_tcp_port()));
         ASSERT_TRUE(server.started());
         EXPECT_EQ(server.wait_exit(), 2);
         EXPECT_EQ(server.standard_error().rfind(r.message, 0), 0u) << server.standard_error();

@@ -336,7 +336,7 @@ TEST_F(ServerTest, QuitRequestGetsItsAnswerWhileTheServerStops) {
 }
 
 TEST_F(ServerTest, SilentOrTricklingClientIsCutOffAtTheRequestDeadline) {
-    int saved = request_read_timeout_ms;
+    int saved = request_read_timeout_ms.load();
     request_read_timeout_ms = 300;
     raw_client silent(server.port);
     silent.send("GET /missing HTT");
@@ -397,7 +397,7 @@ TEST_F(ServerTest, ConnectionThatAsksNothingLeavesOneInformationLine) {
 // A read begun just before the request's deadline waited a whole read
 // time-out beyond it: a trickling client held its thread twice as long.
 TEST_F(ServerTest, NoReadOutlastsTheRequestDeadline) {
-    int saved = request_read_timeout_ms;
+    int saved = request_read_timeout_ms.load();
     request_read_timeout_ms = 800;
     raw_client client(server.port);
     auto connected = steady::now();
@@ -413,7 +413,7 @@ TEST_F(ServerTest, NoReadOutlastsTheRequestDeadline) {
 // A client that stops reading a large file: the send that makes no progress
 // for the read time-out ends its connection and frees its thread.
 TEST_F(ServerTest, ClientThatStopsReadingIsCutOffAfterTheReadTimeout) {
-    int saved = request_read_timeout_ms;
+    int saved = request_read_timeout_ms.load();
     request_read_timeout_ms = 300;
     {
         std::string big = server.folder.write("skins/big.gif", "");
@@ -490,7 +490,7 @@ TEST_F(ServerTest, SlowReaderIsCutOffAtTheMinimumRateAndAFasterOneIsNot) {
 }
 
 TEST_F(ServerTest, KeptAliveConnectionWaitsItsTimeoutForTheNextRequest) {
-    int saved = keep_alive_timeout_ms;
+    int saved = keep_alive_timeout_ms.load();
     keep_alive_timeout_ms = 400;
     raw_client client(server.port);
     client.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");

@@ -131,6 +131,36 @@ TEST_F(LogFile, LogPastItsLimitIsMovedAsideAndStartsAgain) {
     EXPECT_EQ(moved + content(), all);
 }
 
+// Threads write while one of them moves the full file aside: each line lands
+// whole in the old file or in the new one, and none is lost.
+TEST_F(LogFile, LinesOfConcurrentThreadsSurviveTheMoveAsideWhole) {
+    const int threads = 8, lines = 100;
+    const int64_t limit = 60000;  // one move for the 8 * 100 lines of ~100 bytes
+    open_log(path, false, limit);
+    std::vector<std::thread> writers;
+    for (int t = 0; t < threads; ++t)
+        writers.emplace_back([t] {
+            const std::string body(70, char('p' + t));
+            for (int i = 0; i < lines; ++i) write_log(log_info, "%s", body.c_str());
+        });
+    for (std::thread& w : writers) w.join();
+    close_log();
+
+    const std::string moved = test::temp_folder::read(path + ".1");
+    EXPECT_GE(moved.size(), size_t(limit));
+    const std::string text = moved + content();
+    int count = 0;
+    for (size_t start = 0, end; start < text.size(); start = end + 2, ++count) {
+        end = text.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = text.substr(start, end - start);
+        const size_t run = line.find_first_of("pqrstuvw");
+        ASSERT_NE(run, std::string::npos) << line;
+        EXPECT_EQ(line.substr(run), std::string(70, line[run])) << line;
+    }
+    EXPECT_EQ(count, threads * lines);
+}
+
 TEST_F(LogFile, LongMessageIsCutToTheBuffer) {
     open_log(path, false);
     write_log(log_warning, "%s", std::string(3000, 'x').c_str());

@@ -1,60 +1,50 @@
-// libcdio is one per process: discs read at the same time through the
-// program's and two plug-ins' copies of the core, and read again once the
-// plug-ins are gone.
-#include <dlfcn.h>
+// libcdio is one per process: discs read at the same time through two
+// plug-ins' copies of the core inside the real program.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "disc_toc.h"
 #include "support/cd_image.h"
+#include "support/staged_program.h"
+#include "util/url.h"
 
 namespace qs {
 namespace {
 
-using read_disc_id_function = int (*)(const char*, unsigned*);
-
-TEST(DiscModules, ModulesReadDiscsAtOnceAndAfterAPlugInIsUnloaded) {
-    test::temp_folder dir;
-    const std::string drive = test::make_cd_image(dir, "disc", {{"0:02:00"}, {"3:10:20"}, {"7:45:00"}}, "11:45:11");
-    std::vector<void*> libraries;
-    std::vector<read_disc_id_function> readers = {[](const char* d, unsigned* id) {
-        disc_id found = 0;
-        if (!get_disc_id(found, d)) return 0;
-        *id = found;
-        return 1;
-    }};
-    for (const char* name : {"a.so", "b.so"}) {
-        const std::string copy = dir.path(name);
-        std::filesystem::copy_file(QS_DISC_ID_PLUGIN, copy);
-        void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        libraries.push_back(library);
-        readers.push_back(reinterpret_cast<read_disc_id_function>(dlsym(library, "read_disc_id")));
-        ASSERT_NE(readers.back(), nullptr);
+TEST(DiscModules, TwoPluginsReadDiscsAtOnceInTheProgram) {
+    test::staged_program program;
+    for (const char* name : {"disc_a", "disc_b"}) {
+        program.folder.make_dir(std::string("plugins/") + name);
+        std::filesystem::copy_file(QS_DISC_ID_PLUGIN, program.folder.path(std::string("plugins/") + name + "/" + name + ".so"));
     }
+    const std::string drive =
+        test::make_cd_image(program.folder, "disc", {{"0:02:00"}, {"3:10:20"}, {"7:45:00"}}, "11:45:11");
+    const std::string missing = program.folder.path("missing.cue");
+    program.write_settings("");
+    ASSERT_TRUE(program.start());
+    ASSERT_EQ(program.get("/disc_a?" + url_encode(drive)).body, "1b02bf03");
 
+    // A missing image makes libcdio report to its message handler: the
+    // program's, whichever module asked.
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
-    for (read_disc_id_function read : readers)
+    for (const char* path : {"/disc_a?", "/disc_b?"})
         for (int t = 0; t < 2; ++t)
-            threads.emplace_back([&, read] {
+            threads.emplace_back([&, path, t] {
                 for (int i = 0; i < 25; ++i) {
-                    unsigned id = 0;
-                    if (!read(drive.c_str(), &id) || id != 0x1b02bf03u) ++wrong;
+                    const bool read_missing = (i + t) % 5 == 0;
+                    const std::string body =
+                        program.get(path + url_encode(read_missing ? missing : drive)).body;
+                    if (body != (read_missing ? "none" : "1b02bf03")) ++wrong;
                 }
             });
     for (auto& t : threads) t.join();
     EXPECT_EQ(wrong, 0);
-
-    for (void* library : libraries) dlclose(library);
-    // libcdio reports a missing image to its handler: one left inside an
-    // unloaded plug-in would crash here, libcdio's own would end the process.
-    table_of_contents toc;
-    EXPECT_FALSE(read_toc(toc, dir.path("missing.cue")));
-    EXPECT_TRUE(read_toc(toc, drive));
+    EXPECT_TRUE(test::process_is_running(program.pid())) << "the program ended while reading discs";
 }
 
 }  // namespace

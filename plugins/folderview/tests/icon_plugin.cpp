@@ -11,4 +11,3 @@ QS_PLUGIN_EXPORT const char* get_handled_extension(int i) { return i == 0 ? ".is
 QS_PLUGIN_EXPORT const char* get_handled_filename(int i) { return i == 0 ? "VIDEO_TS" : nullptr; }
 QS_PLUGIN_EXPORT const char* get_file_icon(const char* name) { return "$skin/disque.gif"; }
 QS_PLUGIN_EXPORT void free_memory(char* buffer) { qs::release_buffer(buffer); }
-QS_PLUGIN_END_THREADS_EXPORT
