@@ -68,8 +68,8 @@ class TranscodeEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         if (::geteuid() == 0) GTEST_SKIP() << "VLC refuses to run as root: run this test as an unprivileged user";
-        ::setenv("QS_VLC_HTTP_PORT", std::to_string(test::unused_tcp_port()).c_str(), 1);
-        ::setenv("QS_VLC_RC_PORT", std::to_string(test::unused_tcp_port()).c_str(), 1);
+        ::setenv("QS_VLC_HTTP_PORT", http_port.text().c_str(), 1);
+        ::setenv("QS_VLC_RC_PORT", rc_port.text().c_str(), 1);
         fs::remove_all("http_vlc");
         fs::copy(QS_SOURCE_DIR "/http_vlc", "http_vlc", fs::copy_options::recursive);
     }
@@ -106,6 +106,8 @@ protected:
         EXPECT_TRUE(seen) << "VLC never played " << file;
         return out;
     }
+
+    test::reserved_port http_port, rc_port;
 };
 
 // Each row: the source, the optical output and smart playlists, and what VLC

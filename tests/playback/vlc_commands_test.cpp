@@ -51,7 +51,8 @@ TEST_F(vlc_commands, SilentOrAbsentVlcFails) {
     EXPECT_FALSE(run_vlc_command_http("next"));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 4500ms);  // it gave VLC its 5 s
 
-    setenv("QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
+    reserved_port absent;  // nothing listens there
+    setenv("QS_VLC_HTTP_PORT", absent.text().c_str(), 1);
     EXPECT_FALSE(run_vlc_command_http("next"));
 }
 

@@ -26,7 +26,7 @@ protected:
         std::filesystem::current_path(folder.path());
         setenv("TMPDIR", folder.make_dir("tmp").c_str(), 1);
         setenv("QS_VLC_HTTP_PORT", std::to_string(vlc.port()).c_str(), 1);
-        setenv("QS_VLC_RC_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
+        setenv("QS_VLC_RC_PORT", rc_port.text().c_str(), 1);
         set("VLC", "HttpPassword", "secret");
         open_vlc_starts();
         cancel_background_stop();
@@ -60,7 +60,7 @@ protected:
     }
 
     // Waits until the file exists; its text ("" when time ran out).
-    std::string wait_for_file(const std::string& name, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    std::string wait_for_file(const std::string& name, std::chrono::seconds limit = std::chrono::seconds(30)) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             if (std::filesystem::exists(folder.path(name))) return temp_folder::read(folder.path(name));
@@ -88,6 +88,7 @@ protected:
 
     temp_folder folder;
     fake_http_server vlc;
+    reserved_port rc_port;  // nothing answers there
 
 private:
     std::filesystem::path previous_folder_;

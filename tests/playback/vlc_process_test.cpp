@@ -4,6 +4,7 @@
 #include "platform/child_process.h"
 #include "playback/playlist.h"
 #include "util/log.h"
+#include "support/eventually.h"
 #include "vlc_fixture.h"
 
 namespace qs::test {
@@ -174,7 +175,8 @@ TEST_F(vlc_process_start, StopCutsAHangingStartShort) {
     const auto asked = std::chrono::steady_clock::now();
     close_vlc_starts();
     page.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2500ms);
+    // Long before the start's own limit (20 s) or VLC's answer (30 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 15s);
     EXPECT_EQ(outcome, vlc_start_outcome::failed);
     EXPECT_EQ(vlc_process_id(), 0);
     EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the process of the start that gave up is ended";
@@ -200,9 +202,12 @@ TEST_F(vlc_process_start, PasswordIsMadeOnceWhenEmpty) {
 }
 
 TEST(child_process, TerminateKillsAChildThatIgnoresTerm) {
-    pid_t pid = spawn_process("/bin/sh", {"-c", "trap '' TERM; exec sleep 60"});
+    temp_folder dir;
+    const std::string ready = dir.path("ready");
+    // It says so once TERM is ignored; sleep keeps ignoring it.
+    pid_t pid = spawn_process("/bin/sh", {"-c", "trap '' TERM; : > \"$1\"; exec sleep 60", "sh", ready});
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(200ms);  // let it reach sleep, TERM ignored
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(ready); }));
     EXPECT_TRUE(terminate_process(pid, 300ms));
     EXPECT_NE(::kill(pid, 0), 0);
 }

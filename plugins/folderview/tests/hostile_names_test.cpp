@@ -54,7 +54,7 @@ protected:
                              "<SmartPlaylists>0</SmartPlaylists></VLC></Quillstream>");
         media = program.folder.make_dir("media") + "/";
         ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())},
-                                   {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
+                                   {"QS_VLC_RC_PORT", program.reserve_port()},
                                    {"TMPDIR", program.folder.make_dir("tmp")}}));
     }
 

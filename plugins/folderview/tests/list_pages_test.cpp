@@ -201,7 +201,7 @@ TEST(BackgroundStop, FilmPickedThroughTheFolderBrowserIsNotStoppedByTheMenusPict
                          "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
                          "</Quillstream>");
     ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())},
-                               {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())}}));
+                               {"QS_VLC_RC_PORT", program.reserve_port()}}));
     auto commands = [&vlc] {
         std::vector<std::string> out;
         for (const auto& r : vlc.requests())

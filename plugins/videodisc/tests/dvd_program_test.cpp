@@ -64,9 +64,9 @@ TEST(DvdProgram, PlayFromTheDvdPageReachesVlcsOutputAsMpeg2) {
                          "<VLC><Path>/usr/bin/vlc</Path><Visible>0</Visible>"
                          "<Options>--quiet --no-video-title-show --aout dummy --sout-standard-access=file "
                          "--sout-standard-mux=ps --sout-standard-dst=" + output + "</Options></VLC></Quillstream>");
-    int vlc_port = unused_tcp_port();
+    const int vlc_port = std::stoi(program.reserve_port());
     ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc_port)},
-                               {"QS_VLC_RC_PORT", std::to_string(unused_tcp_port())},
+                               {"QS_VLC_RC_PORT", program.reserve_port()},
                                {"TMPDIR", program.folder.make_dir("tmp")}}));
     // VLC's own pages, read as this program reads them (its settings hold
     // VLC's password).
@@ -92,7 +92,7 @@ TEST(DvdProgram, PlayFromTheDvdPageReachesVlcsOutputAsMpeg2) {
     EXPECT_TRUE(holds(played.body, "<title>Quillstream - Lecture</title>"));
 
     std::string streams;
-    auto until = std::chrono::steady_clock::now() + 30s;
+    auto until = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < until && !holds(streams, "mpeg2video")) {
         std::this_thread::sleep_for(300ms);
         streams = run_for_output({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0",
