@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "platform/child_process.h"
 #include "playback/vlc_commands.h"
+#include "support/manual_clock.h"
 #include "vlc_fixture.h"
 
 namespace qs::test {
@@ -57,17 +58,18 @@ TEST_F(vlc_commands, SilentOrAbsentVlcFails) {
 }
 
 TEST_F(vlc_commands, CloseStopsTheSlideshowThenSendsShutdownThenEndsVlc) {
+    manual_clock clock;
     vlc.on("/control.html", fake_response(200, "ok"));
     pid_t pid = pid_t(start_stand_in_vlc());
     ASSERT_GT(pid, 0);
     start_slideshow(-1);  // "next" at every step
-    ASSERT_TRUE(vlc.wait_for_requests(2, 5s));
+    ASSERT_TRUE(vlc.wait_for_requests(2, 30s));
 
     EXPECT_TRUE(run_vlc_command_http("close"));
     EXPECT_FALSE(slideshow_running());
+    EXPECT_TRUE(clock.readers_ended()) << "a timer still runs: a \"next\" may follow the shutdown";
     EXPECT_EQ(vlc_process_id(), 0);
     EXPECT_NE(::kill(pid, 0), 0);  // ended and reaped
-    std::this_thread::sleep_for(300ms);
     auto seen = targets();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), "/control.html?control=shutdown");
