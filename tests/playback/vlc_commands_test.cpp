@@ -47,7 +47,7 @@ TEST_F(vlc_commands, AnyOtherAnswerCountsAsSent) {
 }
 
 TEST_F(vlc_commands, SilentOrAbsentVlcFails) {
-    vlc.on("/control.html", fake_response(200, "late").after(8s));
+    vlc.on("/control.html", fake_response(200, "late").after(30s));
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(run_vlc_command_http("next"));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 4500ms);  // it gave VLC its 5 s

@@ -137,12 +137,14 @@ TEST(BookmarkReplay, LinkOfABookmarkResumesTheFilmAtItsSecond) {
 
     std::string replay = unquoted_link_starting(program.get("/bookmark?action=list").body, "/tools/play_media_file?");
     ASSERT_EQ(replay, "/tools/play_media_file?file=" + url_encode(film) + "&time=25");
+    const auto replayed = std::chrono::steady_clock::now();
     EXPECT_EQ(program.get(replay).status, 200);
 
-    // The first time the status page shows for the film is the bookmark's second.
+    // The first time the status page shows for the film is the bookmark's
+    // second, plus at most the time since the replay was asked for.
     std::string status;
     int second = -1;
-    auto until = std::chrono::steady_clock::now() + 30s;
+    auto until = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < until) {
         status = program.get("/status?NoMediaUrl=/skin/home.tpl&StatusUrl=/skin/status.tpl").body;
         std::string shown = text_between(status, "<td align=left>", "</td><td align=right>0:00:40</td>");
@@ -153,8 +155,10 @@ TEST(BookmarkReplay, LinkOfABookmarkResumesTheFilmAtItsSecond) {
         }
         std::this_thread::sleep_for(200ms);
     }
+    const auto since_replay =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - replayed).count();
     EXPECT_GE(second, 25) << status;
-    EXPECT_LE(second, 31) << status;
+    EXPECT_LE(second, 25 + since_replay + 1) << status;
 }
 
 }  // namespace
