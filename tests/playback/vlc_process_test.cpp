@@ -169,12 +169,14 @@ TEST_F(vlc_process_start, StopCutsAHangingStartShort) {
         outcome = ensure_vlc_running();
         done = true;
     });
-    ASSERT_FALSE(wait_for_file("args.txt").empty());
+    // Its process runs (the program may see it a moment after it started).
+    const bool started = !wait_for_file("args.txt").empty() && eventually([] { return vlc_process_id() > 0; });
     int64_t pid = vlc_process_id();
-    ASSERT_GT(pid, 0);
     const auto asked = std::chrono::steady_clock::now();
     close_vlc_starts();
     page.join();
+    ASSERT_TRUE(started);
+    ASSERT_GT(pid, 0);
     // Long before the start's own limit (20 s) or VLC's answer (30 s).
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 15s);
     EXPECT_EQ(outcome, vlc_start_outcome::failed);
