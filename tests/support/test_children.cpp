@@ -181,6 +181,13 @@ pid_t start_child(const std::string& program, const std::vector<std::string>& ar
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (::getppid() != parent) ::_exit(127);
         }
+        // Nothing the test blocks or ignores (SIGPIPE) carries over.
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction by_default {};
+        by_default.sa_handler = SIG_DFL;
+        for (int number = 1; number < NSIG; ++number) ::sigaction(number, &by_default, nullptr);
         for (const auto& [ours, theirs] : moves) ::dup2(ours, theirs);
         // The test's other descriptors (sockets without close-on-exec among
         // them) stay with the test.

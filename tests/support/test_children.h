@@ -11,11 +11,12 @@
 //   qs::test::end_child(pid, 2s);
 //
 // Each child leads a process group of its own, so its own children (the
-// program's VLC, Chromium's helpers) are ended with it, and gets SIGKILL when
-// the test's thread that started it ends (start children from the test's own
-// thread). Besides, a small watcher process, forked before main by every test
+// program's VLC, Chromium's helpers) are ended with it. Started from the
+// test's main thread, it gets SIGKILL as soon as the test process dies (the
+// signal follows the thread that started it, so other threads' children do
+// without). Besides, a small watcher process, forked before main by every test
 // binary, kills every group still registered, and the test's own one (what the
-// code under test started, such as a VLC), as soon as the test process is gone.
+// code under test started, such as a VLC), once the test process is gone.
 #include <sys/types.h>
 
 #include <chrono>
