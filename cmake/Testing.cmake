@@ -15,7 +15,7 @@ function(qs_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} qs_test_support GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} qs_test_process_guard qs_test_support GTest::gtest_main)
   # Any test may start the stand-in VLC program (QS_FAKE_VLC).
   add_dependencies(${name} fake_vlc ${ARG_DEPENDS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -27,7 +27,7 @@ protected:
     }
 };
 
-TEST_F(LogViewer, ShowsAnAppendedLineWithinASecondAndStaysAtTheLastLine) {
+TEST_F(LogViewer, ShowsAnAppendedLineOnItsTimerAndStaysAtTheLastLine) {
     for (int i = 0; i < 200; ++i) append("12/12 10:00:00: ligne " + std::to_string(i) + "\r\n");
     CLogDlg viewer;
     EXPECT_EQ(viewer.windowTitle().toStdString(), "Quillstream Log");
@@ -36,15 +36,14 @@ TEST_F(LogViewer, ShowsAnAppendedLineWithinASecondAndStaysAtTheLastLine) {
     ASSERT_TRUE(pump_until([&] { return at_last_line(viewer); }));
 
     append("12/12 10:00:01: Erreur: <\"nouvelle\"> & 100%\r\n");
-    EXPECT_TRUE(pump_until([&] { return shown(viewer).find("Erreur: <\"nouvelle\"> & 100%\n") != std::string::npos; },
-                           2500ms));
+    EXPECT_TRUE(pump_until([&] { return shown(viewer).find("Erreur: <\"nouvelle\"> & 100%\n") != std::string::npos; }));
     EXPECT_TRUE(pump_until([&] { return at_last_line(viewer); }));
     // A line still being written shows once it is whole.
     append("12/12 10:00:02: moit");
-    QTest::qWait(1300);
+    viewer.OnTimer();  // the refresh its timer makes
     EXPECT_EQ(shown(viewer).find("moit"), std::string::npos);
     append("ié\r\n");
-    EXPECT_TRUE(pump_until([&] { return shown(viewer).find("moitié\n") != std::string::npos; }, 2500ms));
+    EXPECT_TRUE(pump_until([&] { return shown(viewer).find("moitié\n") != std::string::npos; }));
 }
 
 TEST_F(LogViewer, AShrunkenLogIsReadAgainOnlyWhenTheViewerIsShownAgain) {
@@ -57,7 +56,7 @@ TEST_F(LogViewer, AShrunkenLogIsReadAgainOnlyWhenTheViewerIsShownAgain) {
     const std::string before = shown(*viewer);
 
     dir.write("Quillstream.log", "12/12 11:00:00: neuf\r\n");
-    QTest::qWait(1300);
+    viewer->OnTimer();  // the refresh its timer makes
     EXPECT_EQ(shown(*viewer), before);
 
     window.OnCommand(tray_command::show_log);

@@ -41,9 +41,10 @@ private:
     scoped_current_folder inside_{dir.path()};
 };
 
-// Lets Qt handle its events until the condition holds or the time is up.
+// Lets Qt handle its events until the condition holds or the time is up (a
+// limit that only bounds a failure).
 inline bool pump_until(const std::function<bool()>& condition,
-                       std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+                       std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     auto until = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until) return false;
@@ -53,12 +54,12 @@ inline bool pump_until(const std::function<bool()>& condition,
 }
 
 // Runs `answer` on the next modal dialog of that type once it shows; the
-// answer should close it. A dialog of another kind, or none within 5 s,
+// answer should close it. A dialog of another kind, or none within 30 s,
 // fails the test (and is closed so the test goes on).
 template <class Dialog>
 void answer_next_dialog(std::function<void(Dialog&)> answer) {
     auto* poll = new QTimer;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     QObject::connect(poll, &QTimer::timeout, [poll, answer, until] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialog = dynamic_cast<Dialog*>(modal)) {

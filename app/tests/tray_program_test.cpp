@@ -10,11 +10,11 @@
 #include <functional>
 #include <thread>
 
-#include "platform/child_process.h"
 #include "server/server_harness.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
 #include "support/temp_folder.h"
+#include "support/test_children.h"
 #include "support/xvfb_display.h"
 
 // Last: Xlib's macros (None, Status...) would clash with the headers above.
@@ -30,8 +30,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Desktop programs and VLC start slower than the server under a loaded CI.
-constexpr auto desktop_wait = 10s;
+// How long a window, a menu or a program may take to show: a test that does
+// not find it fails within this, however loaded the machine.
+constexpr auto desktop_wait = 30s;
 
 bool exited_with_0(int wait_status) { return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0; }
 
@@ -52,9 +53,13 @@ TEST(TrayProgram, WithoutADisplayItServesAndSaysItRunsWithoutWindows) {
 class desktop_session {
 public:
     desktop_session() {
-        trayer_ = spawn_process("/usr/bin/trayer", {"--edge", "top", "--align", "right", "--widthtype", "pixel",
-                                                    "--width", "200", "--height", "24"},
-                                {"DISPLAY=" + x_.name()});
+        child_setup setup;
+        setup.environment = {"DISPLAY=" + x_.name()};
+        setup.output_file = x_.folder().path("trayer.log");
+        trayer_ = start_child("/usr/bin/trayer",
+                              {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "200",
+                               "--height", "24"},
+                              setup);
         display_ = XOpenDisplay(x_.name().c_str());
         if (!display_) throw std::runtime_error("cannot open " + x_.name());
         Atom tray = XInternAtom(display_, "_NET_SYSTEM_TRAY_S0", False);
@@ -63,7 +68,7 @@ public:
     }
     ~desktop_session() {
         if (display_) XCloseDisplay(display_);
-        if (trayer_ > 0) terminate_process(trayer_, 2s);
+        if (trayer_ > 0) end_child(trayer_, 2s);
     }
 
     const std::string& name() const { return x_.name(); }
@@ -189,7 +194,7 @@ TEST(TrayProgram, OnADesktopTheIconOpensSettingsAndFermerEndsTheProgramAndVlc) {
     const char* path = std::getenv("PATH");
     ASSERT_TRUE(program.start({{"DISPLAY", desktop.name()},
                                {"PATH", program.folder.path("bin") + ":" + (path ? path : "/usr/bin:/bin")},
-                               {"QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port())}}));
+                               {"QS_VLC_HTTP_PORT", program.reserve_port()}}));
 
     EXPECT_TRUE(eventually([&] { return desktop.tray_icon() != 0; }, desktop_wait)) << "no icon in the tray";
     EXPECT_EQ(program.get("/about").status, 200);
@@ -203,7 +208,7 @@ TEST(TrayProgram, OnADesktopTheIconOpensSettingsAndFermerEndsTheProgramAndVlc) {
 
     // "Fermer", the menu's last item.
     desktop.choose_in_tray_menu({XK_Up});
-    ASSERT_TRUE(program.wait_for_exit(15s)) << "Fermer did not end the program";
+    ASSERT_TRUE(program.wait_for_exit(desktop_wait)) << "Fermer did not end the program";
     EXPECT_TRUE(exited_with_0(program.exit_status())) << program.exit_status();
     for (pid_t pid : vlc) EXPECT_TRUE(eventually([&] { return !process_is_running(pid); }, desktop_wait)) << "VLC " << pid << " still runs";
     std::string log = temp_folder::read(program.folder.path("Quillstream.log"));

@@ -17,11 +17,13 @@ constexpr std::chrono::milliseconds relax_step{100};
 std::mutex slideshow_lock;
 std::unique_ptr<slideshow_timer> current_slideshow;
 
-int64_t now_ms() {
+int64_t steady_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
+
+std::atomic<slideshow_clock> module_clock{steady_ms};
 
 void end_timer(std::unique_ptr<slideshow_timer>& timer) {
     if (!timer) return;
@@ -32,7 +34,9 @@ void end_timer(std::unique_ptr<slideshow_timer>& timer) {
 
 }  // namespace
 
-slideshow_timer::slideshow_timer(int64_t interval_seconds) : interval(interval_seconds) {}
+void set_slideshow_clock(slideshow_clock clock) { module_clock = clock ? clock : steady_ms; }
+
+slideshow_timer::slideshow_timer(int64_t interval_seconds) : interval(interval_seconds), clock_(module_clock) {}
 
 slideshow_timer::~slideshow_timer() {
     signal();
@@ -58,14 +62,14 @@ void slideshow_timer::execute() {
     const int64_t period_ms = interval > std::numeric_limits<int64_t>::max() / 1000
                                   ? std::numeric_limits<int64_t>::max()
                                   : interval * 1000;
-    int64_t t0 = now_ms();
+    int64_t t0 = clock_();
     std::unique_lock guard(lock_);
     while (!signalled_) {
-        if (now_ms() - t0 > period_ms) {
+        if (clock_() - t0 > period_ms) {
             guard.unlock();
             run_vlc_command_http("next");
             guard.lock();
-            t0 = now_ms();
+            t0 = clock_();
             if (signalled_) break;
         }
         wake_.wait_for(guard, relax_step, [this] { return signalled_; });

@@ -9,9 +9,19 @@
 
 namespace qs {
 
+// Milliseconds on a steady clock: what a timer reads, once at its start and
+// at each of its steps.
+using slideshow_clock = int64_t (*)();
+
+// The clock of the timers this module starts from now on; null gives back
+// the steady clock. Tests put their own in place, to move time at will and to
+// see each step a timer takes.
+void set_slideshow_clock(slideshow_clock clock);
+
 class slideshow_timer {
 public:
-    // Seconds between two "next" commands (0 or less: at every 100 ms step).
+    // Seconds between two "next" commands (0 or less: at every 100 ms step),
+    // on the module's clock.
     explicit slideshow_timer(int64_t interval);
     ~slideshow_timer();  // signals and joins a started timer
     slideshow_timer(const slideshow_timer&) = delete;
@@ -28,6 +38,7 @@ public:
 private:
     void execute();
 
+    const slideshow_clock clock_;
     std::thread thread_;
     std::mutex lock_;
     std::condition_variable wake_;

@@ -7,6 +7,7 @@
 #include "pages_fixture.h"
 #include "playback/slideshow.h"
 #include "playback/slideshow_registry.h"
+#include "support/manual_clock.h"
 
 namespace qs::test {
 namespace {
@@ -155,6 +156,7 @@ TEST_F(play_page, user_playlist_goes_to_vlc_unchanged) {
 }
 
 TEST_F(play_page, slideshow_starts_the_timer_and_play_stops_it) {
+    manual_clock clock;
     media("a.jpg");
     media("b.jpg");
     std::string film = media("film.avi");
@@ -163,10 +165,8 @@ TEST_F(play_page, slideshow_starts_the_timer_and_play_stops_it) {
     EXPECT_TRUE(eventually([this] { return count("next") >= 2; }));
 
     get("/play?" + url_encode(film));
-    size_t after_play = count("next");
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(count("next"), after_play);
     EXPECT_FALSE(slideshow_running());
+    EXPECT_TRUE(clock.readers_ended()) << "the timer still runs after the play";
 }
 
 // A stand-in for the folder browser: a library with its own copy of the core.
@@ -179,6 +179,7 @@ public:
         stop = reinterpret_cast<void (*)()>(dlsym(handle_, "stop_module_slideshows"));
         running = reinterpret_cast<int (*)()>(dlsym(handle_, "module_slideshow_running"));
         vlc_command = reinterpret_cast<int (*)(const char*)>(dlsym(handle_, "module_vlc_command"));
+        set_clock = reinterpret_cast<void (*)(slideshow_clock)>(dlsym(handle_, "set_module_slideshow_clock"));
     }
     ~other_module() { unload(); }
     void unload() {
@@ -189,6 +190,7 @@ public:
     void (*stop)() = nullptr;
     int (*running)() = nullptr;
     int (*vlc_command)(const char*) = nullptr;
+    void (*set_clock)(slideshow_clock) = nullptr;
 
 private:
     void* handle_ = nullptr;
@@ -198,14 +200,14 @@ TEST_F(play_page, a_play_in_one_module_stops_the_slideshow_of_another) {
     ASSERT_NE(dlsym(RTLD_DEFAULT, "qs_process_slideshow_slot"), nullptr) << "the executable exports the slot";
     std::string film = media("film.avi");
     other_module browser;
+    manual_clock clock;
+    browser.set_clock(&manual_clock::read);
 
     browser.start(-1);
     EXPECT_TRUE(eventually([this] { return count("next") >= 1; }));
     get("/play?" + url_encode(film));
     EXPECT_EQ(browser.running(), 0);
-    size_t after_play = count("next");
-    std::this_thread::sleep_for(400ms);
-    EXPECT_EQ(count("next"), after_play);
+    EXPECT_TRUE(clock.readers_ended()) << "the other module's timer still runs after the play";
 
     set("Images", "SlideshowDelay", "x");
     get("/slideshow?" + url_encode(film));

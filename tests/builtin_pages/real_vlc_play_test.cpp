@@ -25,7 +25,7 @@ protected:
         if (!fs::exists(vlc_program)) GTEST_SKIP() << "no VLC at " << vlc_program;
         pages_fixture::SetUp();
         // The real VLC in place of the fake one.
-        setenv("QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
+        setenv("QS_VLC_HTTP_PORT", vlc_http_port.text().c_str(), 1);
         fs::copy(fs::path(QS_SOURCE_DIR) / "http_vlc", folder().path("http_vlc"));
         set("VLC", "Path", vlc_program);
         set("VLC", "Visible", "0");
@@ -48,6 +48,8 @@ protected:
         EXPECT_EQ(wait_process(pid), 0) << "ffmpeg could not make " << name;
         return path;
     }
+
+    reserved_port vlc_http_port;
 };
 
 TEST_F(real_vlc_play, play_of_a_folder_starts_vlc_and_plays_its_files_in_order) {
@@ -60,7 +62,7 @@ TEST_F(real_vlc_play, play_of_a_folder_starts_vlc_and_plays_its_files_in_order) 
     EXPECT_NE(answer.body.find("/control?pause"), std::string::npos) << "the playback page";
 
     std::string status;
-    auto deadline = std::chrono::steady_clock::now() + 30s;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
         status = fetch_vlc_status();
         if (text_between(status, "<media>", "</media>") == "a first") break;

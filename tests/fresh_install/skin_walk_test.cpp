@@ -97,8 +97,8 @@ protected:
         ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
         fs::create_directories(shots);
 
-        vlc_port = unused_tcp_port();
-        stream_port = unused_tcp_port();
+        vlc_port = std::stoi(program.reserve_port());
+        stream_port = std::stoi(program.reserve_port());
         ASSERT_TRUE(program.start({{"HOME", home},
                                    {"TMPDIR", program.folder.make_dir("tmp")},
                                    {"QS_VLC_HTTP_PORT", std::to_string(vlc_port)},
@@ -194,7 +194,7 @@ protected:
     // the PC's LAN address, as a box reads it, when the PC has one.
     std::string wait_for_stream(const std::string& wanted) {
         std::string seen;
-        auto until = std::chrono::steady_clock::now() + 30s;
+        auto until = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < until) {
             seen = probe_stream("http://" + stream_host + ":" + std::to_string(stream_port) + "/");
             if (seen == wanted) break;

@@ -95,14 +95,19 @@ TEST(FakeHttpServer, StopEndsDelayedAnswersAndHangingClients) {
     server->on("/slow", fake_response(200, "late").after(60s));
     int port = server->port();
     std::thread client([port] { get(port, "/slow"); });
-    ASSERT_TRUE(server->wait_for_requests(1, 5s));
+    ASSERT_TRUE(server->wait_for_requests(1, 30s));
     auto begin = std::chrono::steady_clock::now();
     server.reset();  // must not wait for the minute of delay
     client.join();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 30s);
 }
 
-TEST(FakeHttpServer, UnusedPortRefusesConnections) {
-    int port = qs::test::unused_tcp_port();
-    EXPECT_EQ(get(port, "/"), "connect failed");
+// A test holds its ports: nothing answers there until a server of its own
+// listens on one.
+TEST(FakeHttpServer, ReservedPortRefusesConnectionsUntilAServerListensThere) {
+    qs::test::reserved_port port;
+    EXPECT_EQ(get(port.number(), "/"), "connect failed");
+    fake_http_server server(port.number());
+    server.on("/", fake_response(200, "here"));
+    EXPECT_NE(get(port.number(), "/").find("\r\n\r\nhere"), std::string::npos);
 }

@@ -24,7 +24,7 @@ TEST(FetchUrl, StopsAfterBoundedRedirects) {
     fake_http_server server;
     server.on("/loop", fake_response(302, "again").header("Location", "/loop"));
     qs::fetch_url(server.url("/loop"), 10);
-    EXPECT_EQ(server.request_count(), size_t(qs::fetch_max_redirects) + 1);
+    EXPECT_EQ(server.request_count(), 6u) << "the first request and five redirects";
 }
 
 TEST(FetchUrl, NeverFollowsARedirectOutOfHttp) {
@@ -45,7 +45,8 @@ TEST(FetchUrl, ErrorsGiveTheBodyOrNothing) {
     fake_http_server server;
     server.on("/e", fake_response(500, "oops"));
     EXPECT_EQ(qs::fetch_url(server.url("/e"), 5), "oops");
-    EXPECT_EQ(qs::fetch_url("http://127.0.0.1:" + std::to_string(qs::test::unused_tcp_port()) + "/", 5), "");
+    qs::test::reserved_port nothing_there;
+    EXPECT_EQ(qs::fetch_url("http://127.0.0.1:" + nothing_there.text() + "/", 5), "");
     server.on("/cut", fake_response::dropped());
     EXPECT_EQ(qs::fetch_url(server.url("/cut"), 5), "");
 }
@@ -83,7 +84,8 @@ TEST(TouchUrl, SucceedsWhateverTheStatusWithoutFollowing) {
 }
 
 TEST(TouchUrl, FailsOnClosedPortAndTimeOut) {
-    EXPECT_FALSE(qs::touch_url("http://127.0.0.1:" + std::to_string(qs::test::unused_tcp_port()) + "/", 5));
+    qs::test::reserved_port nothing_there;
+    EXPECT_FALSE(qs::touch_url("http://127.0.0.1:" + nothing_there.text() + "/", 5));
     fake_http_server server;
     server.on("/slow", fake_response(200, "x").after(30s));
     EXPECT_FALSE(qs::touch_url(server.url("/slow"), 1));
@@ -125,7 +127,8 @@ TEST(SendToolsCommand, CallsTheLocalToolsPageOnTheConfiguredPortWithTheProgramsS
     ASSERT_EQ(qs::tools_secret().size(), 32u);
     for (const auto& request : seen) EXPECT_EQ(request.header(qs::tools_secret_header), qs::tools_secret());
 
-    ::setenv("QS_HTTP_PORT", std::to_string(qs::test::unused_tcp_port()).c_str(), 1);
+    qs::test::reserved_port nothing_there;
+    ::setenv("QS_HTTP_PORT", nothing_there.text().c_str(), 1);
     EXPECT_EQ(qs::send_tools_command("put_skin_background", nullptr, 0), 0);
     ::unsetenv("QS_HTTP_PORT");
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "playback/background_media.h"
 #include "playback/background_stop.h"
@@ -36,8 +37,7 @@ bool position_asked(const test::fake_http_server& vlc, size_t times) {
             size_t n = 0;
             for (const auto& r : vlc.requests()) n += r.path() == "/position.html";
             return n >= times;
-        },
-        5s);
+        });
 }
 
 // A stand-in for VLC's HTTP interface: status and position pages as set,
@@ -110,10 +110,9 @@ TEST_F(BackgroundMedia, AnotherBackgroundIsReplacedWithoutForce) {
 }
 
 TEST_F(BackgroundMedia, PlayWithinFiveSecondsKeepsTheStopFromBeingSent) {
-    const auto t0 = std::chrono::steady_clock::now();
     EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);  // did not wait for the thread
-    ASSERT_TRUE(vlc.wait_for_requests(5, 3s));
+    for (const std::string& c : commands()) EXPECT_NE(c, "stop") << "the play waited for the stop thread";
+    ASSERT_TRUE(vlc.wait_for_requests(5, 30s));
     play_media_file("/srv/Films/Movie.avi", 0);  // a page plays something else
     end_background_stop_thread();
     for (const std::string& c : commands()) EXPECT_NE(c, "stop");
@@ -146,11 +145,22 @@ TEST_F(BackgroundMedia, ExitWhileAStopThreadWaitsEndsTheProcessCleanly) {
 }
 
 TEST_F(BackgroundMedia, EndingTheThreadsCutsTheWaitAndStopsAShownPicture) {
+    // When VLC was asked: the stop thread's five seconds begin after its answer.
+    std::mutex lock;
+    std::vector<std::chrono::steady_clock::time_point> asked;
+    vlc.on_sequence("/position.html", {});
+    vlc.set_handler([&](const test::recorded_request& r) {
+        if (r.path() != "/position.html") return test::fake_response(200, "<control>ok</control>");
+        std::lock_guard guard(lock);
+        asked.push_back(std::chrono::steady_clock::now());
+        return test::fake_response(200, "<first>4</first><current>4</current><last>4</last>");
+    });
     EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
     ASSERT_TRUE(position_asked(vlc, 2));
-    const auto t0 = std::chrono::steady_clock::now();
     end_background_stop_thread();
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
+    const auto ended = std::chrono::steady_clock::now();
+    std::lock_guard guard(lock);
+    EXPECT_LT(ended, asked.at(1) + 5s) << "the stop waited for the picture's time";
     EXPECT_EQ(commands().back(), "stop");
 }
 
@@ -224,7 +234,7 @@ TEST_F(ProgramShowingTheBackground, ManyMenuPagesLeaveOneStopThread) {
     ASSERT_TRUE(position_asked(vlc, 21)) << "every page played the picture";
     // Within the five seconds the last picture waits for its stop, once the
     // pages' own threads have ended.
-    test::eventually([&] { return thread_count(program.pid()) <= idle + 1; }, 2s);
+    test::eventually([&] { return thread_count(program.pid()) <= idle + 1; }, 4500ms);
     EXPECT_LE(thread_count(program.pid()), idle + 1);
 }
 

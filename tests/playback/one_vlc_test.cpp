@@ -37,7 +37,7 @@ void start_program(staged_program& program, const std::string& vlc_mode = "", co
                          "<Quillstream><Appearance><Background>1</Background></Appearance>" + settings +
                              "<VLC><Path>" QS_FAKE_VLC "</Path><HttpPassword>secret</HttpPassword></VLC></Quillstream>");
     std::map<std::string, std::string> environment = {
-        {"QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port())},
+        {"QS_VLC_HTTP_PORT", program.reserve_port()},
     };
     if (!vlc_mode.empty()) environment["QS_FAKE_VLC_MODE"] = vlc_mode;
     ASSERT_TRUE(program.start(environment));
@@ -78,12 +78,13 @@ TEST(OneVlc, VlcThatNeverAnswersDoesNotDelayTheQuit) {
     staged_program program;
     start_program(program, "silent");
     std::thread view([&program] { program.get("/skin/home.tpl"); });
-    ASSERT_TRUE(eventually([&program] { return program.child_processes().size() == 1; }, 5000ms));
+    ASSERT_TRUE(eventually([&program] { return program.child_processes().size() == 1; }));
     const pid_t vlc = program.child_processes()[0];
 
     const auto asked = steady::now();
     EXPECT_TRUE(program.stop());
-    EXPECT_LT(steady::now() - asked, 2500ms);
+    // Long before the start would have given up by itself (20 s).
+    EXPECT_LT(steady::now() - asked, 15s);
     view.join();
     EXPECT_FALSE(process_is_running(vlc));
 }
@@ -97,7 +98,7 @@ TEST(OneVlc, KilledProgramTakesItsVlcAlong) {
     const std::string film = program.folder.write("media/film.avi", "not much of a film");
     program.write_settings("<VLC><Path>/usr/bin/vlc</Path><Visible>0</Visible>"
                            "<Options>--quiet --aout dummy</Options></VLC>");
-    ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port())},
+    ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", program.reserve_port()},
                                {"TMPDIR", program.folder.make_dir("tmp")}}));
     program.get("/play?" + url_encode(film));
     ASSERT_TRUE(eventually([&program] { return program.child_processes("vlc").size() == 1; }, 20000ms));

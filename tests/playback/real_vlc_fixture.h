@@ -1,5 +1,5 @@
 #pragma once
-// vlc_fixture with VLC itself, on free ports, steered through our page set
+// vlc_fixture with VLC itself, on reserved ports, steered through our page set
 // copied into the program folder. Skipped as root (VLC refuses it) and where
 // VLC is missing; a VLC still running at the end is shut down.
 #include <unistd.h>
@@ -22,7 +22,7 @@ protected:
             GTEST_SKIP() << "VLC refuses to run as root: run this test as an unprivileged user "
                             "(scripts/test.sh runs every test as user quillstream)";
         if (!std::filesystem::exists(vlc_program)) GTEST_SKIP() << "no VLC at " << vlc_program;
-        setenv("QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
+        setenv("QS_VLC_HTTP_PORT", vlc_http_port.text().c_str(), 1);
         std::filesystem::copy(std::filesystem::path(QS_SOURCE_DIR) / "http_vlc", folder.path("http_vlc"));
         set("VLC", "Path", vlc_program);
         set("VLC", "Visible", "0");
@@ -33,6 +33,10 @@ protected:
         if (vlc_process_id() > 0) run_vlc_command_http("shutdown");
         vlc_fixture::TearDown();
     }
+
+    // VLC's interfaces listen on ports the test holds: the HTTP one here,
+    // the RC one on vlc_fixture's.
+    reserved_port vlc_http_port;
 };
 
 }  // namespace qs::test

@@ -53,7 +53,7 @@ protected:
 
     // Polls status.html until the check holds; the last page read.
     template <class Check>
-    std::string wait_status(Check check, std::chrono::seconds limit = 15s) {
+    std::string wait_status(Check check, std::chrono::seconds limit = 60s) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         std::string page;
         do {
@@ -73,7 +73,7 @@ TEST_F(real_vlc, StartsPlaysReportsStepsPausesStopsAndShutsDown) {
     wait_vlc_start_threads();
     int64_t pid = vlc_process_id();
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(wait_for_vlc(20s, pid)) << "VLC's HTTP interface never answered";
+    ASSERT_TRUE(wait_for_vlc(60s, pid)) << "VLC's HTTP interface never answered";
 
     EXPECT_TRUE(run_vlc_command_http("empty"));
     EXPECT_TRUE(run_vlc_command_http("add&mrl=" + url_encode(clip_one)));
@@ -197,7 +197,7 @@ TEST_F(real_vlc, OwnPlaylistIsTranscodedButAUsersSoutLineIsNot) {
     // VLC is not running: play_mrl starts it empty, then hands it the playlist.
     ASSERT_TRUE(play_mrl(own));
     ASSERT_GT(vlc_process_id(), 0);
-    eventually([&] { return fs::exists(own_stream) && fs::file_size(own_stream) > 0; }, 20s);
+    eventually([&] { return fs::exists(own_stream) && fs::file_size(own_stream) > 0; });
     ASSERT_TRUE(fs::exists(own_stream) && fs::file_size(own_stream) > 0) << "our transcode chain did not run";
     EXPECT_NE(fetch_vlc_playlist().find("<media>clip one</media><uri>" + clip_one + "</uri>\n"), std::string::npos);
 

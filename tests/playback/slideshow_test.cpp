@@ -1,3 +1,4 @@
+#include "support/manual_clock.h"
 #include "vlc_fixture.h"
 
 namespace qs::test {
@@ -5,8 +6,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using slideshow = vlc_fixture;
-using clock_type = std::chrono::steady_clock;
 
+// The timers read a clock of the test's own: the test moves time and sees
+// each step, so what a step does at a given time needs no waiting.
 class slideshow_timing : public slideshow {
 protected:
     void SetUp() override {
@@ -14,54 +16,76 @@ protected:
         vlc.set_handler([this](const recorded_request& r) {
             if (r.target == "/control.html?control=next") {
                 std::lock_guard guard(lock);
-                arrivals.push_back(clock_type::now());
+                arrivals.push_back(clock.now());
+                reads_at_arrival.push_back(clock.reads());
+                // The time VLC takes to answer.
+                clock.advance(answer_ms);
             }
             return fake_response(200, "ok");
         });
     }
-    // When each "next" arrived, counted from the start.
-    std::vector<std::chrono::milliseconds> times() {
+    // Starts a timer at the clock's time (once it has read it).
+    void start(int64_t interval) {
+        start_slideshow(interval);
+        ASSERT_TRUE(clock.wait_for_steps(1));
+    }
+    // The clock's time when each "next" arrived.
+    std::vector<int64_t> times() {
         std::lock_guard guard(lock);
-        std::vector<std::chrono::milliseconds> out;
-        for (auto t : arrivals) out.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(t - start));
-        return out;
+        return arrivals;
     }
 
+    manual_clock clock;
+    int64_t answer_ms = 0;
     std::mutex lock;
-    std::vector<clock_type::time_point> arrivals;
-    clock_type::time_point start = clock_type::now();
+    std::vector<int64_t> arrivals;
+    std::vector<size_t> reads_at_arrival;
 };
 
 TEST_F(slideshow_timing, IntervalThreeSendsNextAfterThreeSecondsEachTime) {
-    start = clock_type::now();
-    start_slideshow(3);
-    std::this_thread::sleep_for(6700ms);
+    answer_ms = 500;
+    start(3);
+    clock.set(3000);
+    ASSERT_TRUE(clock.wait_for_steps(2));
+    EXPECT_TRUE(times().empty()) << "3 s exactly is not past the interval";
+
+    clock.set(3001);
+    ASSERT_TRUE(vlc.wait_for_requests(1, 30s));
+    // The next period counts from VLC's answer, 500 ms after the request.
+    ASSERT_TRUE(clock.wait_for_steps(1));
+    clock.set(6501);
+    ASSERT_TRUE(clock.wait_for_steps(2));
+    EXPECT_EQ(times(), std::vector<int64_t>{3001});
+    clock.set(6502);
+    ASSERT_TRUE(vlc.wait_for_requests(2, 30s));
     stop_slideshow();
-    auto t = times();
-    ASSERT_EQ(t.size(), 2u);
-    EXPECT_GE(t[0], 3000ms);
-    EXPECT_LT(t[0], 4500ms);
-    EXPECT_GE(t[1] - t[0], 3000ms);
+    EXPECT_EQ(times(), (std::vector<int64_t>{3001, 6502}));
 }
 
-TEST_F(slideshow_timing, IntervalZeroSendsNextAtEveryStep) {
-    start = clock_type::now();
-    start_slideshow(0);
-    std::this_thread::sleep_for(1050ms);
+TEST_F(slideshow_timing, IntervalZeroSendsNextAtEveryStepWhereTimeMovedOn) {
+    start(0);
+    for (size_t sent = 0; sent < 3; ++sent) {
+        // The clock stands still: nothing.
+        ASSERT_TRUE(clock.wait_for_steps(2));
+        EXPECT_EQ(times().size(), sent);
+        clock.advance(1);
+        ASSERT_TRUE(vlc.wait_for_requests(sent + 1, 30s));
+        ASSERT_TRUE(clock.wait_for_steps(1));  // the time after VLC's answer
+    }
     stop_slideshow();
-    auto t = times();
-    ASSERT_GE(t.size(), 3u);
-    EXPECT_GE(t[0], 100ms);  // not at once: time must have moved on
+    EXPECT_EQ(times(), (std::vector<int64_t>{1, 2, 3}));
 }
 
 TEST_F(slideshow_timing, NegativeIntervalSendsNextAtOnce) {
-    start = clock_type::now();
     start_slideshow(-1);
-    std::this_thread::sleep_for(450ms);
+    // With the clock standing still: at the timer's first step, after its
+    // start, and at every step after.
+    ASSERT_TRUE(vlc.wait_for_requests(3, 30s));
     stop_slideshow();
-    auto t = times();
-    ASSERT_GE(t.size(), 2u);
-    EXPECT_LT(t[0], 100ms);
+    std::lock_guard guard(lock);
+    ASSERT_GE(reads_at_arrival.size(), 3u);
+    EXPECT_EQ(reads_at_arrival[0], 2u);
+    EXPECT_EQ(arrivals[2], 0);
 }
 
 TEST_F(slideshow, StopWithoutTimerOrTwiceDoesNothing) {
@@ -75,29 +99,29 @@ TEST_F(slideshow, StopWithoutTimerOrTwiceDoesNothing) {
 }
 
 TEST_F(slideshow, StopsFromManyThreadsAtOnceEndTheTimerOnce) {
-    vlc.on("/control.html", fake_response(200, "ok").after(300ms));  // a "next" in flight
-    for (int round = 0; round < 5; ++round) {
+    manual_clock clock;
+    vlc.on("/control.html", fake_response(200, "ok").after(300ms));
+    for (size_t round = 0; round < 5; ++round) {
         start_slideshow(-1);
-        std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(vlc.wait_for_requests(round + 1, 30s));  // its "next" in flight
         std::vector<std::thread> stoppers;
         for (int i = 0; i < 4; ++i) stoppers.emplace_back([] { stop_slideshow(); });
         for (auto& s : stoppers) s.join();
         EXPECT_FALSE(slideshow_running());
     }
-    // No "next" is sent once every stop has returned.
-    size_t count = vlc.request_count();
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(vlc.request_count(), count);
+    // No timer thread is left once every stop has returned: nothing more is sent.
+    EXPECT_TRUE(clock.readers_ended());
 }
 
 TEST_F(slideshow, StartingAnotherTimerStopsTheCurrentOne) {
+    manual_clock clock;
     vlc.on("/control.html", fake_response(200, "ok"));
     start_slideshow(-1);
-    ASSERT_TRUE(vlc.wait_for_requests(1, 5s));
+    ASSERT_TRUE(vlc.wait_for_requests(1, 30s));
+    const std::set<pid_t> first = clock.readers();
     start_slideshow(3600);
-    size_t count = vlc.request_count();
-    std::this_thread::sleep_for(400ms);
-    EXPECT_EQ(vlc.request_count(), count);
+    EXPECT_TRUE(manual_clock::ended(first)) << "the first timer still runs";
+    EXPECT_TRUE(slideshow_running());
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 // End to end with a real VLC: a playlist built from one file is played with
-// a file output set through VLC/Options, and ffprobe checks what VLC wrote.
+// a file output set through VLC/Options, and ffprobe checks what VLC wrote
+// once VLC has closed it. One VLC for each source.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "media_fixture.h"
 #include "playback/playlist.h"
@@ -14,6 +15,7 @@
 #include "playback/vlc_process.h"
 #include "playback/vlc_status.h"
 #include "program_folder.h"
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/media_measures.h"
 #include "util/text.h"
@@ -22,8 +24,6 @@ namespace qs {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using clock = std::chrono::steady_clock;
 
 // Fields of the first stream of a kind ("v" or "a"), as ffprobe gives them.
 std::vector<std::string> stream_fields(const std::string& path, const char* kind, const char* entries) {
@@ -65,88 +65,110 @@ audio_out probe_audio(const std::string& path) {
     return {f[0], std::atoi(f[1].c_str()), std::atoi(f[2].c_str())};
 }
 
-class TranscodeEndToEnd : public ::testing::Test {
+// One source, the optical output and smart playlists, and what VLC must
+// have written (an empty codec: no such stream expected).
+struct transcode_case {
+    const char* name;
+    const char* why;
+    const char* file;
+    const char* optical;
+    const char* smart;
+    video_out video;
+    audio_out audio;
+    bool plays_for_ever = false;  // a picture: VLC shows it until stopped
+};
+
+std::ostream& operator<<(std::ostream& out, const transcode_case& c) { return out << c.why; }
+
+const transcode_case cases[] = {
+    {"HdVideo", "HD video scaled down, 5.1 down-mixed, 48 kHz kept", "h264_aac51.mkv", "0", "1",
+     {"mpeg2video", 720, 576}, {"mp2", 48000, 2}},
+    {"FixedSet", "fixed set without smart playlists", "h264_aac51.mkv", "1", "0", {"mpeg2video", 720, 576},
+     {"mp2", 44100, 2}},
+    {"MonoResampled", "mono song resampled, out as stereo", "mono22.mp3", "0", "1", {}, {"mp2", 44100, 2}},
+    {"MonoKept", "mono song at its own rate stays mono", "mono44.mp3", "0", "1", {}, {"mp2", 44100, 1}},
+    {"Ac3DownMixed", "AC3 5.1 down-mixed without optical output", "ac3_51.mka", "0", "1", {}, {"mp2", 48000, 2}},
+    {"Ac3PassedThrough", "AC3 passed through to the optical output", "vga_ac3.avi", "1", "1",
+     {"mpeg2video", 640, 480}, {"ac3", 48000, 6}},
+    {"Picture", "picture as MPEG-2 video of the configured size", "picture.png", "0", "1", {"mpeg2video", 720, 576},
+     {}, true},
+};
+
+// Whether VLC has closed the MPEG program stream it wrote: its muxer ends it
+// with the program end code, once the item has ended.
+bool closed_by_vlc(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in || in.tellg() < 4) return false;
+    in.seekg(-4, std::ios::end);
+    char tail[4] = {};
+    in.read(tail, 4);
+    return std::string(tail, 4) == std::string("\0\0\1\xb9", 4);
+}
+
+// A real VLC in the current folder, writing what it streams to a file.
+class vlc_transcode : public ::testing::Test {
 protected:
     void SetUp() override {
         if (::geteuid() == 0) GTEST_SKIP() << "VLC refuses to run as root: run this test as an unprivileged user";
-        ::setenv("QS_VLC_HTTP_PORT", std::to_string(test::unused_tcp_port()).c_str(), 1);
+        ::setenv("QS_VLC_HTTP_PORT", http_port.text().c_str(), 1);
         fs::remove_all("http_vlc");
         fs::copy(QS_SOURCE_DIR "/http_vlc", "http_vlc", fs::copy_options::recursive);
     }
 
     // Plays the file through our playlist with VLC writing an MPEG program
-    // stream to out; ends VLC once the file has played (a picture plays for
-    // ever: it is given two seconds) and returns the output's path.
-    std::string transcode(const std::string& file, const std::string& optical, const char* smart = "1") {
-        const std::string out = fs::absolute("out-" + playlist_display_name(file) + "-" + optical + ".mpg").string();
-        test::set_settings({{"Settings/OpticalOutput", optical},
-                            {"VLC/SmartPlaylists", smart},
+    // stream; returns the output's path once VLC has closed it and exited.
+    std::string transcode(const transcode_case& c) {
+        const std::string out = fs::absolute("out-" + std::string(c.name) + ".mpg").string();
+        test::set_settings({{"Settings/OpticalOutput", c.optical},
+                            {"VLC/SmartPlaylists", c.smart},
                             {"VLC/Visible", "0"},
                             {"VLC/HttpPassword", "e2e-secret"},
                             {"VLC/Options", "--quiet --no-video-title-show --sout-standard-access=file "
                                             "--sout-standard-mux=ps --sout-standard-dst=" + out}});
-        play_mrl(build_playlist({playlist_entry(file, 0)}));
-
-        // Until our item has played and stopped, bounded.
-        const auto t0 = clock::now();
-        bool seen = false;
-        auto seen_at = t0;
-        while (clock::now() - t0 < 15s) {
-            const std::string media = text_between(fetch_vlc_status(), "<media>", "</media>");
-            // VLC names a tagged file by its title once it has read it.
-            if (!seen && !media.empty()) {
-                seen = true;
-                seen_at = clock::now();
-            }
-            if (seen && (media.empty() || clock::now() - seen_at > 2s)) break;
-            std::this_thread::sleep_for(100ms);
+        const std::string file = fs::path(c.file).is_absolute() ? c.file : test::media(c.file);
+        EXPECT_TRUE(play_mrl(build_playlist({playlist_entry(file, 0)})));
+        if (c.plays_for_ever) {
+            // Stopped once what VLC wrote holds the picture.
+            EXPECT_TRUE(test::eventually([&] { return probe_video(out).codec == c.video.codec; }, vlc_limit,
+                                         std::chrono::milliseconds(200)))
+                << "VLC never showed " << c.file;
+            run_vlc_command_http("stop");
         }
+        EXPECT_TRUE(test::eventually([&] { return closed_by_vlc(out); }, vlc_limit))
+            << "VLC never finished " << c.file;
+        // Ends VLC and waits for its process.
         run_vlc_command_http("shutdown");
         wait_vlc_start_threads();
-        EXPECT_TRUE(seen) << "VLC never played " << file;
+        EXPECT_EQ(vlc_process_id(), 0);
         return out;
     }
+
+    static constexpr auto vlc_limit = std::chrono::seconds(60);
+    test::reserved_port http_port;
 };
 
-// Each row: the source, the optical output and smart playlists, and what VLC
-// must have written (an empty codec: no such stream expected).
-TEST_F(TranscodeEndToEnd, OutputFollowsThePlaylistOptions) {
-    struct row {
-        const char* why;
-        const char* file;
-        const char* optical;
-        const char* smart;
-        video_out video;
-        audio_out audio;
-    };
-    const row rows[] = {
-        {"HD video scaled down, 5.1 down-mixed, 48 kHz kept", "h264_aac51.mkv", "0", "1",
-         {"mpeg2video", 720, 576}, {"mp2", 48000, 2}},
-        {"fixed set without smart playlists", "h264_aac51.mkv", "1", "0", {"mpeg2video", 720, 576}, {"mp2", 44100, 2}},
-        {"mono song resampled, out as stereo", "mono22.mp3", "0", "1", {}, {"mp2", 44100, 2}},
-        {"mono song at its own rate stays mono", "mono44.mp3", "0", "1", {}, {"mp2", 44100, 1}},
-        {"AC3 5.1 down-mixed without optical output", "ac3_51.mka", "0", "1", {}, {"mp2", 48000, 2}},
-        {"AC3 passed through to the optical output", "vga_ac3.avi", "1", "1", {"mpeg2video", 640, 480},
-         {"ac3", 48000, 6}},
-        {"picture as MPEG-2 video of the configured size", "picture.png", "0", "1", {"mpeg2video", 720, 576}, {}},
-    };
-    for (const row& r : rows) {
-        const std::string out = transcode(test::media(r.file), r.optical, r.smart);
-        if (!r.video.codec.empty()) {
-            EXPECT_EQ(probe_video(out), r.video) << r.why;
-        }
-        if (!r.audio.codec.empty()) {
-            EXPECT_EQ(probe_audio(out), r.audio) << r.why;
-        }
-        // Above 192 kbit/s the Layer II encoder refuses mono and VLC falls
-        // back to one that writes a stream boxes cannot decode.
-        if (r.audio.channels == 1) {
-            const auto rate = stream_fields(out, "a", "bit_rate");
-            ASSERT_FALSE(rate.empty()) << r.why;
-            EXPECT_LE(std::atol(rate[0].c_str()), 192000) << r.why;
-        }
+class TranscodeEndToEnd : public vlc_transcode, public ::testing::WithParamInterface<transcode_case> {};
+
+TEST_P(TranscodeEndToEnd, OutputFollowsThePlaylistOptions) {
+    const transcode_case& c = GetParam();
+    const std::string out = transcode(c);
+    if (!c.video.codec.empty()) {
+        EXPECT_EQ(probe_video(out), c.video);
+    }
+    if (!c.audio.codec.empty()) {
+        EXPECT_EQ(probe_audio(out), c.audio);
+    }
+    // Above 192 kbit/s the Layer II encoder refuses mono and VLC falls
+    // back to one that writes a stream boxes cannot decode.
+    if (c.audio.channels == 1) {
+        const auto rate = stream_fields(out, "a", "bit_rate");
+        ASSERT_FALSE(rate.empty());
+        EXPECT_LE(std::atol(rate[0].c_str()), 192000);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, TranscodeEndToEnd, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<transcode_case>& info) { return info.param.name; });
 
 // A white film of that size with sound, two seconds long, in the current
 // folder; its path.
@@ -162,7 +184,9 @@ std::string white_film(const std::string& size) {
 // A film larger than the box reaches it as 720x576 with the display shape
 // of the box (16:9 or 4:3, the nearer), and the film inside keeps its own
 // shape: letterboxed when wider, pillarboxed when narrower.
-TEST_F(TranscodeEndToEnd, PictureKeepsItsShape) {
+using PictureShape = vlc_transcode;
+
+TEST_F(PictureShape, PictureKeepsItsShape) {
     struct row {
         const char* size;
         double shape, box;
@@ -174,7 +198,9 @@ TEST_F(TranscodeEndToEnd, PictureKeepsItsShape) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.size);
-        const std::string out = transcode(white_film(r.size), "0");
+        const std::string film = white_film(r.size);
+        const std::string name = std::string("white-") + r.size;
+        const std::string out = transcode({name.c_str(), r.size, film.c_str(), "0", "1", {}, {}});
         EXPECT_EQ(probe_video(out), (video_out{"mpeg2video", 720, 576}));
         EXPECT_NEAR(test::display_aspect_of(out), r.box, r.box * 0.02);
         EXPECT_NEAR(test::bright_shape_of(out, 1), r.shape, r.shape * 0.02);

@@ -5,6 +5,7 @@
 #include "platform/child_process.h"
 #include "playback/vlc_commands.h"
 #include "support/fake_rc_socket.h"
+#include "support/manual_clock.h"
 #include "vlc_fixture.h"
 
 namespace qs::test {
@@ -42,27 +43,29 @@ TEST_F(vlc_commands, AnyOtherAnswerCountsAsSent) {
 }
 
 TEST_F(vlc_commands, SilentOrAbsentVlcFails) {
-    vlc.on("/control.html", fake_response(200, "late").after(8s));
+    vlc.on("/control.html", fake_response(200, "late").after(30s));
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(run_vlc_command_http("next"));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 4500ms);  // it gave VLC its 5 s
 
-    setenv("QS_VLC_HTTP_PORT", std::to_string(unused_tcp_port()).c_str(), 1);
+    reserved_port absent;  // nothing listens there
+    setenv("QS_VLC_HTTP_PORT", absent.text().c_str(), 1);
     EXPECT_FALSE(run_vlc_command_http("next"));
 }
 
 TEST_F(vlc_commands, CloseStopsTheSlideshowThenSendsShutdownThenEndsVlc) {
+    manual_clock clock;
     vlc.on("/control.html", fake_response(200, "ok"));
     pid_t pid = pid_t(start_stand_in_vlc());
     ASSERT_GT(pid, 0);
     start_slideshow(-1);  // "next" at every step
-    ASSERT_TRUE(vlc.wait_for_requests(2, 5s));
+    ASSERT_TRUE(vlc.wait_for_requests(2, 30s));
 
     EXPECT_TRUE(run_vlc_command_http("close"));
     EXPECT_FALSE(slideshow_running());
+    EXPECT_TRUE(clock.readers_ended()) << "a timer still runs: a \"next\" may follow the shutdown";
     EXPECT_EQ(vlc_process_id(), 0);
     EXPECT_NE(::kill(pid, 0), 0);  // ended and reaped
-    std::this_thread::sleep_for(300ms);
     auto seen = targets();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), "/control.html?control=shutdown");

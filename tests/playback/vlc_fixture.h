@@ -1,7 +1,7 @@
 #pragma once
 // A program folder of its own for each VLC test: the current folder (where
 // the settings file is read), a private temporary folder, and VLC's ports
-// pointed at a fake HTTP server and an unused RC port.
+// pointed at a fake HTTP server.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -59,7 +59,7 @@ protected:
     }
 
     // Waits until the file exists; its text ("" when time ran out).
-    std::string wait_for_file(const std::string& name, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    std::string wait_for_file(const std::string& name, std::chrono::seconds limit = std::chrono::seconds(30)) {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             if (std::filesystem::exists(folder.path(name))) return temp_folder::read(folder.path(name));

@@ -7,6 +7,7 @@
 #include "playback/vlc_options.h"
 #include "support/scoped_env.h"
 #include "util/log.h"
+#include "support/eventually.h"
 #include "vlc_fixture.h"
 
 namespace qs::test {
@@ -218,13 +219,16 @@ TEST_F(vlc_process_start, StopCutsAHangingStartShort) {
         outcome = ensure_vlc_running();
         done = true;
     });
-    ASSERT_FALSE(wait_for_file("args.txt").empty());
+    // Its process runs (the program may see it a moment after it started).
+    const bool started = !wait_for_file("args.txt").empty() && eventually([] { return vlc_process_id() > 0; });
     int64_t pid = vlc_process_id();
-    ASSERT_GT(pid, 0);
     const auto asked = std::chrono::steady_clock::now();
     close_vlc_starts();
     page.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 2500ms);
+    ASSERT_TRUE(started);
+    ASSERT_GT(pid, 0);
+    // Long before the start's own limit (20 s) or VLC's answer (30 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 15s);
     EXPECT_EQ(outcome, vlc_start_outcome::failed);
     EXPECT_EQ(vlc_process_id(), 0);
     EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the process of the start that gave up is ended";
@@ -250,9 +254,12 @@ TEST_F(vlc_process_start, PasswordIsMadeOnceWhenEmpty) {
 }
 
 TEST(child_process, TerminateKillsAChildThatIgnoresTerm) {
-    pid_t pid = spawn_process("/bin/sh", {"-c", "trap '' TERM; exec sleep 60"});
+    temp_folder dir;
+    const std::string ready = dir.path("ready");
+    // It says so once TERM is ignored; sleep keeps ignoring it.
+    pid_t pid = spawn_process("/bin/sh", {"-c", "trap '' TERM; : > \"$1\"; exec sleep 60", "sh", ready});
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(200ms);  // let it reach sleep, TERM ignored
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(ready); }));
     EXPECT_TRUE(terminate_process(pid, 300ms));
     EXPECT_NE(::kill(pid, 0), 0);
 }

@@ -1,19 +1,15 @@
 // The program itself, copied into a temporary program folder and run there.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <filesystem>
 
 #include "platform/host_name.h"
 #include "server/client_access.h"
 #include "server/server_harness.h"
-
-extern char** environ;
+#include "support/test_children.h"
 
 namespace qs::test {
 namespace {
@@ -28,33 +24,24 @@ public:
         // A second start in the same folder runs the same copy.
         if (!std::filesystem::exists(exe))
             std::filesystem::copy_file(std::string(QS_STAGE_DIR) + "/Quillstream", exe);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (std::string(*e).rfind("QS_HTTP_PORT=", 0) != 0) env.push_back(*e);
-        env.push_back("QS_HTTP_PORT=" + port);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        char* argv[] = {exe.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         // Started from elsewhere: the program must move to its own folder.
-        if (posix_spawn(&pid_, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        child_setup setup;
+        setup.environment = {"QS_HTTP_PORT=" + port};
+        setup.output_file = out_;
+        setup.error_file = err_;
+        pid_ = start_child(exe, {}, setup);
     }
     ~program() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            wait_exit();
-        }
+        if (pid_ > 0) end_child(pid_, 0ms);
     }
     // Exit status, or -1 when it did not end normally within the time.
-    int wait_exit(std::chrono::milliseconds limit = 10000ms) {
+    int wait_exit(std::chrono::milliseconds limit = 60s) {
         int status = 0;
         bool ended = eventually([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
-        if (ended) pid_ = -1;
+        if (ended) {
+            end_child_group(pid_);
+            pid_ = -1;
+        }
         return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     bool started() const { return pid_ > 0; }
@@ -80,7 +67,8 @@ bool accepts(int port) {
 // it opens the log: the running server's log keeps every line.
 TEST(Program, SecondStartInTheSameFolderLeavesTheRunningServersLogIntact) {
     temp_folder folder;
-    int port = unused_tcp_port();
+    reserved_port reserved;
+    int port = reserved.number();
     program first(folder, port);
     ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
     raw_client client(port);
@@ -112,9 +100,10 @@ TEST(Program, SecondStartInTheSameFolderLeavesTheRunningServersLogIntact) {
 // and where the log is.
 TEST(Program, StartUpLineNamesTheHomePageAndTheLog) {
     temp_folder folder;
-    int port = unused_tcp_port();
+    reserved_port reserved;
+    const int port = reserved.number();
     program server(folder, port);
-    ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
+    ASSERT_TRUE(eventually([&] { return accepts(port); }));
     std::string expected = ":" + std::to_string(port) + "/skin/home.tpl on the box; log: " +
                            folder.path("Quillstream.log") + "\n";
     EXPECT_TRUE(eventually([&] { return server.standard_output().find(expected) != std::string::npos; }))
@@ -150,8 +139,9 @@ TEST(Program, StartUpErrorsGoToStandardErrorBeforeExitCode2) {
         if (r.settings_unreadable) ::chmod(path.c_str(), 0);
         if (r.log_is_a_folder) folder.make_dir("Quillstream.log");
         fake_http_server busy;
+        reserved_port free;
         program server(folder, r.port ? std::string(r.port)
-                                      : std::to_string(r.port_taken ? busy.port() : unused_tcp_port()));
+                                      : std::to_string(r.port_taken ? busy.port() : free.number()));
         ASSERT_TRUE(server.started());
         EXPECT_EQ(server.wait_exit(), 2);
         EXPECT_EQ(server.standard_error().rfind(r.message, 0), 0u) << server.standard_error();
@@ -181,7 +171,8 @@ TEST(Program, StartUpSaysWhenTheBoxesOfItsAddressAreNotLetIn) {
         SCOPED_TRACE(allowed);
         temp_folder folder;
         folder.write("Quillstream.xml", "<Quillstream><Security>" + allowed + "</Security></Quillstream>");
-        int port = unused_tcp_port();
+        reserved_port reserved;
+    int port = reserved.number();
         program server(folder, port);
         ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
         ASSERT_TRUE(eventually([&] { return server.standard_output().find(" on the box; log: ") != std::string::npos; }));
@@ -197,9 +188,10 @@ TEST(Program, ServesOnlyTheAddressesOfSecurityAuthIP) {
     temp_folder folder;
     folder.write("Quillstream.xml",
                  "<Quillstream><Security><AuthIP>127.0.0.2</AuthIP><AuthIP><x/></AuthIP></Security></Quillstream>");
-    int port = unused_tcp_port();
+    reserved_port reserved;
+    const int port = reserved.number();
     program server(folder, port);
-    ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
+    ASSERT_TRUE(eventually([&] { return accepts(port); }));
 
     raw_client allowed(port, "127.0.0.2");
     allowed.send("GET /missing HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
@@ -221,7 +213,8 @@ TEST(Program, ServesOnlyTheAddressesOfSecurityAuthIP) {
 TEST(Program, RefusedFloodIsLoggedOnceASecondWithItsCount) {
     temp_folder folder;
     folder.write("Quillstream.xml", "<Quillstream><Security><AuthIP>127.0.0.2</AuthIP></Security></Quillstream>");
-    int port = unused_tcp_port();
+    reserved_port reserved;
+    int port = reserved.number();
     program server(folder, port);
     ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
     const std::string log_path = folder.path("Quillstream.log");

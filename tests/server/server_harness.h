@@ -78,8 +78,9 @@ public:
             done += size_t(n);
         }
     }
-    // Everything until the server closes (or the time runs out).
-    std::string read_all(std::chrono::milliseconds limit = 5000ms) {
+    // Everything until the server closes (or the time runs out: the limits
+    // only bound a failure, so they are wide).
+    std::string read_all(std::chrono::milliseconds limit = 30s) {
         std::string data;
         auto until = steady::now() + limit;
         while (wait_readable(until)) {
@@ -94,7 +95,7 @@ public:
         return data;
     }
     // Exactly n bytes, or fewer when the server closes first.
-    std::string read_exactly(size_t n, std::chrono::milliseconds limit = 5000ms) {
+    std::string read_exactly(size_t n, std::chrono::milliseconds limit = 30s) {
         std::string data;
         auto until = steady::now() + limit;
         while (data.size() < n && wait_readable(until)) {
@@ -145,12 +146,12 @@ private:
     bool closed_ = false;
 };
 
-// The server, started in a fresh temporary program folder on a free port and
-// stopped (quit requested, run_server waited for) at the end.
+// The server, started in a fresh temporary program folder on a port reserved
+// for it and stopped (quit requested, run_server waited for) at the end.
 class running_server {
 public:
     running_server() {
-        port = unused_tcp_port();
+        port = reserved_.number();
         setenv("QS_HTTP_PORT", std::to_string(port).c_str(), 1);
         content_root = ".";
         quit_requested = false;
@@ -193,6 +194,7 @@ private:
         }
     }
 
+    reserved_port reserved_;
     scoped_current_folder inside_{folder.path()};
     http_server server_;
     std::thread thread_;

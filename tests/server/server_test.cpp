@@ -240,7 +240,7 @@ TEST_F(ServerTest, ThirtyFirstConnectionGets503AndSixtyFirstIsClosedUnanswered) 
     std::vector<std::unique_ptr<raw_client>> refused;
     for (int i = 0; i < 30; ++i) {
         refused.push_back(std::make_unique<raw_client>(server.port));
-        ASSERT_EQ(mask_date(refused.back()->read_exactly(expected.size() + 28, 3000ms)), expected) << i;
+        ASSERT_EQ(mask_date(refused.back()->read_exactly(expected.size() + 28)), expected) << i;
     }
     raw_client sixty_first(server.port);
     EXPECT_EQ(sixty_first.read_all(), "");
@@ -253,7 +253,7 @@ TEST_F(ServerTest, ThirtyFirstConnectionGets503AndSixtyFirstIsClosedUnanswered) 
     // Once they are gone, the server serves again.
     idle.clear();
     refused.clear();
-    ASSERT_TRUE(eventually([] { return live_client_count == 0; }, 20000ms));
+    ASSERT_TRUE(eventually([] { return live_client_count == 0; }));
     EXPECT_NE(server.log().find(": Réponse avec code 503 : [127.0.0.1] [] []\r\n"), std::string::npos);
     raw_client later(server.port);
     later.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
@@ -273,7 +273,7 @@ TEST_F(ServerTest, KeptAliveClientsKeepBeingServedWhileAThirtyFirstGets503) {
     }
     // Held open after its answer, so it stays counted while the others ask.
     raw_client newcomer(server.port);
-    EXPECT_NE(newcomer.read_exactly(35, 3000ms).find(" 503 Service unavailable"), std::string::npos);
+    EXPECT_NE(newcomer.read_exactly(35).find(" 503 Service unavailable"), std::string::npos);
     ASSERT_EQ(live_client_count, 31);
     for (int round = 0; round < 2; ++round) {
         for (size_t i = 0; i < served.size(); ++i) {
@@ -288,15 +288,19 @@ TEST_F(ServerTest, KeptAliveClientsKeepBeingServedWhileAThirtyFirstGets503) {
 // A refused client is dropped as soon as it is accepted: nothing of it is
 // read, it holds no thread, and it never gets the overload page.
 TEST_F(ServerTest, RefusedAddressIsDroppedBeforeAnythingIsReadOrCounted) {
+    // A server that read the request first would hold the stranger this long.
+    int saved = request_read_timeout_ms;
+    request_read_timeout_ms = 60000;
     std::vector<std::unique_ptr<raw_client>> idle;
     for (int i = 0; i < 30; ++i) idle.push_back(std::make_unique<raw_client>(server.port));
     ASSERT_TRUE(eventually([] { return live_client_count == 30; }));
 
     raw_client stranger(server.port, "127.0.0.2");
     auto connected = steady::now();
-    EXPECT_EQ(stranger.read_all(), "");  // not even a 503 page
+    EXPECT_EQ(stranger.read_all(90s), "");  // not even a 503 page
     EXPECT_TRUE(stranger.closed());
-    EXPECT_LT(steady::now() - connected, 1000ms) << "closed without waiting for a request";
+    EXPECT_LT(steady::now() - connected, 30s) << "closed without waiting for a request";
+    request_read_timeout_ms = saved;
     EXPECT_EQ(live_client_count, 30);
     EXPECT_TRUE(eventually([&] {
         std::string log = server.log();
@@ -306,21 +310,29 @@ TEST_F(ServerTest, RefusedAddressIsDroppedBeforeAnythingIsReadOrCounted) {
     })) << server.log();
 }
 
+// The stop gives live connections 5 s to end once it has ended them: a
+// server that left them to their (here long) time-outs waits all of that.
 TEST_F(ServerTest, QuitEndsTheLoopPromptlyAndEndsLiveConnections) {
+    int saved_read = request_read_timeout_ms, saved_keep_alive = keep_alive_timeout_ms;
+    request_read_timeout_ms = keep_alive_timeout_ms = 60000;
     raw_client idle(server.port);
     raw_client kept(server.port);
     kept.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
     kept.read_response();
     auto took = server.stop();
-    EXPECT_LT(took.count(), 600);
+    EXPECT_LT(took, 5s) << "the stop waited for connections it should have ended";
     EXPECT_EQ(live_client_count, 0);
-    EXPECT_EQ(kept.read_all(1000ms), "");
+    EXPECT_EQ(kept.read_all(), "");
     EXPECT_TRUE(kept.closed());
-    EXPECT_TRUE(idle.read_all(1000ms).empty());
+    EXPECT_TRUE(idle.read_all().empty());
     EXPECT_TRUE(idle.closed());
+    request_read_timeout_ms = saved_read;
+    keep_alive_timeout_ms = saved_keep_alive;
 }
 
 TEST_F(ServerTest, QuitRequestGetsItsAnswerWhileTheServerStops) {
+    int saved = request_read_timeout_ms;
+    request_read_timeout_ms = 60000;
     raw_client idle(server.port);
     raw_client client(server.port);
     auto asked = steady::now();
@@ -330,9 +342,13 @@ TEST_F(ServerTest, QuitRequestGetsItsAnswerWhileTheServerStops) {
               "Content-Type: text/html\r\n\r\nOK");
     client.close();
     server.join();
-    EXPECT_LT(steady::now() - asked, 1000ms);
+    // Before the 5 s the stop gives connections it has ended: the idle one
+    // was ended, not waited for.
+    EXPECT_LT(steady::now() - asked, 5s);
     EXPECT_EQ(live_client_count, 0);
-    EXPECT_EQ(idle.read_all(1000ms), "");
+    EXPECT_EQ(idle.read_all(), "");
+    EXPECT_TRUE(idle.closed());
+    request_read_timeout_ms = saved;
 }
 
 TEST_F(ServerTest, SilentOrTricklingClientIsCutOffAtTheRequestDeadline) {
@@ -344,12 +360,12 @@ TEST_F(ServerTest, SilentOrTricklingClientIsCutOffAtTheRequestDeadline) {
     trickling.send("GET /missing HTTP/1.1\r\nX-Slow: ");
     auto started = steady::now();
     // One byte every 50 ms: each read is quick, the whole request is not.
-    while (!trickling.closed() && steady::now() - started < 3000ms) {
+    while (!trickling.closed() && steady::now() - started < 30s) {
         trickling.send("a");
         trickling.read_exactly(1, 50ms);
     }
     EXPECT_TRUE(trickling.closed());
-    EXPECT_EQ(silent.read_all(3000ms), "");
+    EXPECT_EQ(silent.read_all(), "");
     EXPECT_TRUE(silent.closed());
     request_read_timeout_ms = saved;
     // A real failure, logged with what went wrong.
@@ -394,19 +410,24 @@ TEST_F(ServerTest, ConnectionThatAsksNothingLeavesOneInformationLine) {
     request_read_timeout_ms = saved;
 }
 
-// A read begun just before the request's deadline waited a whole read
-// time-out beyond it: a trickling client held its thread twice as long.
+// A read begun before the request's deadline waited a whole read time-out
+// beyond it: a trickling client held its thread up to twice as long.
 TEST_F(ServerTest, NoReadOutlastsTheRequestDeadline) {
+    constexpr auto time_out = 4s;
     int saved = request_read_timeout_ms.load();
-    request_read_timeout_ms = 800;
+    request_read_timeout_ms = int(std::chrono::milliseconds(time_out).count());
     raw_client client(server.port);
     auto connected = steady::now();
     client.send("GET /missing HTTP/1.1\r\n");
-    std::this_thread::sleep_for(600ms);
-    client.send("X-Slow: a");  // a read begins, 200 ms before the deadline
-    EXPECT_EQ(client.read_all(3000ms), "");
+    // Halfway to the deadline, a read begins.
+    std::this_thread::sleep_until(connected + time_out / 2);
+    auto read_begun = steady::now();
+    client.send("X-Slow: a");
+    EXPECT_EQ(client.read_all(), "");
     EXPECT_TRUE(client.closed());
-    EXPECT_LT(steady::now() - connected, 1200ms);
+    auto closed = steady::now();
+    ASSERT_LT(read_begun, connected + time_out) << "the read began after the deadline: nothing shown";
+    EXPECT_LT(closed, read_begun + time_out) << "the read ran its own time-out past the request's deadline";
     request_read_timeout_ms = saved;
 }
 
@@ -425,7 +446,7 @@ TEST_F(ServerTest, ClientThatStopsReadingIsCutOffAfterTheReadTimeout) {
     setsockopt(reader.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
     reader.send("GET /skins/big.gif HTTP/1.1\r\nHost: h\r\n\r\n");
     EXPECT_FALSE(reader.read_exactly(100).empty());
-    EXPECT_TRUE(eventually([] { return live_client_count == 0; }, 10000ms));
+    EXPECT_TRUE(eventually([] { return live_client_count == 0; }));
     request_read_timeout_ms = saved;
 }
 
@@ -490,18 +511,24 @@ TEST_F(ServerTest, SlowReaderIsCutOffAtTheMinimumRateAndAFasterOneIsNot) {
 }
 
 TEST_F(ServerTest, KeptAliveConnectionWaitsItsTimeoutForTheNextRequest) {
+    constexpr auto time_out = 400ms;
     int saved = keep_alive_timeout_ms.load();
-    keep_alive_timeout_ms = 400;
+    keep_alive_timeout_ms = int(time_out.count());
     raw_client client(server.port);
     client.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
     client.read_response();
-    std::this_thread::sleep_for(150ms);
+    // Once the connection waits for the next request, that request is served.
+    ASSERT_TRUE(eventually([] {
+        auto live = connection_threads.live_connections();
+        return live.size() == 1 && live[0].state == state_wait;
+    }));
+    // Its wait for the one after begins once it has answered, after this.
+    auto asked = steady::now();
     client.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
     EXPECT_EQ(client.read_response().rfind("HTTP/1.1 404 Not found\r\n", 0), 0u);
-    auto waited = steady::now();
-    EXPECT_EQ(client.read_all(5000ms), "");
+    EXPECT_EQ(client.read_all(), "");
     EXPECT_TRUE(client.closed());
-    EXPECT_GE(steady::now() - waited, 300ms);
+    EXPECT_GE(steady::now() - asked, time_out);
     keep_alive_timeout_ms = saved;
 }
 

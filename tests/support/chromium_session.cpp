@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +11,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/headless_chromium.h"
-
-extern char** environ;
+#include "support/test_children.h"
 
 namespace qs::test {
 
@@ -134,34 +132,35 @@ chromium_session::chromium_session(const std::string& profile_folder, const std:
     words.push_back("--remote-debugging-pipe");
     if (!extra_switch.empty()) words.push_back(extra_switch);
     words.push_back("about:blank");
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
     // Chromium reads commands on descriptor 3 and answers on 4.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, commands[0], 3);
-    posix_spawn_file_actions_adddup2(&actions, answers[1], 4);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int error = posix_spawn(&pid_, chromium_path, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    child_setup setup;
+    setup.output_file = profile_folder + "/chromium.log";
+    setup.descriptors = {{commands[0], 3}, {answers[1], 4}};
+    pid_ = start_child(chromium_path, {words.begin() + 1, words.end()}, setup);
     ::close(commands[0]);
     ::close(answers[1]);
     to_browser_ = commands[1];
     from_browser_ = answers[0];
-    if (error != 0) {
+    if (pid_ <= 0) {
         pid_ = -1;
         throw std::runtime_error("Chromium did not start");
     }
-    std::string target = json_field(call("Target.createTarget", "{\"url\":\"about:blank\"}", false), "targetId");
-    session_ = json_field(call("Target.attachToTarget", "{\"targetId\":" + json_quote(target) + ",\"flatten\":true}",
-                               false),
-                          "sessionId");
-    if (session_.empty()) throw std::runtime_error("no page in Chromium");
-    // The box's screen, whatever the window's frame takes.
-    call("Emulation.setDeviceMetricsOverride",
-         "{\"width\":720,\"height\":576,\"deviceScaleFactor\":1,\"mobile\":false}");
+    try {
+        std::string target =
+            json_field(call("Target.createTarget", "{\"url\":\"about:blank\"}", false), "targetId");
+        session_ = json_field(
+            call("Target.attachToTarget", "{\"targetId\":" + json_quote(target) + ",\"flatten\":true}", false),
+            "sessionId");
+        if (session_.empty()) throw std::runtime_error("no page in Chromium");
+        // The box's screen, whatever the window's frame takes.
+        call("Emulation.setDeviceMetricsOverride",
+             "{\"width\":720,\"height\":576,\"deviceScaleFactor\":1,\"mobile\":false}");
+    } catch (const std::runtime_error&) {
+        ::close(to_browser_);
+        ::close(from_browser_);
+        end_child(pid_, 2s);
+        throw;
+    }
 }
 
 chromium_session::~chromium_session() {
@@ -172,16 +171,12 @@ chromium_session::~chromium_session() {
     }
     ::close(to_browser_);
     ::close(from_browser_);
-    auto until = steady::now() + 5s;
+    // Given its time to close, then ended with its helpers.
     int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-        if (steady::now() > until) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
+    if (eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, 5s))
+        end_child_group(pid_);
+    else
+        end_child(pid_, 2s);
 }
 
 std::string chromium_session::call(const std::string& method, const std::string& params, bool in_page) {

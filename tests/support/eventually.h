@@ -1,17 +1,22 @@
 #pragma once
 // Polls a condition until it holds or the time is up: for what another
-// thread or process does on its own schedule.
+// thread or process does on its own schedule. The limit only bounds a
+// failure: a loaded machine (sanitizers, other builds) may take many times
+// longer than an idle one, so it is wide.
 #include <chrono>
 #include <thread>
 
 namespace qs::test {
 
+// A condition that is costly to check (one that runs a program) may be
+// checked less often.
 template <class Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::milliseconds(3000)) {
+bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30),
+                std::chrono::milliseconds pause = std::chrono::milliseconds(5)) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(pause);
     }
     return true;
 }

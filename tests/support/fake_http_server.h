@@ -110,8 +110,26 @@ struct recorded_request {
     std::string query() const;
 };
 
-// A TCP port on 127.0.0.1 that nothing listens on at the time of the call.
-int unused_tcp_port();
+// A TCP port on 127.0.0.1 kept for one test: a socket bound to it (with
+// SO_REUSEADDR) that never listens. While it lives the system gives the
+// number to nobody else, neither to a bind to port 0 nor to an outgoing
+// connection, so tests run side by side never share it; a server that binds
+// with SO_REUSEADDR (ours, VLC, fake_http_server) may still listen there, and
+// where none does, a connection is refused.
+class reserved_port {
+public:
+    reserved_port();
+    ~reserved_port();
+    reserved_port(const reserved_port&) = delete;
+    reserved_port& operator=(const reserved_port&) = delete;
+
+    int number() const { return number_; }
+    std::string text() const { return std::to_string(number_); }
+
+private:
+    int fd_ = -1;
+    int number_ = 0;
+};
 // A socket connected to 127.0.0.1:port, -1 when nothing accepts there.
 int connect_to_loopback(int port);
 

@@ -1,19 +1,26 @@
 #include "support/headless_chromium.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/temp_folder.h"
-
-extern char** environ;
+#include "support/test_children.h"
 
 namespace qs::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto render_limit = 120s;
+
+}  // namespace
 
 std::vector<std::string> chromium_command(const std::string& profile_folder) {
     return {chromium_path, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -26,19 +33,19 @@ std::string render_in_chromium(const std::string& url, const std::string& profil
     std::vector<std::string> words = chromium_command(profile_folder);
     if (virtual_time_ms > 0) words.push_back("--virtual-time-budget=" + std::to_string(virtual_time_ms));
     words.insert(words.end(), {"--dump-dom", url});
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int error = posix_spawn(&pid, chromium_path, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return "";
+    std::filesystem::remove(output);
+    child_setup setup;
+    setup.output_file = output;
+    setup.error_file = profile_folder + "/chromium.log";
+    pid_t pid = start_child(chromium_path, {words.begin() + 1, words.end()}, setup);
+    if (pid <= 0) return "";
+    // A render takes seconds; one that hangs is ended rather than waited for.
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (!eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, render_limit)) {
+        end_child(pid, 2s);
+        return "";
+    }
+    end_child_group(pid);  // its helpers, should any linger
     return temp_folder::read(output);
 }
 

@@ -4,7 +4,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +19,7 @@
 #include "support/current_folder.h"
 #include "support/eventually.h"
 #include "support/fake_http_server.h"
-
-extern char** environ;
+#include "support/test_children.h"
 
 namespace qs::test {
 
@@ -51,33 +49,33 @@ staged_program::staged_program() {
         fs::copy(stage / sub, folder.path(sub), fs::copy_options::recursive);
 }
 
-staged_program::~staged_program() { stop(); }
+staged_program::~staged_program() {
+    stop();
+    for (pid_t group : runs_) end_child_group(group);
+}
+
+std::string staged_program::reserve_port() {
+    vlc_ports_.push_back(std::make_unique<reserved_port>());
+    return vlc_ports_.back()->text();
+}
 
 std::string staged_program::power_actions() const { return temp_folder::read(folder.path(power_record_file)); }
 
 bool staged_program::spawn(const std::map<std::string, std::string>& environment) {
-    port_ = chosen_port_ > 0 ? chosen_port_ : unused_tcp_port();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        std::string name = entry.substr(0, entry.find('='));
-        if (name != "QS_HTTP_PORT" && name != "QS_POWER_RECORD" && !environment.count(name))
-            env.push_back(entry);
-    }
-    env.push_back("QS_HTTP_PORT=" + std::to_string(port_));
+    port_ = chosen_port_ > 0 ? chosen_port_ : http_port_.number();
+    child_setup setup;
+    setup.output_file = folder.path(output_file);
+    setup.environment.push_back("QS_HTTP_PORT=" + std::to_string(port_));
     // Never the real power control, whatever the caller's environment holds.
     if (!environment.count("QS_POWER_RECORD"))
-        env.push_back("QS_POWER_RECORD=" + folder.path(power_record_file));
-    for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = folder.path("Quillstream");
-    char* argv[] = {exe.data(), nullptr};
-    if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
+        setup.environment.push_back("QS_POWER_RECORD=" + folder.path(power_record_file));
+    for (const auto& [name, value] : environment) setup.environment.push_back(name + "=" + value);
+    pid_ = start_child(folder.path("Quillstream"), {}, setup);
+    if (pid_ <= 0) {
         pid_ = -1;
         return false;
     }
+    runs_.push_back(pid_);
     return true;
 }
 
@@ -93,14 +91,24 @@ int staged_program::run_until_exit(const std::map<std::string, std::string>& env
 
 bool staged_program::start(const std::map<std::string, std::string>& environment) {
     if (!spawn(environment)) return false;
-    return eventually(
-        [this] {
+    bool ended = false;
+    bool answers = eventually(
+        [&] {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                // A start-up error: no use waiting.
+                pid_ = -1;
+                exit_status_ = status;
+                ended = true;
+                return true;
+            }
             int fd = connect_to_loopback(port_);
             if (fd < 0) return false;
             ::close(fd);
             return true;
         },
-        10s);
+        60s);
+    return answers && !ended;
 }
 
 void staged_program::write_settings(const std::string& sections) {
@@ -132,8 +140,8 @@ bool staged_program::start_with_real_vlc() {
                  "<VLC><Path>/usr/bin/vlc</Path><Visible>0</Visible>"
                  "<Options>--quiet --no-video-title-show --aout dummy --sout-standard-access=udp "
                  "--sout-standard-mux=ts --sout-standard-dst=127.0.0.1:" +
-                     std::to_string(unused_tcp_port()) + "</Options></VLC></Quillstream>");
-    real_vlc_port_ = unused_tcp_port();
+                     reserve_port() + "</Options></VLC></Quillstream>");
+    real_vlc_port_ = std::stoi(reserve_port());
     return start({{"QS_VLC_HTTP_PORT", std::to_string(real_vlc_port_)}, {"TMPDIR", folder.make_dir("tmp")}});
 }
 
@@ -160,10 +168,10 @@ bool staged_program::end_program(int signal_number) {
     auto ended_within = [&](std::chrono::milliseconds limit) {
         return eventually([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
     };
-    bool ended = ended_within(10s);
+    bool ended = ended_within(30s);
     if (!ended) {
         ::kill(pid_, SIGTERM);
-        if (!ended_within(5s)) {
+        if (!ended_within(10s)) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, &status, 0);
         }

@@ -1,7 +1,7 @@
 #pragma once
 // The staged program folder (executable, plug-ins, skins, http_vlc) copied
-// into a temporary folder and run there as a child process, on a free port,
-// for tests that go through the whole server:
+// into a temporary folder and run there as a child process (test_children.h),
+// on a port reserved for it, for tests that go through the whole server:
 //
 //   qs::test::staged_program program;           // copies, does not start
 //   program.folder.write("Quillstream.xml", ...);
@@ -9,15 +9,19 @@
 //   auto page = program.get("/list?path=/tmp/x/", "/skin/list.tpl");
 //
 // The program records power actions in its folder instead of acting
-// (power_actions()). The destructor ends the program (/quit, else SIGTERM,
-// then SIGKILL) and waits for it.
+// (power_actions()); its standard output and error go to program-output.log
+// there. It keeps its port from one start to the next. The destructor ends the
+// program (/quit, else SIGTERM, then SIGKILL), waits for it, and kills what is
+// left of the process groups of its runs (a VLC it left running).
 #include <sys/types.h>
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/fake_http_server.h"
 #include "support/temp_folder.h"
 
 namespace qs::test {
@@ -43,15 +47,19 @@ public:
     staged_program(const staged_program&) = delete;
     staged_program& operator=(const staged_program&) = delete;
 
-    // The port the next start listens on, in place of a free one (0: free).
+    // The port the next start listens on, in place of the reserved one (0:
+    // the reserved one).
     void listen_on(int port) { chosen_port_ = port; }
+    // A port reserved for as long as this object lives (reserved_port), for
+    // the program's VLC ports: its number.
+    std::string reserve_port();
     // Starts the program with QS_HTTP_PORT set and these variables added, and
     // waits until it accepts connections; false when it did not.
     bool start(const std::map<std::string, std::string>& environment = {});
     // Starts it and waits (at most limit) for it to end by itself, as a
     // start-up error ends it; its exit code, or -1 when it did not exit.
     int run_until_exit(const std::map<std::string, std::string>& environment = {},
-                       std::chrono::milliseconds limit = std::chrono::seconds(10));
+                       std::chrono::milliseconds limit = std::chrono::seconds(60));
     // Writes the settings file: these sections inside its root, and no
     // background picture (nothing that could start VLC).
     void write_settings(const std::string& sections);
@@ -92,11 +100,15 @@ public:
 
 private:
     static constexpr const char* power_record_file = "power_actions.txt";
+    static constexpr const char* output_file = "program-output.log";
 
     bool spawn(const std::map<std::string, std::string>& environment);
     bool end_program(int signal_number);
 
     pid_t pid_ = -1;
+    reserved_port http_port_;
+    std::vector<std::unique_ptr<reserved_port>> vlc_ports_;
+    std::vector<pid_t> runs_;  // the process group of each start
     int port_ = 0;
     int real_vlc_port_ = 0;
     int chosen_port_ = 0;

@@ -261,15 +261,18 @@ TEST_F(LogFile, SystemClockLinesShowLocalTimeAndItsOffset) {
     const size_t open = line.find('[');
     ASSERT_NE(open, std::string::npos) << line;
     EXPECT_EQ(line.substr(open + 21, 7), " +0530]") << line;
-    // The stamp is the UTC time moved by 5 h 30 (the line may fall in the next second).
+    // The stamp is the UTC time moved by 5 h 30 (the line may fall in the next
+    // second), with the months' English names.
+    const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     bool matches = false;
     for (std::time_t t = before; t <= before + 1; ++t) {
         const std::time_t shifted = t + 5 * 3600 + 30 * 60;
         std::tm utc{};
         gmtime_r(&shifted, &utc);
         char stamp[32];
-        std::snprintf(stamp, sizeof stamp, "%02d/%s/%04d:%02d:%02d:%02d", utc.tm_mday,
-                      month_abbreviations[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
+        std::snprintf(stamp, sizeof stamp, "%02d/%s/%04d:%02d:%02d:%02d", utc.tm_mday, months[utc.tm_mon],
+                      utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
         matches = matches || line.substr(open + 1, 20) == stamp;
     }
     EXPECT_TRUE(matches) << line;

@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         real_vlc_fixture::SetUp();
         if (IsSkipped()) return;
-        setenv("QS_HTTP_PORT", std::to_string(test::unused_tcp_port()).c_str(), 1);
+        setenv("QS_HTTP_PORT", program_port.text().c_str(), 1);
         fs::copy(fs::path(QS_SOURCE_DIR) / "skins", folder.path("skins"), fs::copy_options::recursive);
         // Streamed over HTTP as to the box: VLC then plays in real time.
         set("VLC", "Options", "--quiet --aout dummy --sout-standard-access=http --sout-standard-mux=ts "
@@ -41,7 +41,8 @@ protected:
         unsetenv("QS_HTTP_PORT");
     }
 
-    const std::string stream_host = "127.0.0.1:" + std::to_string(test::unused_tcp_port());
+    test::reserved_port program_port, stream_port;
+    const std::string stream_host = "127.0.0.1:" + stream_port.text();
 };
 
 TEST_F(CddaOnRealVlc, DiscPlaysAsMpegAudioAndVlcNamesTheDriveAndTrackBack) {
@@ -56,7 +57,7 @@ TEST_F(CddaOnRealVlc, DiscPlaysAsMpegAudioAndVlcNamesTheDriveAndTrackBack) {
     ASSERT_GT(vlc_process_id(), 0);
 
     std::string media, uri, state, length, time;
-    for (auto until = std::chrono::steady_clock::now() + 20s;
+    for (auto until = std::chrono::steady_clock::now() + 60s;
          std::chrono::steady_clock::now() < until && (uri.empty() || length.empty());) {
         std::this_thread::sleep_for(100ms);
         read_vlc_status(media, uri, state, length, time);
@@ -68,7 +69,7 @@ TEST_F(CddaOnRealVlc, DiscPlaysAsMpegAudioAndVlcNamesTheDriveAndTrackBack) {
     EXPECT_EQ(length, "20") << "the first track alone, not the whole disc";
 
     std::string streams;
-    for (auto until = std::chrono::steady_clock::now() + 20s;
+    for (auto until = std::chrono::steady_clock::now() + 60s;
          std::chrono::steady_clock::now() < until && streams.empty();) {
         streams = test::run_for_output({"timeout", "10", "ffprobe", "-v", "error", "-show_entries",
                                         "stream=codec_name", "-of", "csv=p=0", "http://" + stream_host + "/"});

@@ -111,14 +111,17 @@ TEST(CddbClient, QueryRepliesSplitOverPacketsAreReadWhole) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         test::fake_http_server server;
-        // Held open: only the reply itself may end the reception.
+        // Held open: only the reply itself may end the reception, long
+        // before a wait for more data would give up.
         server.set_fallback(fake_response::raw_in_parts(r.parts, 40ms).then_hold());
         fixed_client client;
+        client.receive_timeout = 60000;
+        client.reply_time_limit = 120000;
         cddb_match_list matches;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(client.query_disc(site_of(server), 0x1b02bf03, {{0, 2, 0}, {1, 0, 0}}, matches));
         EXPECT_EQ(matches.size(), r.matches);
-        EXPECT_LT(elapsed_ms(start), 1500);
+        EXPECT_LT(elapsed_ms(start), 30000);
     }
 }
 
@@ -128,11 +131,12 @@ TEST(CddbClient, SingleLineQueryRepliesEndWithoutTerminator) {
         test::fake_http_server server;
         server.set_fallback(fake_response::raw_bytes(http_reply(body)).then_hold());
         fixed_client client;
-        client.receive_timeout = 10000;
+        client.receive_timeout = 60000;
+        client.reply_time_limit = 120000;
         cddb_match_list matches;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client.query_disc(site_of(server), 0x0a1b2c3d, {{0, 2, 0}, {1, 0, 0}}, matches), found) << body;
-        EXPECT_LT(elapsed_ms(start), 5000) << body;
+        EXPECT_LT(elapsed_ms(start), 30000) << body;
     }
 }
 
@@ -159,7 +163,8 @@ TEST(CddbClient, ServersThatNeverFinishCannotHoldTheClient) {
         cddb_site_list sites;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(client.request_cddb_sites(site_of(server), sites));
-        EXPECT_LT(elapsed_ms(start), 2000);
+        // Ended by its limits (0.6 s at most), where the server never ends.
+        EXPECT_LT(elapsed_ms(start), 30000);
     }
 }
 

@@ -57,9 +57,10 @@ TEST(DiscToc, TracksAreReadWhateverTheirNumbersAndKinds) {
 }
 
 TEST(DiscToc, LateFirstTrackCountsItsWholeStartOutOfTheLength) {
-    // Starts at 60 s and 300 s: digit sums 6 and 3; length 540 - 60 = 480.
+    // Starts at 60 s and 300 s: digit sums 6 and 3, checksum 9; length
+    // 540 - 60 = 480 (0x1e0), not 540 - 0; 2 tracks.
     const table_of_contents toc = {{1, 0, 0}, {5, 0, 40}, {9, 0, 0}};
-    EXPECT_EQ(compute_disc_id(toc), (9u << 24) | (480u << 8) | 2u);
+    EXPECT_EQ(compute_disc_id(toc), 0x0901e002u);
     EXPECT_EQ(compute_disc_id({{0, 2, 0}, {3, 10, 20}, {7, 45, 0}, {11, 45, 11}}), 0x1b02bf03u);
     EXPECT_EQ(compute_disc_id({}), 0u);
 }

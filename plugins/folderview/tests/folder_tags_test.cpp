@@ -1,10 +1,14 @@
 // The folder tags and the /list decisions, run in this process against a
 // media tree; the page tests run them through the server.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <fstream>
 #include <future>
 #include <regex>
 #include <set>
@@ -13,6 +17,7 @@
 
 #include "browse_state.h"
 #include "support/current_folder.h"
+#include "support/eventually.h"
 #include "folder_tags.h"
 #include "media_tree.h"
 #include "pages/page_tokens.h"
@@ -24,6 +29,17 @@
 
 namespace qs::folderview {
 namespace {
+
+// Whether the thread sleeps on that lock: in a futex wait on a word of the
+// lock's own (Linux's view of a blocked thread).
+bool waits_on(pid_t thread, const void* lock, size_t size) {
+    std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    long number = -1;
+    std::string word;
+    if (!(call >> number >> word) || number != SYS_futex) return false;
+    const uintptr_t address = std::stoull(word, nullptr, 16), begin = reinterpret_cast<uintptr_t>(lock);
+    return address >= begin && address < begin + size;
+}
 
 const char* const list_attributes =
     "FolderUrl=\"/list?path=\" FileUrl=\"/play?\" NumIndexes=\"1\" MaxSize=\"40\" "
@@ -395,10 +411,17 @@ TEST_F(FolderTags, SlowFolderReadDoesNotHoldOtherBoxesBehindThePosition) {
     tag("Type=\"SetPath\" Path=\"" + media + "Musique/\"");
     std::unique_lock table(the_plugin_host.table_lock);
     std::string listed;
-    std::thread slow_box([&] { listed = tag(std::string("Type=\"DirList\" ") + list_attributes); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // it reaches notes.txt's check
+    std::atomic<pid_t> slow_thread{0};
+    std::thread slow_box([&] {
+        slow_thread = ::gettid();
+        listed = tag(std::string("Type=\"DirList\" ") + list_attributes);
+    });
+    // It reaches notes.txt's check, and waits there for the table.
+    ASSERT_TRUE(test::eventually([&] {
+        return slow_thread != 0 && waits_on(slow_thread, &the_plugin_host.table_lock, sizeof the_plugin_host.table_lock);
+    })) << "the folder read never waited for the plug-in table";
     auto other_box = std::async(std::launch::async, [] { return list_request_target("/list?action=next", ""); });
-    bool answered = other_box.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    bool answered = other_box.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     table.unlock();
     slow_box.join();
     EXPECT_TRUE(answered) << "a /list waited for another box's folder read";

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -226,38 +227,49 @@ TEST_F(ListPages, UpFromTheTopGoesHome) {
 // A film picked within five seconds of a menu page that showed the skin's
 // background: the page was drawn by the program's copy of the core and the
 // film is played by the folder browser's. The picture's pending stop is the
-// program's one pending stop, so the film's play cancels it.
+// program's one pending stop, so the film's play cancels it. The program's
+// stop sends a stop still pending at once, so no waiting for the five seconds
+// tells whether it was cancelled.
 TEST(BackgroundStop, FilmPickedThroughTheFolderBrowserIsNotStoppedByTheMenusPicture) {
-    fake_http_server vlc;
-    vlc.on_sequence("/status.html",
-                    {fake_response(200, "<media></media>"), fake_response(200, "<media>background</media>")});
-    vlc.on("/position.html", fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
-    vlc.set_fallback(fake_response(200, ""));
-    staged_program program;
-    std::string media = make_media_tree(program.folder);
-    program.folder.write("Quillstream.xml",
-                         "<Quillstream><Appearance><Background>1</Background></Appearance>"
-                         "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
-                         "</Quillstream>");
-    ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())}}));
-    auto commands = [&vlc] {
-        std::vector<std::string> out;
-        for (const auto& r : vlc.requests())
-            if (r.path() == "/control.html") out.push_back(r.query());
-        return out;
-    };
+    // A machine too slow to pick the film within the five seconds shows
+    // nothing (the picture's time ran out first): it tries again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        fake_http_server vlc;
+        vlc.on_sequence("/status.html",
+                        {fake_response(200, "<media></media>"), fake_response(200, "<media>background</media>")});
+        vlc.on("/position.html", fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
+        vlc.set_fallback(fake_response(200, ""));
+        staged_program program;
+        std::string media = make_media_tree(program.folder);
+        program.folder.write("Quillstream.xml",
+                             "<Quillstream><Appearance><Background>1</Background></Appearance>"
+                             "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
+                             "</Quillstream>");
+        ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())}}));
+        auto commands = [&vlc] {
+            std::vector<std::string> out;
+            for (const auto& r : vlc.requests())
+                if (r.path() == "/control.html") out.push_back(r.query());
+            return out;
+        };
 
-    const auto shown = std::chrono::steady_clock::now();
-    ASSERT_EQ(program.get("/skin/home.tpl").status, 200);
-    ASSERT_EQ(commands().size(), 3u) << "the background picture was played";
-    std::string digit = number_of(program.get("/list?path=" + url_encode(media + "Films/")).body, "film.avi");
-    ASSERT_FALSE(digit.empty());
-    EXPECT_EQ(program.get("/list?numkey=" + digit, list_referer).status, 200);
-    ASSERT_LT(std::chrono::steady_clock::now() - shown, 4s) << "too slow to show the fault";
-    ASSERT_EQ(commands().size(), 6u) << "the film was played";
+        ASSERT_EQ(program.get("/skin/home.tpl").status, 200);
+        ASSERT_EQ(commands().size(), 3u) << "the background picture was played";
+        std::string digit = number_of(program.get("/list?path=" + url_encode(media + "Films/")).body, "film.avi");
+        ASSERT_FALSE(digit.empty());
+        EXPECT_EQ(program.get("/list?numkey=" + digit, list_referer).status, 200);
+        ASSERT_TRUE(program.stop());
 
-    std::this_thread::sleep_until(shown + 6500ms);
-    for (const std::string& command : commands()) EXPECT_NE(command, "control=stop");
+        const std::vector<std::string> sent = commands();
+        ASSERT_GE(sent.size(), 6u) << "the film was played";
+        const auto film = std::find(sent.begin() + 3, sent.end(), "control=empty");
+        ASSERT_NE(film, sent.end()) << "the film was played";
+        const auto stop = std::find(sent.begin(), sent.end(), "control=stop");
+        if (stop < film) continue;  // the picture's five seconds ran out before the film came
+        EXPECT_EQ(stop, sent.end()) << "the film was stopped";
+        return;
+    }
+    FAIL() << "each time, the picture's five seconds ran out before the film came";
 }
 
 // The main road on a real VLC: list a folder, press the digit of a video, and
@@ -276,7 +288,7 @@ TEST(BrowseAndPlay, DigitKeyPlaysAVideoAndStatusFollowsIt) {
     EXPECT_EQ(played.status, 200) << played.head;
 
     std::string status;
-    auto until = std::chrono::steady_clock::now() + 30s;
+    auto until = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < until) {
         status = program.get("/status?NoMediaUrl=/skin/home.tpl&StatusUrl=/skin/status.tpl").body;
         if (status.find("%</td>") != std::string::npos && status.find("0:00:00</td>") == std::string::npos) break;

@@ -147,7 +147,7 @@ TEST_F(BookmarkPages, BookmarksAndAnswerPagesFitTheScreen) {
 // whose progress bar shows a film of 40 s at `from` seconds or later; -1 when
 // none did. The last page read goes to `status`.
 int first_second_shown(const staged_program& program, int from, std::string& status) {
-    auto until = std::chrono::steady_clock::now() + 30s;
+    auto until = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < until) {
         status = program.get("/status?NoMediaUrl=/skin/home.tpl&StatusUrl=/skin/status.tpl").body;
         std::string shown = text_between(status, "<td align=left>", "</td><td align=right>0:00:40</td>");
@@ -176,13 +176,17 @@ TEST(BookmarkReplay, LinkOfABookmarkResumesTheFilmAtItsSecond) {
 
     std::string replay = unquoted_link_starting(program.get("/bookmark?action=list").body, "/tools/play_media_file?");
     ASSERT_EQ(replay, "/tools/play_media_file?file=" + url_encode(film) + "&time=25");
+    const auto replayed = std::chrono::steady_clock::now();
     EXPECT_EQ(program.get(replay).status, 200);
 
-    // The first time the status page shows for the film is the bookmark's second.
+    // The first time the status page shows for the film is the bookmark's
+    // second, plus at most the time since the replay was asked for.
     std::string status;
     int second = first_second_shown(program, 1, status);
+    const auto since_replay =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - replayed).count();
     EXPECT_GE(second, 25) << status;
-    EXPECT_LE(second, 31) << status;
+    EXPECT_LE(second, 25 + since_replay + 1) << status;
 }
 
 // A file named with the status page's own tags, played from the box: the

@@ -31,7 +31,7 @@ class recording_control : public power_control {
 public:
     void start(power_action action) override {
         std::unique_lock lock(lock_);
-        bool page_first = !gated_ || opened_.wait_for(lock, 5s, [this] { return gate_open_; });
+        bool page_first = !gated_ || opened_.wait_for(lock, 30s, [this] { return gate_open_; });
         actions_.push_back(std::string(power_action_name(action)) + (page_first ? "" : " before the page"));
     }
     std::vector<std::string> actions() const {

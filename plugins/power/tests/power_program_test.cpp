@@ -23,7 +23,7 @@ std::string link_to(const std::string& page, const std::string& argument) {
 
 // The actions recorded once there are that many (or after a bounded wait).
 std::string recorded_actions(const staged_program& program, size_t count) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string actions = program.power_actions();
     while (size_t(std::count(actions.begin(), actions.end(), '\n')) < count &&
            std::chrono::steady_clock::now() < until) {

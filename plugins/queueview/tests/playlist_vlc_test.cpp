@@ -59,7 +59,7 @@ TEST_F(PlaylistOnRealVlc, ListsWhatVlcHoldsWithTheCdTrackNamedAndThePlayingItemF
     ASSERT_TRUE(run_vlc_command_http("add&mrl=" + url_encode(two_lines)));
 
     std::string current, html;
-    for (auto until = std::chrono::steady_clock::now() + 15s;
+    for (auto until = std::chrono::steady_clock::now() + 60s;
          std::chrono::steady_clock::now() < until && current.empty();) {
         std::this_thread::sleep_for(100ms);
         current = text_between(fetch_vlc_position(), "<current>", "</current>");

@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
 
@@ -69,7 +70,7 @@ TEST_F(RelayPage, BoxLeavingMidBodyLeavesTheServerRunning) {
     std::string request = "GET /proxy?" + site.url("/long") + " HTTP/1.0\r\nHost: box\r\n\r\n";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string received;
-    auto until = std::chrono::steady_clock::now() + 10s;
+    auto until = std::chrono::steady_clock::now() + 30s;
     while (received.find("first part") == std::string::npos && std::chrono::steady_clock::now() < until) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) continue;
@@ -84,7 +85,12 @@ TEST_F(RelayPage, BoxLeavingMidBodyLeavesTheServerRunning) {
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     ::close(fd);
 
-    std::this_thread::sleep_for(500ms);
+    // The server has ended that request once it logs it: its writes to the
+    // box failed.
+    const std::string request_line = "GET /proxy?" + site.url("/long") + " HTTP/1.0";
+    EXPECT_TRUE(eventually([&] {
+        return temp_folder::read(program.folder.path("Quillstream.log")).find(request_line) != std::string::npos;
+    })) << temp_folder::read(program.folder.path("Quillstream.log"));
     EXPECT_EQ(program.get("/about").status, 200);
     EXPECT_EQ(program.get("/proxy?" + site.url("/long")).status, 200) << "a relay after it still works";
 }

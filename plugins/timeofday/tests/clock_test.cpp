@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "base/stream.h"
 #include "clock_text.h"
@@ -28,6 +34,40 @@ TEST(Clock, ShowsLocalHoursAndMinutesOnTwoDigits) {
     EXPECT_EQ(timeofday::format_time_of_day(local_time_today(0, 0)), "00:00");
 }
 
+// A time zone of the test's own in which the local time is hour:minute now:
+// it holds until the minute turns. The zone in force before comes back at
+// the end.
+class local_time_set_to {
+public:
+    local_time_set_to(int hour, int minute) {
+        const char* zone = std::getenv("TZ");
+        saved_ = zone ? std::optional<std::string>(zone) : std::nullopt;
+        // Early enough in a minute for a page to be drawn within it.
+        while (std::time(nullptr) % 60 > 50) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::time_t now = std::time(nullptr);
+        minute_ = now / 60;
+        int offset = ((hour * 60 + minute - int(minute_ % 1440)) % 1440 + 1440) % 1440;
+        if (offset >= 720) offset -= 1440;
+        // POSIX zones give the offset to add to local time to get UTC.
+        char rule[32];
+        std::snprintf(rule, sizeof rule, "QST%c%02d:%02d", offset > 0 ? '-' : '+', std::abs(offset) / 60,
+                      std::abs(offset) % 60);
+        ::setenv("TZ", rule, 1);
+        ::tzset();
+    }
+    ~local_time_set_to() {
+        if (saved_) ::setenv("TZ", saved_->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    // Whether it is still the minute the zone was made for.
+    bool holds() const { return std::time(nullptr) / 60 == minute_; }
+
+private:
+    std::optional<std::string> saved_;
+    std::time_t minute_ = 0;
+};
+
 // Through the plug-in library as a page loads it: attributes that look like
 // a format or a size change nothing.
 TEST(Clock, TagIgnoresItsAttributes) {
@@ -35,13 +75,18 @@ TEST(Clock, TagIgnoresItsAttributes) {
     folder.add_staged_plugin("timeofday", "qs_timeofday.so");
     load_plugins();
     folder.dir.write("page.tpl", "[<content Type=\"Clock\" Format=\"%Y\" Size=\"40\">]");
-    outmemory out;
-    http_request request(nullptr, &out, ipaddress{});
-    request.uri = "/page";
-    std::string before = timeofday::format_time_of_day(std::time(nullptr));
-    request.render_template_file("page.tpl");
-    std::string after = timeofday::format_time_of_day(std::time(nullptr));
-    EXPECT_TRUE(out.text() == "[" + before + "]\n" || out.text() == "[" + after + "]\n") << out.text();
+    // A page drawn across the turn of a minute shows nothing: it is drawn again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        local_time_set_to morning(9, 5);
+        outmemory out;
+        http_request request(nullptr, &out, ipaddress{});
+        request.uri = "/page";
+        request.render_template_file("page.tpl");
+        if (!morning.holds()) continue;
+        EXPECT_EQ(out.text(), "[09:05]\n");
+        return;
+    }
+    FAIL() << "every page was drawn across the turn of a minute";
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ TEST_F(ListingsPage, SilentSiteGivesTheTemplateAfterTheTimeOut) {
     site.on(grid_path + "6.html", fake_response(200, grid_page("late")).after(60s));
     auto begin = std::chrono::steady_clock::now();
     http_answer page = program.get("/guidetele");
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 20s);
+    // After the page's 10 s time-out, long before the site's answer.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 40s);
     EXPECT_NE(page.body.find("<div class=grid>\n</div>"), std::string::npos) << page.body;
 }
 

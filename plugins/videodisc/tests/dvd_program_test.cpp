@@ -124,7 +124,7 @@ protected:
                              "<VLC><Path>/usr/bin/vlc</Path><Visible>0</Visible>"
                              "<Options>--quiet --no-video-title-show --aout dummy --sout-standard-access=file "
                              "--sout-standard-mux=ps --sout-standard-dst=" + output + "</Options></VLC></Quillstream>");
-        vlc_port = unused_tcp_port();
+        vlc_port = std::stoi(program.reserve_port());
         ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc_port)},
                                    {"TMPDIR", program.folder.make_dir("tmp")}}));
     }

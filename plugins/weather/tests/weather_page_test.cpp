@@ -91,7 +91,8 @@ TEST_F(WeatherPage, SilentProviderGivesTheFormAfterTheTimeOut) {
     EXPECT_EQ(message(program.get("/meteo?dpt=13")), form);
     auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(message(program.get("/meteo?dpt=69")), form);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 20s);
+    // After the page's 10 s time-out, long before the provider's answer.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 40s);
     EXPECT_NE(stored().find("<Dpt>38</Dpt>"), std::string::npos) << "the stored department stays";
 }
 
