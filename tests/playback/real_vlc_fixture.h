@@ -22,7 +22,7 @@ protected:
             GTEST_SKIP() << "VLC refuses to run as root: run this test as an unprivileged user "
                             "(scripts/test.sh runs every test as user quillstream)";
         if (!std::filesystem::exists(vlc_program)) GTEST_SKIP() << "no VLC at " << vlc_program;
-        setenv("QS_VLC_HTTP_PORT", vlc_http_port.text().c_str(), 1);
+        setenv("QS_VLC_HTTP_PORT", reserved_http_port.text().c_str(), 1);
         std::filesystem::copy(std::filesystem::path(QS_SOURCE_DIR) / "http_vlc", folder.path("http_vlc"));
         set("VLC", "Path", vlc_program);
         set("VLC", "Visible", "0");
@@ -36,7 +36,7 @@ protected:
 
     // VLC's interfaces listen on ports the test holds: the HTTP one here,
     // the RC one on vlc_fixture's.
-    reserved_port vlc_http_port;
+    reserved_port reserved_http_port;
 };
 
 }  // namespace qs::test
