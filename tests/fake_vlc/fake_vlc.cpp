@@ -5,10 +5,11 @@
 //
 // QS_FAKE_VLC_MODE in its environment: unset, it answers; "silent", it
 // accepts connections and never answers (a VLC that hangs); "exit", it ends
-// at once with status 1, as VLC does on a bad option.
+// at once with status 1, as VLC does on a bad option; "outlives", it answers
+// and stays when the program that started it is gone.
 //
-// It ends when the process that started it is gone (the program, or a test
-// that was killed): no stand-in outlives its test.
+// Otherwise it ends when the process that started it is gone (the program, or
+// a test that was killed): no stand-in outlives its test.
 #include <unistd.h>
 
 #include <chrono>
@@ -44,12 +45,14 @@ int main(int argc, char** argv) {
 
     // A thread that starts VLC may end before VLC does, so the parent's death
     // is watched rather than signalled (a parent-death signal follows the
-    // thread).
-    const pid_t parent = ::getppid();
-    std::thread([parent] {
-        while (::getppid() == parent) std::this_thread::sleep_for(100ms);
-        std::_Exit(0);
-    }).detach();
+    // thread). "outlives": a VLC the program leaves running on purpose.
+    if (mode != "outlives") {
+        const pid_t parent = ::getppid();
+        std::thread([parent] {
+            while (::getppid() == parent) std::this_thread::sleep_for(100ms);
+            std::_Exit(0);
+        }).detach();
+    }
 
     qs::test::fake_http_server pages(port);
     if (mode == "silent") {

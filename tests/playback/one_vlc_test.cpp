@@ -113,7 +113,7 @@ TEST(OneVlc, KilledProgramTakesItsVlcAlong) {
 // that VLC is left as before, whatever ended the program.
 TEST(OneVlc, VlcAskedToStayOutlivesEvenAKilledProgram) {
     staged_program program;
-    start_program(program, "", "<Settings><CloseVLCOnQuit>0</CloseVLCOnQuit></Settings>");
+    start_program(program, "outlives", "<Settings><CloseVLCOnQuit>0</CloseVLCOnQuit></Settings>");
     program.get("/skin/home.tpl");
     ASSERT_EQ(program.child_processes().size(), 1u);
     const pid_t vlc = program.child_processes()[0];
