@@ -10,6 +10,7 @@
 #include "pages/plugin_dispatch.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "playback/background_requests.h"
 #include "playback/background_stop.h"
 #include "playback/slideshow.h"
 #include "playback/vlc_process.h"
@@ -115,6 +116,8 @@ std::vector<std::pair<std::string, plugin_entry>> plugin_host::snapshot() const 
 
 void end_module_threads() {
     stop_slideshow();
+    // First: a picture the worker shows gets its stop from this module.
+    end_background_requests();
     end_background_stop_thread();
     wait_vlc_start_threads();
 }

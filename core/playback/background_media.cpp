@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/files.h"
+#include "playback/background_requests.h"
 #include "playback/background_stop.h"
 #include "playback/playlist.h"
 #include "playback/vlc_status.h"
@@ -20,14 +21,30 @@ std::atomic<clear_function> cached_clear{nullptr};
 }  // namespace
 
 bool play_background_media(const std::string& path, bool force, bool wait) {
+    if (!wait) {
+        request_background_media(get_full_path(path), force);
+        return true;
+    }
+    switch (show_background_media(path, force, [] { return true; })) {
+    case background_outcome::shown_already:
+        return true;
+    case background_outcome::played:
+        schedule_background_stop(true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+background_outcome show_background_media(const std::string& path, bool force,
+                                         const std::function<bool()>& still_wanted) {
     const std::string media = text_between(fetch_vlc_status(), "<media>", "</media>");
-    if (playlist_display_name(path) == media) return true;
-    if (!media.empty() && media.rfind("background", 0) != 0 && !force) return false;
+    if (playlist_display_name(path) == media) return background_outcome::shown_already;
+    if (!media.empty() && media.rfind("background", 0) != 0 && !force) return background_outcome::left_playing;
+    if (!still_wanted()) return background_outcome::called_off;
 
     const std::string file = build_playlist({playlist_entry(to_backslashes(get_full_path(path)), 0)});
-    if (!play_mrl(file)) return false;  // no VLC to show it
-    schedule_background_stop(wait);
-    return true;
+    return play_mrl(file) ? background_outcome::played : background_outcome::no_vlc;
 }
 
 bool put_skin_background(bool force, bool wait) {

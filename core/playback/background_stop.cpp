@@ -8,6 +8,7 @@
 
 #include "base/export.h"
 #include "base/process_slot.h"
+#include "playback/background_requests.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_status.h"
 #include "util/text.h"
@@ -187,6 +188,7 @@ void schedule_background_stop(bool wait) {
 }
 
 void cancel_background_stop() {
+    drop_background_requests();
     qs_background_stop_slot& slot = stop_slot();
     slot_lock hold(slot.lock);
     if (!slot.pending) return;

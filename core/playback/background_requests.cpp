@@ -1,0 +1,168 @@
+#include "playback/background_requests.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "base/export.h"
+#include "base/process_slot.h"
+#include "playback/background_media.h"
+#include "playback/background_stop.h"
+#include "util/log.h"
+
+namespace qs {
+namespace {
+
+// This module's worker. Only the module that owns the program's slot ever
+// starts it. A thread still joinable when its std::thread is destroyed ends
+// the process, and one running once the module's code is gone crashes it: so
+// it is joined at the latest when the module ends.
+class request_worker {
+public:
+    ~request_worker() { end(false); }
+
+    void request(const std::string& path, bool force) {
+        std::lock_guard hold(lock_);
+        if (ending_) return;
+        pending_ = asked{path, force};
+        changed_.notify_all();
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { run(); });
+                worker_id_ = thread_.get_id();
+            } catch (const std::system_error&) {
+                pending_.reset();  // no thread to spare: this picture is not shown
+            }
+        }
+    }
+
+    void drop() {
+        std::lock_guard hold(lock_);
+        if (std::this_thread::get_id() == worker_id_) return;  // its own play
+        ++plays_;
+        pending_.reset();
+        changed_.notify_all();
+    }
+
+    bool wait_idle(std::chrono::milliseconds limit) {
+        std::unique_lock hold(lock_);
+        return changed_.wait_for(hold, limit, [&] { return !pending_ && !busy_; });
+    }
+
+    // With `again`, later requests start the worker anew; without, the
+    // module is ending and it stays ended.
+    void end(bool again) {
+        {
+            std::lock_guard hold(lock_);
+            ending_ = true;
+            pending_.reset();
+            changed_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+        std::lock_guard hold(lock_);
+        if (again) ending_ = false;
+    }
+
+private:
+    struct asked {
+        std::string path;
+        bool force;
+    };
+
+    void run() {
+        std::unique_lock hold(lock_);
+        for (;;) {
+            changed_.wait(hold, [&] { return pending_ || ending_; });
+            if (ending_) return;
+            const asked next = std::move(*pending_);
+            pending_.reset();
+            busy_ = true;
+            const uint64_t plays = plays_;
+            hold.unlock();
+            // Asked just before the play: nothing played since the request
+            // was taken, and nothing newer waits.
+            auto still_wanted = [&] {
+                std::lock_guard again(lock_);
+                return !ending_ && plays_ == plays && !pending_;
+            };
+            try {
+                if (show_background_media(next.path, next.force, still_wanted) == background_outcome::played) {
+                    // A play that began meanwhile must not get this picture's
+                    // stop: it is scheduled under the lock every play takes first.
+                    std::lock_guard again(lock_);
+                    if (plays_ == plays) schedule_background_stop(false);
+                }
+            } catch (const std::exception& error) {
+                write_log(log_error, "Image de fond %s non affichée : %s", next.path.c_str(), error.what());
+            }
+            hold.lock();
+            busy_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::optional<asked> pending_;  // the newest request not yet begun; under lock_
+    bool busy_ = false;             // a request is being decided or played; under lock_
+    uint64_t plays_ = 0;            // plays begun elsewhere since the start; under lock_
+    bool ending_ = false;           // under lock_
+    std::thread thread_;            // started under lock_, joined by end()
+    std::thread::id worker_id_;     // under lock_
+};
+
+// Made on first use, after the statics its thread uses: destroyed, and its
+// thread joined, before them.
+request_worker& module_worker() {
+    static request_worker worker;
+    return worker;
+}
+
+void request_here(const char* path, bool force) { module_worker().request(path, force); }
+void drop_here() { module_worker().drop(); }
+bool wait_idle_here(long long limit_ms) { return module_worker().wait_idle(std::chrono::milliseconds(limit_ms)); }
+
+}  // namespace
+}  // namespace qs
+
+extern "C" {
+
+// The program's background worker: the functions of the module that owns it.
+struct qs_background_request_slot {
+    void (*request)(const char* path, bool force);
+    void (*drop)();
+    bool (*wait_idle)(long long limit_ms);
+};
+
+QS_EXPORT qs_background_request_slot qs_process_background_request_slot = {qs::request_here, qs::drop_here,
+                                                                           qs::wait_idle_here};
+}
+
+namespace qs {
+namespace {
+
+const qs_background_request_slot& request_slot() {
+    static const qs_background_request_slot& slot =
+        find_process_slot("qs_process_background_request_slot", qs_process_background_request_slot);
+    return slot;
+}
+
+}  // namespace
+
+void request_background_media(const std::string& full_path, bool force) {
+    request_slot().request(full_path.c_str(), force);
+}
+
+void drop_background_requests() { request_slot().drop(); }
+
+bool wait_for_background_requests(std::chrono::milliseconds limit) {
+    return request_slot().wait_idle(limit.count());
+}
+
+void end_background_requests() { module_worker().end(true); }
+
+}  // namespace qs
