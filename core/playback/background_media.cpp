@@ -8,6 +8,7 @@
 #include "playback/background_requests.h"
 #include "playback/background_stop.h"
 #include "playback/playlist.h"
+#include "playback/vlc_process.h"
 #include "playback/vlc_status.h"
 #include "util/skin.h"
 #include "util/text.h"
@@ -41,6 +42,9 @@ background_outcome show_background_media(const std::string& path, bool force,
     const std::string media = text_between(fetch_vlc_status(), "<media>", "</media>");
     if (playlist_display_name(path) == media) return background_outcome::shown_already;
     if (!media.empty() && media.rfind("background", 0) != 0 && !force) return background_outcome::left_playing;
+    // A VLC to start is waited for before the last look, so that a film
+    // picked while it starts calls the picture off.
+    if (ensure_vlc_running() == vlc_start_outcome::failed) return background_outcome::no_vlc;
     if (!still_wanted()) return background_outcome::called_off;
 
     const std::string file = build_playlist({playlist_entry(to_backslashes(get_full_path(path)), 0)});

@@ -182,17 +182,18 @@ TEST_F(BackgroundMedia, MediaFileStartsAtTheGivenSecond) {
     EXPECT_NE(read_file(get_playlist_path()).find("#EXTVLCOPT:start-time=95\r\n/srv/Films/Movie.avi\r\n"), std::string::npos);
 }
 
-// VLC's status page keeping its first answer until released (VLC busy), so a
-// test sees what happens while the worker waits for it.
-class held_first_status {
+// VLC's status page keeping one answer (the first, or a later one) until
+// released, as a busy VLC would, so a test sees what happens meanwhile.
+class held_status {
 public:
-    explicit held_first_status(std::string media) : media_(std::move(media)) {}
+    explicit held_status(std::string media, int held_question = 1)
+        : media_(std::move(media)), held_question_(held_question) {}
 
-    // Answers the status page (the first one held) and every command.
-    static test::fake_http_server::handler handler(std::shared_ptr<held_first_status> gate) {
+    // Answers the status page (one question held) and every command.
+    static test::fake_http_server::handler handler(std::shared_ptr<held_status> gate) {
         return [gate](const test::recorded_request& request) {
             if (request.path() != "/status.html") return test::fake_response(200, "<control>ok</control>");
-            gate->hold_if_first();
+            gate->hold_if_its_turn();
             return test::fake_response(200, "<root><media>" + gate->media_ + "</media></root>");
         };
     }
@@ -213,17 +214,19 @@ public:
     }
 
 private:
-    void hold_if_first() {
+    void hold_if_its_turn() {
         std::unique_lock lock(mutex_);
-        if (entered_) return;
+        if (++questions_ != held_question_) return;
         entered_ = true;
         changed_.notify_all();
         changed_.wait_for(lock, 60s, [&] { return released_; });
     }
 
     const std::string media_;
+    const int held_question_;
     std::mutex mutex_;
     std::condition_variable changed_;
+    int questions_ = 0;
     bool entered_ = false;
     bool released_ = false;
 };
@@ -235,7 +238,7 @@ protected:
     void SetUp() override {
         BackgroundMedia::SetUp();
         vlc.on_sequence("/status.html", {});
-        vlc.set_handler(held_first_status::handler(gate));
+        vlc.set_handler(held_status::handler(gate));
     }
     void TearDown() override {
         gate->release();
@@ -249,7 +252,7 @@ protected:
         return out;
     }
 
-    std::shared_ptr<held_first_status> gate = std::make_shared<held_first_status>("");
+    std::shared_ptr<held_status> gate = std::make_shared<held_status>("");
 };
 
 TEST_F(BackgroundWorker, CallersDoNotWaitForVlcAndTheNewestRequestWins) {
@@ -268,20 +271,33 @@ TEST_F(BackgroundWorker, CallersDoNotWaitForVlcAndTheNewestRequestWins) {
     ASSERT_TRUE(position_asked(vlc, 2)) << "the stop thread watches the picture";
 }
 
+// While VLC is asked what it plays, and while the worker makes sure a VLC
+// runs (the second question; a play then waits for that start), the user
+// picks a film.
 TEST_F(BackgroundWorker, FilmPickedMeanwhileIsNotStoppedAndCancelsThePictures) {
-    play_background_media("pictures/first.jpg", false, false);
-    ASSERT_TRUE(gate->wait_until_held());
-    play_background_media("pictures/second.jpg", false, false);
-    play_media_file("/srv/Films/Movie.avi", 0);
-    gate->release();
-    ASSERT_TRUE(wait_for_background_requests(20s));
-    end_background_stop_thread();
+    for (int held_question : {1, 2}) {
+        SCOPED_TRACE("question held: " + std::to_string(held_question));
+        gate = std::make_shared<held_status>("", held_question);
+        vlc.set_handler(held_status::handler(gate));
+        vlc.clear_requests();
+        // An earlier picture's stop, which the film's play cancels first of
+        // all: the sign that the play has begun.
+        schedule_background_stop(false);
+        play_background_media("pictures/first.jpg", false, false);
+        ASSERT_TRUE(gate->wait_until_held());
+        play_background_media("pictures/second.jpg", false, false);
+        std::thread film([] { play_media_file("/srv/Films/Movie.avi", 0); });
+        EXPECT_TRUE(test::eventually([] { return !background_stop_pending(); }, 20s));
+        gate->release();
+        film.join();
+        ASSERT_TRUE(wait_for_background_requests(20s));
+        end_background_stop_thread();
 
-    const std::vector<std::string> sent = commands();
-    ASSERT_EQ(added().size(), 1u) << ::testing::PrintToString(sent);
-    EXPECT_NE(added()[0].find("quillstream.m3u"), std::string::npos);
-    EXPECT_NE(read_file(get_playlist_path()).find("/srv/Films/Movie.avi"), std::string::npos);
-    for (const std::string& c : sent) EXPECT_NE(c, "stop");
+        const std::vector<std::string> sent = commands();
+        ASSERT_EQ(added().size(), 1u) << ::testing::PrintToString(sent);
+        EXPECT_NE(read_file(get_playlist_path()).find("/srv/Films/Movie.avi"), std::string::npos);
+        for (const std::string& c : sent) EXPECT_NE(c, "stop");
+    }
 }
 
 // The real program, whose menu pages show the skin's background picture, and
@@ -340,7 +356,7 @@ class ProgramWithBusyVlc : public ::testing::Test {
 protected:
     void SetUp() override {
         vlc.on("/position.html", test::fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
-        vlc.set_handler(held_first_status::handler(gate));
+        vlc.set_handler(held_status::handler(gate));
         program.folder.write("Quillstream.xml",
                              "<Quillstream><Appearance><Background>1</Background></Appearance>"
                              "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
@@ -365,7 +381,7 @@ protected:
     }
     std::string list_page() const { return "/list?path=" + url_encode(media + "/"); }
 
-    std::shared_ptr<held_first_status> gate = std::make_shared<held_first_status>("");
+    std::shared_ptr<held_status> gate = std::make_shared<held_status>("");
     test::fake_http_server vlc;
     test::staged_program program;
     std::string media;
