@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "media_tree.h"
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
 #include "util/url.h"
@@ -211,7 +212,9 @@ TEST(BackgroundStop, FilmPickedThroughTheFolderBrowserIsNotStoppedByTheMenusPict
 
     const auto shown = std::chrono::steady_clock::now();
     ASSERT_EQ(program.get("/skin/home.tpl").status, 200);
-    ASSERT_EQ(commands().size(), 3u) << "the background picture was played";
+    // The page does not wait for the picture.
+    ASSERT_TRUE(qs::test::eventually([&] { return commands().size() == 3u; }, 3s))
+        << "the background picture was played";
     std::string digit = number_of(program.get("/list?path=" + url_encode(media + "Films/")).body, "film.avi");
     ASSERT_FALSE(digit.empty());
     EXPECT_EQ(program.get("/list?numkey=" + digit, list_referer).status, 200);
