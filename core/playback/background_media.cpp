@@ -26,10 +26,11 @@ bool play_background_media(const std::string& path, bool force, bool wait) {
         request_background_media(get_full_path(path), force);
         return true;
     }
-    switch (show_background_media(path, force, [] { return true; })) {
-    case background_outcome::shown_already:
+    switch (decide_background_media(path, force)) {
+    case background_decision::shown_already:
         return true;
-    case background_outcome::played:
+    case background_decision::to_play:
+        if (!hand_background_to_vlc(path)) return false;
         schedule_background_stop(true);
         return true;
     default:
@@ -37,18 +38,16 @@ bool play_background_media(const std::string& path, bool force, bool wait) {
     }
 }
 
-background_outcome show_background_media(const std::string& path, bool force,
-                                         const std::function<bool()>& still_wanted) {
+background_decision decide_background_media(const std::string& path, bool force) {
     const std::string media = text_between(fetch_vlc_status(), "<media>", "</media>");
-    if (playlist_display_name(path) == media) return background_outcome::shown_already;
-    if (!media.empty() && media.rfind("background", 0) != 0 && !force) return background_outcome::left_playing;
-    // A VLC to start is waited for before the last look, so that a film
-    // picked while it starts calls the picture off.
-    if (ensure_vlc_running() == vlc_start_outcome::failed) return background_outcome::no_vlc;
-    if (!still_wanted()) return background_outcome::called_off;
+    if (playlist_display_name(path) == media) return background_decision::shown_already;
+    if (!media.empty() && media.rfind("background", 0) != 0 && !force) return background_decision::left_playing;
+    return ensure_vlc_running() == vlc_start_outcome::failed ? background_decision::no_vlc
+                                                             : background_decision::to_play;
+}
 
-    const std::string file = build_playlist({playlist_entry(to_backslashes(get_full_path(path)), 0)});
-    return play_mrl(file) ? background_outcome::played : background_outcome::no_vlc;
+bool hand_background_to_vlc(const std::string& path) {
+    return play_mrl(build_playlist({playlist_entry(to_backslashes(get_full_path(path)), 0)}));
 }
 
 bool put_skin_background(bool force, bool wait) {

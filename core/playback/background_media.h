@@ -3,7 +3,6 @@
 // by VLC while the user moves through the menus, stopped five seconds after
 // it starts unless another play begins meanwhile. Also the two small entry
 // points of the play path.
-#include <functional>
 #include <string>
 
 namespace qs {
@@ -16,19 +15,22 @@ namespace qs {
 // the call returns true at once, before VLC is asked anything.
 bool play_background_media(const std::string& path, bool force, bool wait);
 
-// What asking for a picture came to.
-enum class background_outcome {
+// What VLC's state says of showing a picture.
+enum class background_decision {
     shown_already,  // VLC shows it
     left_playing,   // other media plays and force was false
-    called_off,     // still_wanted said no
     no_vlc,         // no VLC could be started
-    played,         // handed to VLC; its stop is the caller's to schedule
+    to_play,        // a VLC runs and the picture is to be handed to it
 };
 
-// What play_background_media decides and does, on the caller's thread, but
-// for the stop. still_wanted is asked just before the picture is played.
-background_outcome show_background_media(const std::string& path, bool force,
-                                         const std::function<bool()>& still_wanted);
+// The first half of play_background_media: asks VLC what it plays and, when
+// the picture is to be played, makes sure a VLC runs (starting one takes a
+// while, and a play asked for meanwhile must still be able to call the
+// picture off).
+background_decision decide_background_media(const std::string& path, bool force);
+// The second half: builds the picture's playlist and hands it to VLC, but for
+// its stop; false when no VLC could be started.
+bool hand_background_to_vlc(const std::string& path);
 
 // The current skin's background picture as background media; false when the
 // skin has none.

@@ -1,5 +1,6 @@
 #include "playback/background_requests.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -33,7 +34,6 @@ public:
         if (!thread_.joinable()) {
             try {
                 thread_ = std::thread([this] { run(); });
-                worker_id_ = thread_.get_id();
             } catch (const std::system_error&) {
                 pending_.reset();  // no thread to spare: this picture is not shown
             }
@@ -41,8 +41,11 @@ public:
     }
 
     void drop() {
-        std::lock_guard hold(lock_);
         if (std::this_thread::get_id() == worker_id_) return;  // its own play
+        // A picture being handed to VLC is let finish, its stop scheduled:
+        // the play that called this comes after it, and cancels that stop.
+        std::lock_guard playing(play_lock_);
+        std::lock_guard hold(lock_);
         ++plays_;
         pending_.reset();
         changed_.notify_all();
@@ -74,28 +77,21 @@ private:
     };
 
     void run() {
+        worker_id_ = std::this_thread::get_id();
         std::unique_lock hold(lock_);
         for (;;) {
             changed_.wait(hold, [&] { return pending_ || ending_; });
-            if (ending_) return;
+            if (ending_) {
+                worker_id_ = std::thread::id();  // a later thread may get the same id
+                return;
+            }
             const asked next = std::move(*pending_);
             pending_.reset();
             busy_ = true;
             const uint64_t plays = plays_;
             hold.unlock();
-            // Asked just before the play: nothing played since the request
-            // was taken, and nothing newer waits.
-            auto still_wanted = [&] {
-                std::lock_guard again(lock_);
-                return !ending_ && plays_ == plays && !pending_;
-            };
             try {
-                if (show_background_media(next.path, next.force, still_wanted) == background_outcome::played) {
-                    // A play that began meanwhile must not get this picture's
-                    // stop: it is scheduled under the lock every play takes first.
-                    std::lock_guard again(lock_);
-                    if (plays_ == plays) schedule_background_stop(false);
-                }
+                show(next, plays);
             } catch (const std::exception& error) {
                 write_log(log_error, "Image de fond %s non affichée : %s", next.path.c_str(), error.what());
             }
@@ -105,6 +101,21 @@ private:
         }
     }
 
+    // `plays`: the count of plays begun elsewhere when the request was taken.
+    void show(const asked& next, uint64_t plays) {
+        if (decide_background_media(next.path, next.force) != background_decision::to_play) return;
+        // The last look, the play and its stop are one step to every other
+        // play (drop): it comes before them, or they call it off.
+        std::lock_guard playing(play_lock_);
+        {
+            std::lock_guard hold(lock_);
+            // Nothing played since the request was taken, nothing newer waits.
+            if (ending_ || plays_ != plays || pending_) return;
+        }
+        if (hand_background_to_vlc(next.path)) schedule_background_stop(false);
+    }
+
+    std::mutex play_lock_;  // held while a picture is handed to VLC; taken before lock_
     std::mutex lock_;
     std::condition_variable changed_;
     std::optional<asked> pending_;  // the newest request not yet begun; under lock_
@@ -112,7 +123,7 @@ private:
     uint64_t plays_ = 0;            // plays begun elsewhere since the start; under lock_
     bool ending_ = false;           // under lock_
     std::thread thread_;            // started under lock_, joined by end()
-    std::thread::id worker_id_;     // under lock_
+    std::atomic<std::thread::id> worker_id_;  // set by the worker itself
 };
 
 // Made on first use, after the statics its thread uses: destroyed, and its

@@ -3,7 +3,7 @@
 // skin pages, a template's "<background" line without wait): nothing in the
 // page depends on what VLC answers, so the page goes out at once and one
 // worker per program asks VLC what it plays and shows the picture
-// (show_background_media, background_media.h).
+// (decide_background_media, hand_background_to_vlc: background_media.h).
 //
 // The worker is the program's: every module hands its requests to it through
 // a program-wide slot (base/process_slot.h) whose functions are those of the
@@ -15,7 +15,8 @@
 // The newest request wins: one not yet begun is replaced by a newer one, and
 // one being decided is not played when a newer one waits. Every play (a film,
 // a forced cover) drops a request not yet begun, and one being decided is
-// then not played.
+// then not played; a picture already being handed to VLC is let finish
+// first, so that the play comes after it and cancels its stop.
 #include <chrono>
 #include <string>
 
