@@ -1,11 +1,14 @@
 // The first play: from /play of a 720p H.264 file, with no VLC running yet,
 // to the first byte of the transcoded stream, against cvlc started on the
-// same file with the same transcode chain and the same stream output. Run by
-// hand as a user VLC accepts (bench/run.sh does both):
+// same file with the same transcode chain and the same stream output: with
+// the control interfaces the program gives its VLC, and, as a reference
+// only, without them. Run by hand as a user VLC accepts (bench/run.sh does
+// both):
 //   build/<type>/bench/first_play_bench [rounds]
-// The two sides take turns; prints the median and the spread of each and the
-// ratio (goal: 1.2 or less). Ports from QS_BENCH_PORT, QS_BENCH_VLC_HTTP_PORT
-// and QS_BENCH_STREAM_PORT, free ones otherwise; VLC is
+// The three take turns; prints the median and the spread of each and the
+// ratios (goal: 1.2 or less against cvlc with the control interfaces). Ports
+// from QS_BENCH_PORT, QS_BENCH_VLC_HTTP_PORT and QS_BENCH_STREAM_PORT, free
+// ones otherwise; VLC is
 // /usr/bin/vlc or QS_BENCH_VLC.
 #include <poll.h>
 #include <sys/socket.h>
@@ -26,6 +29,8 @@
 #include "bench_stats.h"
 #include "platform/child_process.h"
 #include "playback/playlist.h"
+#include "playback/vlc_options.h"
+#include "playback/vlc_process.h"
 #include "support/run_tool.h"
 #include "support/staged_program.h"
 #include "util/url.h"
@@ -141,18 +146,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the playlist holds no transcode chain\n");
         return 1;
     }
-    std::vector<std::string> cvlc_arguments = {"-I", "dummy"};
-    for (auto& word : qs::split_command_words(options)) cvlc_arguments.push_back(word);
-    cvlc_arguments.push_back("--sout=" + chain.sout);
-    cvlc_arguments.push_back(film);
-    for (const auto& option : chain.item_options) cvlc_arguments.push_back(option);
+    // cvlc started on the film: bare, and with the program's control
+    // interfaces (on the same ports, free while the program is stopped).
+    const auto on_the_film = [&](std::vector<std::string> arguments) {
+        arguments.push_back("--sout=" + chain.sout);
+        arguments.push_back(film);
+        for (const auto& option : chain.item_options) arguments.push_back(option);
+        return arguments;
+    };
+    std::vector<std::string> bare_words = {"-I", "dummy"};
+    for (auto& word : qs::split_command_words(options)) bare_words.push_back(word);
+    const std::vector<std::string> bare = on_the_film(bare_words);
+    ::setenv("QS_VLC_HTTP_PORT", std::to_string(vlc_http).c_str(), 1);
+    const std::string options_file = program.folder.path("bench-vlc-options");
+    if (!qs::write_vlc_options_file(options_file, "bench")) {
+        std::fprintf(stderr, "could not write VLC's options file\n");
+        return 1;
+    }
+    const std::vector<std::string> controlled = on_the_film(qs::vlc_arguments(
+        options, false, program.folder.path("http_vlc"), program.folder.path("bench-vlc-rc"), options_file));
 
     const std::map<std::string, std::string> environment = {
         {"QS_VLC_HTTP_PORT", std::to_string(vlc_http)},
     };
     program.listen_on(port);
 
-    std::vector<double> ours, theirs, page;
+    std::vector<double> ours, with_control, theirs, page;
     for (int r = 0; r < rounds; ++r) {
         // Ours: the program is up, VLC is not.
         if (!program.start(environment)) {
@@ -177,23 +196,29 @@ int main(int argc, char** argv) {
         ours.push_back(duration<double, std::milli>(arrived - asked).count());
         page.push_back(duration<double, std::milli>(answered - asked).count());
 
-        // cvlc: the same chain, started on the file.
-        auto started = clock_type::now();
-        pid_t pid = qs::spawn_process(vlc, cvlc_arguments);
-        streamed = pid > 0 && await_first_byte(stream, started + first_byte_limit, arrived);
-        if (pid > 0) qs::terminate_process(pid, 3s);
-        if (!streamed) {
-            std::fprintf(stderr, "round %d: cvlc never streamed\n", r);
-            return 1;
+        // cvlc: the same chain, started on the file, with and without the
+        // control interfaces.
+        for (auto [arguments, times] : {std::pair{&controlled, &with_control}, std::pair{&bare, &theirs}}) {
+            auto started = clock_type::now();
+            pid_t pid = qs::spawn_process(vlc, *arguments);
+            streamed = pid > 0 && await_first_byte(stream, started + first_byte_limit, arrived);
+            if (pid > 0) qs::terminate_process(pid, 3s);
+            if (!streamed) {
+                std::fprintf(stderr, "round %d: cvlc never streamed\n", r);
+                return 1;
+            }
+            times->push_back(duration<double, std::milli>(arrived - started).count());
         }
-        theirs.push_back(duration<double, std::milli>(arrived - started).count());
     }
 
-    const double ours_ms = median(ours), theirs_ms = median(theirs);
+    const double ours_ms = median(ours), control_ms = median(with_control), theirs_ms = median(theirs);
     std::printf("first play of a 720p H.264 file, %d rounds (chain %s)\n", rounds, chain.sout.c_str());
-    std::printf("/play to first byte   median %7.1f ms  (%s)  page answered after %.1f ms\n", ours_ms,
+    std::printf("/play to first byte             median %7.1f ms  (%s)  page answered after %.1f ms\n", ours_ms,
                 spread(ours).c_str(), median(page));
-    std::printf("cvlc to first byte    median %7.1f ms  (%s)\n", theirs_ms, spread(theirs).c_str());
-    std::printf("ratio                 %7.2f (goal: 1.20 or less)\n", ours_ms / theirs_ms);
+    std::printf("cvlc, control interfaces        median %7.1f ms  (%s)\n", control_ms, spread(with_control).c_str());
+    std::printf("cvlc, no control interfaces     median %7.1f ms  (%s)  reference only\n", theirs_ms,
+                spread(theirs).c_str());
+    std::printf("ratio to cvlc with interfaces   %7.2f (goal: 1.20 or less)\n", ours_ms / control_ms);
+    std::printf("ratio to cvlc without them      %7.2f\n", ours_ms / theirs_ms);
     return 0;
 }

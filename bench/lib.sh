@@ -65,9 +65,11 @@ bench_wait_for() {
 }
 
 # bench_wrk <url> <connections> <seconds> [threads]: one wrk run, printed as
-# "<2xx/s> <others/s> <all/s> <mean latency> <p99 latency>". wrk's own
-# requests/s counts every answer, a 503 as well: only 2xx count as served
-# (wrk counts 3xx with them; the benchmarked answers have none).
+# "<2xx/s> <others/s> <all/s> <mean latency> <p99 latency> <closed/s>". wrk's
+# own requests/s counts every answer, a 503 as well: only 2xx count as served
+# (wrk counts 3xx with them; the benchmarked answers have none), other answers
+# (503s) apart, and apart again the connections that ended without an answer
+# (closed at accept, reset, timed out: wrk's socket errors).
 bench_wrk() {
   local url=$1 connections=$2 seconds=$3 threads=${4:-2}
   wrk -t "$threads" -c "$connections" -d "${seconds}s" --latency "$url" | awk '
@@ -80,13 +82,60 @@ bench_wrk() {
     }
     / requests in / { total = $1; took = seconds_of(substr($4, 1, length($4) - 1)) }
     /Non-2xx or 3xx responses:/ { others = $NF }
+    /Socket errors:/ { gsub(",", ""); closed = $4 + $6 + $8 + $10 }
     /^    Latency/ { mean = $2 }
     / 99% / { p99 = $2 }
     END {
-      if (took <= 0) { print "0 0 0 - -"; exit }
-      printf "%.0f %.0f %.0f %s %s\n", (total - others) / took, others / took, total / took, mean, p99
+      if (took <= 0) { print "0 0 0 - - 0"; exit }
+      printf "%.0f %.0f %.0f %s %s %.0f\n", (total - others) / took, others / took, total / took, mean, p99,
+        closed / took
     }'
+}
+
+# bench_nginx_config <folder> <port> <root> [server lines]: writes
+# <folder>/nginx.conf, nginx serving <root> on 127.0.0.1:<port> in the
+# foreground as the reference server: a worker per core, sendfile, a log line
+# per request, keep-alive connections that last the run, every file of its own
+# in <folder>. Start it with:
+#   nginx -p <folder> -c <folder>/nginx.conf -e <folder>/error.log
+bench_nginx_config() {
+  local folder=$1 port=$2 root=$3 server_lines=${4:-}
+  mkdir -p "$folder"
+  cat >"$folder/nginx.conf" <<CONF
+daemon off;
+worker_processes auto;
+pid $folder/nginx.pid;
+error_log $folder/error.log;
+events { worker_connections 1024; }
+http {
+  types { text/html html; image/gif gif; application/octet-stream bin; }
+  default_type application/octet-stream;
+  access_log $folder/access.log;
+  sendfile on;
+  tcp_nopush on;
+  keepalive_requests 1000000;
+  keepalive_timeout 15s;
+  client_body_temp_path $folder/body;
+  proxy_temp_path $folder/proxy;
+  fastcgi_temp_path $folder/fastcgi;
+  uwsgi_temp_path $folder/uwsgi;
+  scgi_temp_path $folder/scgi;
+  server {
+    listen 127.0.0.1:$port;
+    root $root;
+    $server_lines
+  }
+}
+CONF
 }
 
 # Median of the numbers on standard input (one a line, first field).
 bench_median() { sort -n | awk '{line[NR] = $0} END {print line[int((NR + 1) / 2)]}'; }
+
+# bench_ratio_spread <ours> <theirs>: lines of two sides' rounds, in the
+# same order; "lowest-highest" of the ratios of the first fields, round by round.
+bench_ratio_spread() {
+  paste -d' ' <(printf '%s\n' "$1" | awk 'NF { print $1 }') <(printf '%s\n' "$2" | awk 'NF { print $1 }') |
+    awk '$2 > 0 { r = $1 / $2; if (n++ == 0 || r < low) low = r; if (r > high) high = r }
+         END { printf "%.2f-%.2f", low, high }'
+}

@@ -1,8 +1,9 @@
 // Smart playlist over a folder of 200 small media files, against running
-// ffprobe once per file on the same files. Run by hand:
+// ffprobe on the same files once per file, one after the other and eight at
+// once (xargs -P 8). Run by hand:
 //   build/<type>/bench/playlist_bench [folder for the media] [rounds]
-// The two sides take turns; prints the median and the spread of both times
-// and of the ratio of each round.
+// The three take turns; prints the median and the spread of each time and of
+// the ratios of each round (goal: at least 10x faster than xargs -P 8).
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_stats.h"
@@ -92,26 +94,54 @@ int main(int argc, char** argv) {
     qs::playlist_entries entries;
     for (const auto& f : files) entries.emplace_back(f, 0);
 
-    std::string playlist = qs::build_playlist(entries);  // warm the file cache for both sides
-    // The two sides take turns, so a busy machine weighs on both alike.
-    std::vector<double> build_times, probe_times, ratios;
+    std::string playlist = qs::build_playlist(entries);  // warm the file cache for every side
+    // The file list xargs reads, one name a line.
+    const std::string list = dir + "/files.txt";
+    {
+        std::ofstream out(list);
+        for (const auto& f : files) out << f << '\n';
+    }
+    const std::vector<std::string> ffprobe = {"ffprobe", "-v", "error", "-show_streams", "-show_format"};
+    std::vector<std::string> xargs = {"xargs", "-d", "\n", "-a", list, "-P", "8", "-n", "1"};
+    xargs.insert(xargs.end(), ffprobe.begin(), ffprobe.end());
+
+    // The sides take turns, so a busy machine weighs on all alike.
+    std::vector<double> build_times, loop_times, xargs_times, loop_ratios, xargs_ratios;
     for (int r = 0; r < rounds; ++r) {
         const auto t0 = steady_clock::now();
         playlist = qs::build_playlist(entries);
         const auto t1 = steady_clock::now();
-        for (const auto& f : files) run({"ffprobe", "-v", "error", "-show_streams", "-show_format", f});
+        for (const auto& f : files) {
+            std::vector<std::string> one = ffprobe;
+            one.push_back(f);
+            run(one);
+        }
         const auto t2 = steady_clock::now();
+        if (!run(xargs)) {
+            std::fprintf(stderr, "xargs -P 8 ffprobe failed\n");
+            return 1;
+        }
+        const auto t3 = steady_clock::now();
         build_times.push_back(duration<double, std::milli>(t1 - t0).count());
-        probe_times.push_back(duration<double, std::milli>(t2 - t1).count());
-        ratios.push_back(probe_times.back() / build_times.back());
+        loop_times.push_back(duration<double, std::milli>(t2 - t1).count());
+        xargs_times.push_back(duration<double, std::milli>(t3 - t2).count());
+        loop_ratios.push_back(loop_times.back() / build_times.back());
+        xargs_ratios.push_back(xargs_times.back() / build_times.back());
     }
 
-    std::printf("files: %zu (%s), %d rounds\n", files.size(), dir.c_str(), rounds);
-    std::printf("build_playlist, smart playlists on: median %8.1f ms  (%s)\n", qs::bench::median(build_times),
-                qs::bench::spread(build_times, "%.1f").c_str());
-    std::printf("ffprobe once per file:             median %8.1f ms  (%s)\n", qs::bench::median(probe_times),
-                qs::bench::spread(probe_times, "%.1f").c_str());
-    std::printf("ratio: median %.1fx (%s per round; goal: at least 20x)\n", qs::bench::median(ratios),
-                qs::bench::spread(ratios, "%.1f").c_str());
+    using qs::bench::median;
+    using qs::bench::spread;
+    std::printf("files: %zu (%s), %d rounds, %u cores\n", files.size(), dir.c_str(), rounds,
+                std::thread::hardware_concurrency());
+    std::printf("build_playlist, smart playlists on: median %8.1f ms  (%s)\n", median(build_times),
+                spread(build_times, "%.1f").c_str());
+    std::printf("ffprobe once per file:             median %8.1f ms  (%s)\n", median(loop_times),
+                spread(loop_times, "%.1f").c_str());
+    std::printf("ffprobe, xargs -P 8:               median %8.1f ms  (%s)\n", median(xargs_times),
+                spread(xargs_times, "%.1f").c_str());
+    std::printf("faster than the ffprobe loop: median %.1fx (%s per round)\n", median(loop_ratios),
+                spread(loop_ratios, "%.1f").c_str());
+    std::printf("faster than xargs -P 8:       median %.1fx (%s per round; goal: at least 10x)\n",
+                median(xargs_ratios), spread(xargs_ratios, "%.1f").c_str());
     return 0;
 }

@@ -65,32 +65,8 @@ fi
 chmod -R a+rX "$scratch"
 
 ng_port=$(bench_port QS_BENCH_NGINX_PORT)
-cat >"$scratch/nginx/nginx.conf" <<CONF
-daemon off;
-worker_processes auto;
-pid $scratch/nginx/nginx.pid;
-error_log $scratch/nginx/error.log;
-events { worker_connections 1024; }
-http {
-  types { text/html html; }
-  default_type text/html;
-  access_log $scratch/nginx/access.log;
-  keepalive_requests 1000000;
-  keepalive_timeout 15s;
-  client_body_temp_path $scratch/nginx/body;
-  proxy_temp_path $scratch/nginx/proxy;
-  fastcgi_temp_path $scratch/nginx/fastcgi;
-  uwsgi_temp_path $scratch/nginx/uwsgi;
-  scgi_temp_path $scratch/nginx/scgi;
-  server {
-    listen 127.0.0.1:$ng_port;
-    root $nginx_root;
-    error_page 404 /404.html;
-    location = /404.html { internal; }
-  }
-}
-CONF
-nginx -p "$scratch/nginx" -c "$scratch/nginx/nginx.conf" &
+bench_nginx_config "$scratch/nginx" "$ng_port" "$nginx_root" 'error_page 404 /404.html; location = /404.html { internal; }'
+nginx -p "$scratch/nginx" -c "$scratch/nginx/nginx.conf" -e "$scratch/nginx/error.log" &
 pids+=($!)
 bench_wait_for "http://127.0.0.1:$ng_port/"
 
@@ -102,7 +78,7 @@ overload_lines() { grep -c "code 503" "$scratch/program/Quillstream.log" || true
 measure() {
   local port=$1 connections=$2 server=$3 before after served other all mean p99
   before=$(overload_lines)
-  read -r served other all mean p99 <<<"$(bench_wrk "http://127.0.0.1:$port$target" "$connections" "$seconds")"
+  read -r served other all mean p99 _ <<<"$(bench_wrk "http://127.0.0.1:$port$target" "$connections" "$seconds")"
   if [ "$answer" = page ]; then
     other=0
     if [ "$server" = quillstream ]; then

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Static files: Quillstream against nginx serving the very same folder, with
-# wrk, for a 1 KB and a 1 MB file. Counts only 2xx answers as served (a 503
-# is no file) and prints the other answers apart, per second; the ratio is
-# Quillstream's 2xx/s over nginx's (goal: at least 0.8 for 1 KB at 10
-# connections).
+# wrk, for a 1 KB and a 1 MB file, at 10, 30, 50 and 200 keep-alive
+# connections. Counts only 2xx answers as served (a 503 is no file) and prints
+# apart, per second, the other answers and the connections that ended without
+# an answer (closed at accept); the ratio is Quillstream's 2xx/s over nginx's
+# (goals: at least 1.0 for 1 KB at 10 connections, 0.8 at 30, 0.9 for 1 MB
+# at 10).
 #
 #   bench/static_bench.sh
 #   QS_BENCH_SECONDS=10 QS_BENCH_CONNECTIONS="10 50" QS_BENCH_ROUNDS=5 bench/static_bench.sh
 #   QS_BENCH_PORT=18080 QS_BENCH_NGINX_PORT=18090 bench/static_bench.sh
 #
 # The two servers take turns, QS_BENCH_ROUNDS runs each (default 3); the
-# median of each is shown, so a busy machine weighs on both alike. Both
+# median of each is shown, so a busy machine weighs on both alike, and the
+# lowest and highest ratio of a round. Both
 # servers log each request. Ports from QS_BENCH_PORT and QS_BENCH_NGINX_PORT,
 # free ones otherwise; nothing else on the machine is touched. As root it
 # runs as the unprivileged user quillstream (bench/lib.sh).
@@ -18,7 +21,7 @@ set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 bench_as_service_user "$(cd "$(dirname "$0")" && pwd)/$(basename "$0")" "$@"
 seconds=${QS_BENCH_SECONDS:-5}
-connection_counts=${QS_BENCH_CONNECTIONS:-"10 50"}
+connection_counts=${QS_BENCH_CONNECTIONS:-"10 30 50 200"}
 threads=${QS_BENCH_THREADS:-2}
 rounds=${QS_BENCH_ROUNDS:-3}
 
@@ -58,31 +61,8 @@ qs_port=$(bench_port QS_BENCH_PORT)
 qs_pid=$!
 
 nginx_port=$(bench_port QS_BENCH_NGINX_PORT)
-mkdir -p "$work/nginx/logs"
-cat >"$work/nginx/nginx.conf" <<EOF
-worker_processes auto;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/logs/error.log;
-daemon off;
-events { worker_connections 1024; }
-http {
-  types { image/gif gif; }
-  access_log $work/nginx/logs/access.log;
-  sendfile on;
-  tcp_nopush on;
-  keepalive_requests 1000000;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  fastcgi_temp_path $work/nginx/fastcgi;
-  uwsgi_temp_path $work/nginx/uwsgi;
-  scgi_temp_path $work/nginx/scgi;
-  server {
-    listen 127.0.0.1:$nginx_port;
-    root $work/program;
-  }
-}
-EOF
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
+bench_nginx_config "$work/nginx" "$nginx_port" "$work/program"
+nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
 nginx_pid=$!
 
 bench_wait_for "http://127.0.0.1:$qs_port/$static/file1k.gif"
@@ -92,7 +72,8 @@ for size in 1k 1m; do
     { echo "Quillstream sent a different file$size.gif" >&2; exit 1; }
 done
 
-printf '\n%-5s %-6s %12s %12s %12s %12s %7s\n' file conns "qs 2xx/s" "qs other/s" "nginx 2xx/s" "ng other/s" ratio
+printf '\n%-5s %-6s %11s %8s %9s %12s %8s %9s %7s\n' file conns "qs 2xx/s" "qs 503/s" "qs shut/s" \
+  "nginx 2xx/s" "ng 503/s" "ng shut/s" ratio
 for size in 1k 1m; do
   for connections in $connection_counts; do
     ours_runs=""
@@ -101,10 +82,11 @@ for size in 1k 1m; do
       ours_runs+="$(bench_wrk "http://127.0.0.1:$qs_port/$static/file$size.gif" "$connections" "$seconds" "$threads")"$'\n'
       theirs_runs+="$(bench_wrk "http://127.0.0.1:$nginx_port/$static/file$size.gif" "$connections" "$seconds" "$threads")"$'\n'
     done
-    read -r ours ours_other _ _ <<<"$(printf '%s' "$ours_runs" | bench_median)"
-    read -r theirs theirs_other _ _ <<<"$(printf '%s' "$theirs_runs" | bench_median)"
+    read -r ours ours_other _ _ _ ours_closed <<<"$(printf '%s' "$ours_runs" | bench_median)"
+    read -r theirs theirs_other _ _ _ theirs_closed <<<"$(printf '%s' "$theirs_runs" | bench_median)"
     ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-    printf '%-5s %-6s %12s %12s %12s %12s %7s\n' "$size" "$connections" "$ours" "$ours_other" "$theirs" \
-      "$theirs_other" "$ratio"
+    spread=$(bench_ratio_spread "$ours_runs" "$theirs_runs")
+    printf '%-5s %-6s %11s %8s %9s %12s %8s %9s %7s  (%s)\n' "$size" "$connections" "$ours" "$ours_other" \
+      "$ours_closed" "$theirs" "$theirs_other" "$theirs_closed" "$ratio" "$spread"
   done
 done

@@ -36,6 +36,12 @@ bool program_log_is_open();
 void write_program_log_event(const std::string& line);
 void write_program_log_access(const std::string& line);
 
+// The program's background-picture worker (playback/background_requests.h):
+// run by the slot's owner, so the worker is the executable's.
+void request_background_here(const char* path, bool force);
+void drop_background_requests_here();
+bool wait_background_idle_here(long long limit_ms);
+
 // Starts a child tied to the program's life (platform/child_process.h): run
 // by the slot's owner, so the thread that spawns it is the executable's.
 pid_t spawn_tied_here(const std::string& program, const std::vector<std::string>& arguments,
@@ -118,6 +124,14 @@ struct qs_background_stop_slot {
     bool watched = false;     // a thread, of some module, watches the latest one
 };
 
+// The program's background-picture worker: the functions of the module that
+// owns the slot (playback/background_requests.h).
+struct qs_background_request_slot {
+    void (*request)(const char* path, bool force) = qs::request_background_here;
+    void (*drop)() = qs::drop_background_requests_here;
+    bool (*wait_idle)(long long limit_ms) = qs::wait_background_idle_here;
+};
+
 // Held across every dlopen and dlclose of a plug-in library, in any module
 // (platform/shared_libraries.h).
 struct qs_loader_slot {
@@ -155,6 +169,7 @@ struct qs_tied_children_slot {
     X(qs_power_slot, qs_process_power_slot)                   \
     X(qs_vlc_slot, qs_process_vlc_slot)                       \
     X(qs_background_stop_slot, qs_process_background_stop_slot) \
+    X(qs_background_request_slot, qs_process_background_request_slot) \
     X(qs_loader_slot, qs_process_loader_slot)                 \
     X(qs_tools_secret_slot, qs_process_tools_secret_slot)     \
     X(qs_playlist_slot, qs_process_playlist_slot)             \

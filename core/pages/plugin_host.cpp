@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/shared_libraries.h"
+#include "playback/background_requests.h"
 #include "playback/background_stop.h"
 #include "playback/slideshow.h"
 #include "playback/vlc_process.h"
@@ -119,6 +120,8 @@ std::vector<std::pair<std::string, plugin_entry>> plugin_host::snapshot() const 
 
 void end_module_threads() {
     stop_slideshow();
+    // First: a picture the worker shows gets its stop from this module.
+    end_background_requests();
     end_background_stop_thread();
     wait_vlc_start_threads();
 }

@@ -6,9 +6,11 @@
 
 #include "platform/files.h"
 #include "platform/shared_libraries.h"
+#include "playback/background_requests.h"
 #include "playback/background_stop.h"
 #include "playback/playlist.h"
 #include "playback/playlist_lock.h"
+#include "playback/vlc_process.h"
 #include "playback/vlc_status.h"
 #include "util/skin.h"
 
@@ -21,17 +23,35 @@ std::atomic<clear_function> cached_clear{nullptr};
 }  // namespace
 
 bool play_background_media(const std::string& path, bool force, bool wait) {
+    if (!wait) {
+        request_background_media(get_full_path(path), force);
+        return true;
+    }
     // Seeing what plays, building the picture's playlist and playing it are
     // one turn: page views at once show it one after the other.
     playlist_turn turn;
-    const std::string media = vlc_page_value(fetch_vlc_status(), "media");
-    if (playlist_display_name(path) == media) return true;
-    if (!media.empty() && media.rfind("background", 0) != 0 && !force) return false;
+    switch (decide_background_media(path, force)) {
+    case background_decision::shown_already:
+        return true;
+    case background_decision::to_play:
+        if (!hand_background_to_vlc(path)) return false;
+        schedule_background_stop(true);
+        return true;
+    default:
+        return false;
+    }
+}
 
-    const std::string file = build_playlist({playlist_entry(to_backslashes(get_full_path(path)), 0)});
-    if (!play_mrl(file)) return false;  // no VLC to show it
-    schedule_background_stop(wait);
-    return true;
+background_decision decide_background_media(const std::string& path, bool force) {
+    const std::string media = vlc_page_value(fetch_vlc_status(), "media");
+    if (playlist_display_name(path) == media) return background_decision::shown_already;
+    if (!media.empty() && media.rfind("background", 0) != 0 && !force) return background_decision::left_playing;
+    return ensure_vlc_running() == vlc_start_outcome::failed ? background_decision::no_vlc
+                                                             : background_decision::to_play;
+}
+
+bool hand_background_to_vlc(const std::string& path) {
+    return play_mrl(build_playlist({playlist_entry(to_backslashes(get_full_path(path)), 0)}));
 }
 
 bool put_skin_background(bool force, bool wait) {

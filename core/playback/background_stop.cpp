@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/process_slots.h"
+#include "playback/background_requests.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_status.h"
 #include "util/text.h"
@@ -167,6 +168,7 @@ void schedule_background_stop(bool wait) {
 }
 
 void cancel_background_stop() {
+    drop_background_requests();
     qs_background_stop_slot& slot = stop_slot();
     slot_lock hold(slot.lock);
     if (!slot.pending) return;

@@ -16,7 +16,8 @@ namespace qs {
 // returns once the stop was sent or given up.
 void schedule_background_stop(bool wait);
 
-// Every play calls it: the pending stop, of any module, is not sent.
+// Every play calls it: the pending stop, of any module, is not sent, and a
+// background picture not yet shown is not (background_requests.h).
 void cancel_background_stop();
 
 // Whether a background picture still waits for its stop.

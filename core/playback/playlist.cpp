@@ -2,8 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/decimal.h"
 #include "base/textmap.h"
@@ -16,6 +17,7 @@
 #include "util/settings.h"
 #include "util/text.h"
 #include "util/url.h"
+#include "util/work_on_cores.h"
 
 namespace qs {
 namespace {
@@ -56,6 +58,35 @@ build_settings read_build_settings() {
     return s;
 }
 
+// What the builder reads of a file's probe; the probe itself, with FFmpeg's
+// buffers, is closed as soon as it is read.
+struct probe_result {
+    bool recognised = false;
+    bool has_video = false;
+    bool has_audio = false;
+    int width = 0;
+    int height = 0;
+    int sample_rate = 0;
+    int channels = 0;
+    double sample_aspect = 1;
+    std::string audio_codec;
+};
+
+probe_result probe_file(const std::string& path) {
+    const media_probe probe(path);
+    probe_result r;
+    r.recognised = probe.recognised;
+    r.has_video = probe.has_video;
+    r.has_audio = probe.has_audio;
+    r.width = probe.width;
+    r.height = probe.height;
+    r.sample_rate = probe.sample_rate;
+    r.channels = probe.channels;
+    r.sample_aspect = probe.sample_aspect;
+    r.audio_codec = probe.get_audio_codec();
+    return r;
+}
+
 void line(std::string& out, const std::string& text) {
     out += text;
     out += '\n';
@@ -64,10 +95,10 @@ void line(std::string& out, const std::string& text) {
 void option(std::string& out, const std::string& text) { line(out, opt + text); }
 
 // Audio options chosen from the probe; empty when there is no audio stream.
-std::string probed_audio_options(const media_probe& probe, const build_settings& s) {
+std::string probed_audio_options(const probe_result& probe, const build_settings& s) {
     if (!probe.has_audio) return "";
-    return make_audio_transcode_options(probe.get_audio_codec(), probe.sample_rate, probe.channels,
-                                        s.audio_bitrate, s.optical);
+    return make_audio_transcode_options(probe.audio_codec, probe.sample_rate, probe.channels, s.audio_bitrate,
+                                        s.optical);
 }
 
 void fixed_audio_options(std::string& out, const build_settings& s) {
@@ -86,7 +117,7 @@ std::string fit_into_box(const char* shape) {
            "canvas-height=576\n" + opt + "canvas-aspect=" + shape + "\n";
 }
 
-void video_block(std::string& out, const std::string& written, const media_probe* probe,
+void video_block(std::string& out, const std::string& written, const probe_result* probe,
                  const build_settings& s) {
     if (probe && probe->recognised) {
         const std::string video =
@@ -114,7 +145,7 @@ void video_block(std::string& out, const std::string& written, const media_probe
     }
 }
 
-void audio_block(std::string& out, const media_probe* probe, const build_settings& s) {
+void audio_block(std::string& out, const probe_result* probe, const build_settings& s) {
     if (probe && probe->recognised) {
         const std::string audio = probed_audio_options(*probe, s);
         if (!audio.empty()) out += opt + std::string("sout=#transcode:std\n") + audio + s.audio_flags;
@@ -162,7 +193,7 @@ bool is_playlist_item(const std::string& path) {
     return path[0] != '#' && path[0] != ' ' && path[0] != '\t';
 }
 
-void log_probe(const media_probe* probe, media_kind kind, const std::string& written) {
+void log_probe(const probe_result* probe, media_kind kind, const std::string& written) {
     const char* w = written.c_str();
     if (!probe || !probe->recognised) {
         write_log(log_info, "File [%s] not recognized, basic playlist", w);
@@ -248,28 +279,38 @@ std::string build_playlist(const playlist_entries& entries) {
     std::string out = "#EXTM3U\n";
     const build_settings s = read_build_settings();
 
-    for (const playlist_entry& entry : entries) {
+    // Anything but a local path or a playable address could add option lines
+    // of its own: such entries, and those of no media kind, write nothing.
+    std::vector<media_kind> kinds(entries.size(), media_none);
+    std::vector<size_t> to_probe;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!is_playlist_item(entries[i].path)) continue;
+        kinds[i] = get_media_kind(entries[i].path);
+        if (s.smart && (kinds[i] == media_video || kinds[i] == media_audio)) to_probe.push_back(i);
+    }
+    // Probing is most of a build's time: the files are probed side by side,
+    // each exactly as one alone would be.
+    std::vector<std::optional<probe_result>> probes(entries.size());
+    work_on_cores(to_probe.size(), [&](size_t n) { probes[to_probe[n]] = probe_file(entries[to_probe[n]].path); });
+
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const playlist_entry& entry = entries[i];
         // Paths already use '/'; the written path is the entry path.
         const std::string& written = entry.path;
         write_log(log_info, "Ajout de [%s]", written.c_str());
-        // Anything else could add option lines of its own.
-        if (!is_playlist_item(written)) continue;
-        const media_kind kind = get_media_kind(entry.path);
+        const media_kind kind = kinds[i];
         if (kind == media_none) continue;
 
-        std::unique_ptr<media_probe> probe;
-        if (kind == media_video || kind == media_audio) {
-            if (s.smart) probe = std::make_unique<media_probe>(entry.path);
-            log_probe(probe.get(), kind, written);
-        }
+        const probe_result* probe = probes[i] ? &*probes[i] : nullptr;
+        if (kind == media_video || kind == media_audio) log_probe(probe, kind, written);
 
         line(out, "#EXTINF:0," + playlist_display_name(written));
         if (kind == media_image) {
             picture_block(out, written, s);
             continue;
         }
-        if (kind == media_video) video_block(out, written, probe.get(), s);
-        else audio_block(out, probe.get(), s);
+        if (kind == media_video) video_block(out, written, probe, s);
+        else audio_block(out, probe, s);
         if (entry.start_time != 0) option(out, "start-time=" + std::to_string(entry.start_time));
         line(out, written);
     }

@@ -3,12 +3,16 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "playback/background_media.h"
+#include "playback/background_requests.h"
 #include "playback/background_stop.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
@@ -17,6 +21,7 @@
 #include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
+#include "util/url.h"
 
 namespace qs {
 namespace {
@@ -52,7 +57,10 @@ protected:
         vlc.on("/position.html", test::fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
         vlc.set_fallback(test::fake_response(200, "<control>ok</control>"));
     }
-    void TearDown() override { end_background_stop_thread(); }
+    void TearDown() override {
+        end_background_requests();
+        end_background_stop_thread();
+    }
 
     void set_playing(const std::string& media) {
         vlc.on("/status.html", test::fake_response(200, "<media>" + media + "</media>"));
@@ -72,13 +80,18 @@ protected:
 
 TEST_F(BackgroundMedia, SameNameAlreadyPlayingSendsNothing) {
     set_playing("background");
+    EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, true));
     EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
+    ASSERT_TRUE(wait_for_background_requests(10s));
     EXPECT_TRUE(commands().empty());
 }
 
 TEST_F(BackgroundMedia, OtherMediaIsLeftPlayingWithoutForce) {
     set_playing("Film");
-    EXPECT_FALSE(play_background_media("skins/default/background.jpg", false, false));
+    EXPECT_FALSE(play_background_media("skins/default/background.jpg", false, true));
+    // Not waited for, the worker decides the same.
+    EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
+    ASSERT_TRUE(wait_for_background_requests(10s));
     EXPECT_TRUE(commands().empty());
 }
 
@@ -106,6 +119,7 @@ TEST_F(BackgroundMedia, ForcedPictureReplacesTheFilmAndIsStoppedAfterItPlayed) {
 TEST_F(BackgroundMedia, AnotherBackgroundIsReplacedWithoutForce) {
     set_playing("background2");
     EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
+    ASSERT_TRUE(wait_for_background_requests(10s));
     EXPECT_EQ(commands().at(0), "empty");
 }
 
@@ -181,6 +195,7 @@ TEST_F(BackgroundMedia, SkinWithoutBackgroundPictureShowsNothing) {
     test::set_settings({});
     set_playing("My_Background");
     EXPECT_TRUE(put_skin_background(false, false));  // already shown
+    ASSERT_TRUE(wait_for_background_requests(10s));
     EXPECT_TRUE(commands().empty());
 }
 
@@ -188,6 +203,124 @@ TEST_F(BackgroundMedia, MediaFileStartsAtTheGivenSecond) {
     play_media_file("/srv/Films/Movie.avi", 95);
     EXPECT_EQ(commands().at(0), "empty");
     EXPECT_NE(read_file(get_playlist_path()).find("#EXTVLCOPT:start-time=95\r\n/srv/Films/Movie.avi\r\n"), std::string::npos);
+}
+
+// VLC's status page keeping one answer (the first, or a later one) until
+// released, as a busy VLC would, so a test sees what happens meanwhile.
+class held_status {
+public:
+    explicit held_status(std::string media, int held_question = 1)
+        : media_(std::move(media)), held_question_(held_question) {}
+
+    // Answers the status page (one question held) and every command.
+    static test::fake_http_server::handler handler(std::shared_ptr<held_status> gate) {
+        return [gate](const test::recorded_request& request) {
+            if (request.path() != "/status.html") return test::fake_response(200, "<control>ok</control>");
+            gate->hold_if_its_turn();
+            return test::fake_response(200, "<root><media>" + gate->media_ + "</media></root>");
+        };
+    }
+
+    bool wait_until_held() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 20s, [&] { return entered_; });
+    }
+    // VLC was asked and has not answered yet.
+    bool held() {
+        std::lock_guard lock(mutex_);
+        return entered_ && !released_;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    void hold_if_its_turn() {
+        std::unique_lock lock(mutex_);
+        if (++questions_ != held_question_) return;
+        entered_ = true;
+        changed_.notify_all();
+        changed_.wait_for(lock, 60s, [&] { return released_; });
+    }
+
+    const std::string media_;
+    const int held_question_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int questions_ = 0;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
+// The worker that shows the pictures pages ask for without waiting, with VLC
+// busy on its first status question.
+class BackgroundWorker : public BackgroundMedia {
+protected:
+    void SetUp() override {
+        BackgroundMedia::SetUp();
+        vlc.on_sequence("/status.html", {});
+        vlc.set_handler(held_status::handler(gate));
+    }
+    void TearDown() override {
+        gate->release();
+        BackgroundMedia::TearDown();
+    }
+
+    std::vector<std::string> added() const {
+        std::vector<std::string> out;
+        for (const std::string& c : commands())
+            if (c.rfind("add&mrl=", 0) == 0) out.push_back(c);
+        return out;
+    }
+
+    std::shared_ptr<held_status> gate = std::make_shared<held_status>("");
+};
+
+TEST_F(BackgroundWorker, CallersDoNotWaitForVlcAndTheNewestRequestWins) {
+    EXPECT_TRUE(play_background_media("pictures/first.jpg", false, false));
+    ASSERT_TRUE(gate->wait_until_held());
+    EXPECT_TRUE(play_background_media("pictures/second.jpg", false, false));
+    EXPECT_TRUE(play_background_media("pictures/third.jpg", false, false));
+    EXPECT_TRUE(gate->held()) << "a call waited for VLC's answer";
+    gate->release();
+    ASSERT_TRUE(wait_for_background_requests(20s));
+
+    // The first one, superseded while VLC was asked, and the second, replaced
+    // before it began, are not played.
+    ASSERT_EQ(added().size(), 1u) << ::testing::PrintToString(commands());
+    EXPECT_NE(read_file(get_playlist_path()).find("#EXTINF:0,third\r\n"), std::string::npos);
+    ASSERT_TRUE(position_asked(vlc, 2)) << "the stop thread watches the picture";
+}
+
+// While VLC is asked what it plays, and while the worker makes sure a VLC
+// runs (the second question; a play then waits for that start), the user
+// picks a film.
+TEST_F(BackgroundWorker, FilmPickedMeanwhileIsNotStoppedAndCancelsThePictures) {
+    for (int held_question : {1, 2}) {
+        SCOPED_TRACE("question held: " + std::to_string(held_question));
+        gate = std::make_shared<held_status>("", held_question);
+        vlc.set_handler(held_status::handler(gate));
+        vlc.clear_requests();
+        // An earlier picture's stop, which the film's play cancels first of
+        // all: the sign that the play has begun.
+        schedule_background_stop(false);
+        play_background_media("pictures/first.jpg", false, false);
+        ASSERT_TRUE(gate->wait_until_held());
+        play_background_media("pictures/second.jpg", false, false);
+        std::thread film([] { play_media_file("/srv/Films/Movie.avi", 0); });
+        EXPECT_TRUE(test::eventually([] { return !background_stop_pending(); }, 20s));
+        gate->release();
+        film.join();
+        ASSERT_TRUE(wait_for_background_requests(20s));
+        end_background_stop_thread();
+
+        const std::vector<std::string> sent = commands();
+        ASSERT_EQ(added().size(), 1u) << ::testing::PrintToString(sent);
+        EXPECT_NE(read_file(get_playlist_path()).find("/srv/Films/Movie.avi"), std::string::npos);
+        for (const std::string& c : sent) EXPECT_NE(c, "stop");
+    }
 }
 
 // The real program, whose menu pages show the skin's background picture, and
@@ -227,15 +360,94 @@ int thread_count(pid_t pid) {
 }
 
 // Each menu page that showed the background picture left a thread waiting to
-// stop it (1,700 at once under load): the program keeps one.
-TEST_F(ProgramShowingTheBackground, ManyMenuPagesLeaveOneStopThread) {
+// stop it (1,700 at once under load): the program keeps one, beside the one
+// worker that shows the pictures.
+TEST_F(ProgramShowingTheBackground, ManyMenuPagesLeaveOneWorkerAndOneStopThread) {
     const int idle = thread_count(program.pid());
     for (int i = 0; i < 20; ++i) ASSERT_EQ(program.get("/skin/home.tpl").status, 200);
-    ASSERT_TRUE(position_asked(vlc, 21)) << "every page played the picture";
+    ASSERT_TRUE(position_asked(vlc, 2)) << "the picture was played";
     // Within the five seconds the last picture waits for its stop, once the
     // pages' own threads have ended.
-    test::eventually([&] { return thread_count(program.pid()) <= idle + 1; }, 4500ms);
-    EXPECT_LE(thread_count(program.pid()), idle + 1);
+    test::eventually([&] { return thread_count(program.pid()) <= idle + 2; }, 4500ms);
+    EXPECT_LE(thread_count(program.pid()), idle + 2);
+}
+
+// The real program with a VLC that is slow to answer its first status
+// question, and the skin's folder page showing the background picture.
+class ProgramWithBusyVlc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vlc.on("/position.html", test::fake_response(200, "<first>4</first><current>4</current><last>4</last>"));
+        vlc.set_handler(held_status::handler(gate));
+        program.folder.write("Quillstream.xml",
+                             "<Quillstream><Appearance><Background>1</Background></Appearance>"
+                             "<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
+                             "</Quillstream>");
+        const std::string list = program.folder.path("skins/default/list.tpl");
+        std::string page = read_file(list);
+        const size_t body = page.find("<body");
+        ASSERT_NE(body, std::string::npos);
+        page.insert(body, "<background media=\"skins/default/background.jpg\">\n");
+        program.folder.write("skins/default/list.tpl", page);
+        media = program.folder.make_dir("media");
+        program.folder.write("media/film.avi", "x");
+        ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())},
+                                   {"QS_VLC_RC_PORT", std::to_string(test::unused_tcp_port())}}));
+    }
+    void TearDown() override { gate->release(); }
+
+    bool vlc_got_commands() const {
+        for (const auto& r : vlc.requests())
+            if (r.path() == "/control.html") return true;
+        return false;
+    }
+    std::string list_page() const { return "/list?path=" + url_encode(media + "/"); }
+
+    std::shared_ptr<held_status> gate = std::make_shared<held_status>("");
+    test::fake_http_server vlc;
+    test::staged_program program;
+    std::string media;
+};
+
+TEST_F(ProgramWithBusyVlc, MenuPageIsAnsweredBeforeVlcAnswers) {
+    const test::http_answer page = program.get("/skin/home.tpl");
+    const bool played_first = vlc_got_commands();
+    EXPECT_EQ(page.status, 200);
+    EXPECT_FALSE(played_first) << "the page waited for VLC";
+    ASSERT_TRUE(gate->wait_until_held());
+    gate->release();
+    EXPECT_TRUE(position_asked(vlc, 2)) << "the picture was played after the page";
+}
+
+// The folder browser's copy of the core asks for the picture; the library
+// goes while VLC keeps the worker waiting, and is loaded again and again
+// under pages that ask for more. No thread may run the code of a library
+// that is gone.
+TEST_F(ProgramWithBusyVlc, PluginsUnloadedWhileTheirPictureWaitsLeaveNoThreadBehind) {
+    ASSERT_EQ(program.get(list_page()).status, 200);
+    ASSERT_TRUE(gate->wait_until_held());
+    EXPECT_EQ(program.get("/unload_plugins").body, "OK");
+    const std::string maps = "/proc/" + std::to_string(program.pid()) + "/maps";
+    EXPECT_TRUE(test::eventually([&] { return read_file(maps).find("qs_folderview.so") == std::string::npos; }, 10s))
+        << "the folder browser's library is still mapped";
+    // Its unload did not wait for the picture, which goes on without it.
+    EXPECT_FALSE(vlc_got_commands()) << "the unload waited for VLC";
+
+    std::vector<std::thread> pages;
+    for (int t = 0; t < 3; ++t)
+        pages.emplace_back([&] {
+            for (int i = 0; i < 15; ++i) program.get(list_page());
+        });
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(program.get("/reload_plugins").body, "OK");
+    for (auto& thread : pages) thread.join();
+    gate->release();
+    EXPECT_EQ(program.get(list_page()).status, 200);
+    EXPECT_TRUE(position_asked(vlc, 2)) << "the pictures were played";
+
+    ASSERT_TRUE(program.stop());
+    const int status = program.exit_status();
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
 // The folder browser's export, found at plugins/base/qs_folderview.so.

@@ -61,6 +61,8 @@ TEST(OneVlc, PageViewsAtOnceStartOneVlcAndEveryWayOfStoppingEndsIt) {
         staged_program program;
         start_program(program);
         view_pages_at_once(program, 8);
+        // The pages do not wait for the picture: its VLC comes after them.
+        ASSERT_TRUE(eventually([&program] { return !program.child_processes().empty(); }, 10s));
         const std::vector<pid_t> children = program.child_processes();
         ASSERT_EQ(children.size(), 1u);
 

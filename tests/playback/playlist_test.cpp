@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -299,6 +300,42 @@ TEST(Playlist, TranscodeOptionRules) {
     EXPECT_EQ(make_audio_transcode_options("ac3", 48000, 1, "256", "0"), mpga + "\n" + ab + "\n" + stereo + "\n");
     EXPECT_EQ(make_audio_transcode_options("mp3", 22050, 1, "256", "1"),
               mpga + "\n" + rate + "\n" + ab + "\n" + stereo + "\n");
+}
+
+// The files of a list are probed side by side: each entry must still get
+// exactly the block it gets alone, in the list's order, whatever else the
+// list holds (files FFmpeg cannot read, one it may not open, a named pipe
+// that would block a probe for ever, a cut-off film).
+TEST(Playlist, EntriesProbedSideBySideGetTheBlocksTheyGetAloneInListOrder) {
+    test::set_settings({{"Settings/OpticalOutput", "0"}});
+    test::temp_folder dir;
+    const std::string unreadable = dir.path("locked.mkv");
+    std::filesystem::copy_file(test::media("h264_aac51.mkv"), unreadable);
+    std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+    const std::string pipe = dir.path("pipe.mpg");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string cut = dir.path("cut.avi");
+    const std::string whole = read_file(test::media("hd_mp3.avi"));
+    std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() / 3);
+
+    std::vector<std::string> paths;
+    for (const auto& recipe : test::media_recipes()) paths.push_back(test::media(recipe.name));
+    paths.insert(paths.end(), {test::media("text.avi"), unreadable, pipe, cut, dir.path("missing.wav"),
+                               "/srv/notes.txt"});
+    // More entries than cores, the same file more than once, in shifted orders.
+    std::vector<std::string> list;
+    for (size_t round = 0; round < 3; ++round)
+        for (size_t i = 0; i < paths.size(); ++i) list.push_back(paths[(i * (round + 1) + round) % paths.size()]);
+
+    std::string alone = "#EXTM3U\r\n";
+    playlist_entries entries;
+    for (const std::string& path : list) {
+        alone += build_one(path).substr(std::string("#EXTM3U\r\n").size());
+        entries.emplace_back(path, 0);
+    }
+    EXPECT_EQ(read_file(build_playlist(entries)), alone);
+    // Probed blocks are among them, not only the fixed set.
+    EXPECT_NE(alone.find(sout + "\r\n" + mp2v + "\r\n" + size720), std::string::npos);
 }
 
 std::vector<std::string> log_messages(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "playback/background_requests.h"
 #include "playback/background_stop.h"
 #include "playback/slideshow.h"
 #include "playback/vlc_process.h"
@@ -33,6 +34,7 @@ protected:
     }
 
     void TearDown() override {
+        end_background_requests();
         end_background_stop_thread();
         stop_slideshow();
         wait_vlc_start_threads();

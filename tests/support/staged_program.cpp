@@ -133,9 +133,10 @@ std::string unquoted_link_starting(const std::string& page, const std::string& p
     return page.substr(start, page.find('>', start) - start);
 }
 
-bool staged_program::start_with_real_vlc() {
+bool staged_program::start_with_real_vlc(bool background) {
     folder.write("Quillstream.xml",
-                 "<Quillstream><Appearance><Background>0</Background></Appearance>"
+                 std::string("<Quillstream><Appearance><Background>") + (background ? "1" : "0") +
+                     "</Background></Appearance>"
                  "<Settings><CloseVLCOnQuit>1</CloseVLCOnQuit></Settings>"
                  "<VLC><Path>/usr/bin/vlc</Path><Visible>0</Visible>"
                  "<Options>--quiet --no-video-title-show --aout dummy --sout-standard-access=udp "

@@ -68,10 +68,10 @@ public:
     // as with start.
     bool start_with_fake_vlc(int vlc_port, const std::map<std::string, std::string>& environment = {});
     // Starts it with the real VLC, hidden, streaming over UDP to a port
-    // nobody reads (so at the pace of the film), with no background picture;
-    // that VLC is shut down when the program stops, whatever happened. The
-    // settings file is replaced.
-    bool start_with_real_vlc();
+    // nobody reads (so at the pace of the film), with the skin's background
+    // picture on the menu pages only when asked; that VLC is shut down when
+    // the program stops, whatever happened. The settings file is replaced.
+    bool start_with_real_vlc(bool background = false);
     // Ends it with /quit, or with that signal; true when it ended within the
     // time.
     bool stop(int signal_number = 0);

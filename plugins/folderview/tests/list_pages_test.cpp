@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "media_tree.h"
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
 #include "util/text.h"
@@ -254,7 +255,8 @@ TEST(BackgroundStop, FilmPickedThroughTheFolderBrowserIsNotStoppedByTheMenusPict
         };
 
         ASSERT_EQ(program.get("/skin/home.tpl").status, 200);
-        ASSERT_EQ(commands().size(), 3u) << "the background picture was played";
+        // The page does not wait for the picture.
+        ASSERT_TRUE(eventually([&] { return commands().size() == 3u; })) << "the background picture was played";
         std::string digit = number_of(program.get("/list?path=" + url_encode(media + "Films/")).body, "film.avi");
         ASSERT_FALSE(digit.empty());
         EXPECT_EQ(program.get("/list?numkey=" + digit, list_referer).status, 200);
