@@ -391,8 +391,7 @@ protected:
         program.folder.write("skins/default/list.tpl", page);
         media = program.folder.make_dir("media");
         program.folder.write("media/film.avi", "x");
-        ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())},
-                                   {"QS_VLC_RC_PORT", std::to_string(test::unused_tcp_port())}}));
+        ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())}}));
     }
     void TearDown() override { gate->release(); }
 
