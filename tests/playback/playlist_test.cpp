@@ -335,7 +335,7 @@ TEST(Playlist, EntriesProbedSideBySideGetTheBlocksTheyGetAloneInListOrder) {
     }
     EXPECT_EQ(read_file(build_playlist(entries)), alone);
     // Probed blocks are among them, not only the fixed set.
-    EXPECT_NE(alone.find(sout + "\r\n" + mp2v + "\r\n" + size720), std::string::npos);
+    EXPECT_NE(alone.find(sout + "\r\n" + mp2v + "\r\n" + fitted("16:9").front()), std::string::npos);
 }
 
 std::vector<std::string> log_messages(const std::string& path) {
