@@ -117,7 +117,8 @@ TEST(OneVlc, VlcAskedToStayOutlivesEvenAKilledProgram) {
     staged_program program;
     start_program(program, "outlives", "<Settings><CloseVLCOnQuit>0</CloseVLCOnQuit></Settings>");
     program.get("/skin/home.tpl");
-    ASSERT_EQ(program.child_processes().size(), 1u);
+    // The page's picture starts VLC after the page went out.
+    ASSERT_TRUE(eventually([&program] { return program.child_processes().size() == 1; }));
     const pid_t vlc = program.child_processes()[0];
     ASSERT_TRUE(program.stop(SIGKILL));
     // A tied VLC is sent its end as the program dies: it would be gone by now.

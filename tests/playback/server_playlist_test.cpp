@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
 #include "util/url.h"
@@ -66,6 +67,8 @@ TEST(ServerPlaylist, TwoServersOfOneUserEachWriteTheirOwnPlaylist) {
 
 // Page views at once each show the skin's background picture: one emptied
 // VLC between another's add and play (which then went out with no item).
+// The pictures are shown after the pages went out, the newest one winning:
+// however many are shown, each is emptied, added and played in one turn.
 TEST(ServerPlaylist, PageViewsAtOnceShowTheBackgroundOneAfterAnother) {
     fake_http_server vlc;
     vlc.on("/status.html", fake_response(200, "<status>\n<media></media>\n</status>\n"));
@@ -83,14 +86,24 @@ TEST(ServerPlaylist, PageViewsAtOnceShowTheBackgroundOneAfterAnother) {
     std::vector<std::thread> threads;
     for (int i = 0; i < views; ++i) threads.emplace_back([&program] { program.get("/skin/home.tpl"); });
     for (auto& t : threads) t.join();
+    auto plays = [&vlc] {
+        std::vector<std::string> out;
+        for (const std::string& word : control_words(vlc))
+            if (word == "control=empty" || word == "control=add" || word == "control=play") out.push_back(word);
+        return out;
+    };
+    ASSERT_TRUE(eventually([&] { return !plays().empty(); })) << "no picture was shown";
+    // The stop lets the picture being shown finish: what VLC got is then all.
+    ASSERT_TRUE(program.stop());
 
-    std::vector<std::string> plays;
-    for (const std::string& word : control_words(vlc))
-        if (word == "control=empty" || word == "control=add" || word == "control=play") plays.push_back(word);
-    std::vector<std::string> one_after_another;
-    for (int i = 0; i < views; ++i)
-        one_after_another.insert(one_after_another.end(), {"control=empty", "control=add", "control=play"});
-    EXPECT_EQ(plays, one_after_another);
+    const std::vector<std::string> sent = plays();
+    ASSERT_FALSE(sent.empty());
+    ASSERT_LE(sent.size(), size_t(views) * 3);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        static const char* const turn[] = {"control=empty", "control=add", "control=play"};
+        EXPECT_EQ(sent[i], turn[i % 3]) << "command " << i;
+    }
+    EXPECT_EQ(sent.size() % 3, 0u);
     for (const auto& r : vlc.requests())
         if (r.query().rfind("control=play", 0) == 0) EXPECT_EQ(r.query(), "control=play&item=7");
 }
