@@ -110,6 +110,12 @@ struct recorded_request {
     std::string query() const;
 };
 
+class fake_http_server;
+// The settings section that lets outside fetches reach a test site on this
+// machine (Security/RelayHost, by address and port), to put in the settings
+// file's root.
+std::string relay_host_setting(const fake_http_server& site);
+
 // A TCP port on 127.0.0.1 that nothing listens on at the time of the call.
 int unused_tcp_port();
 // A socket connected to 127.0.0.1:port, -1 when nothing accepts there.
