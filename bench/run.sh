@@ -5,6 +5,8 @@
 #   /list         of 10 000 files against `ls -l` (list_bench)
 #   playlist      of 200 files against one ffprobe per file (playlist_bench)
 #   first play    /play to the first transcoded byte against cvlc (first_play_bench)
+#   relay         a 10 MB page through /proxy against curl fetching it from
+#                 nginx directly (relay_bench.sh)
 #
 #   bench/run.sh
 #   QS_BENCH_SECONDS=10 QS_BENCH_ROUNDS=5 bench/run.sh
@@ -35,3 +37,6 @@ echo "== playlist against ffprobe"
 echo
 echo "== first play against cvlc"
 "$bin/first_play_bench" "$rounds" | grep -v '^Quillstream: open'
+echo
+echo "== relay against curl"
+QS_BENCH_ROUNDS=$rounds bash "$bench_here/bench/relay_bench.sh"
