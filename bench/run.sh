@@ -10,6 +10,8 @@
 #                 other and eight at once (playlist_bench)
 #   first play    /play to the first transcoded byte against cvlc with the
 #                 program's control interfaces and without (first_play_bench)
+#   relay         a 10 MB page through /proxy against curl fetching it from
+#                 nginx directly (relay_bench.sh)
 #
 #   bench/run.sh
 #   QS_BENCH_SECONDS=10 QS_BENCH_ROUNDS=5 bench/run.sh
@@ -43,3 +45,6 @@ echo "== playlist against ffprobe"
 echo
 echo "== first play against cvlc"
 "$bin/first_play_bench" "$rounds" | grep -v '^Quillstream: open'
+echo
+echo "== relay against curl"
+QS_BENCH_ROUNDS=$rounds bash "$bench_here/bench/relay_bench.sh"

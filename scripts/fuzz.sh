@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and libFuzzer (under AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs one of them on its seed corpus:
-#   bash scripts/fuzz.sh request_parser|template_engine [seconds, default 60]
+#   bash scripts/fuzz.sh request_parser|template_engine|outside_html [seconds, default 60]
 # New inputs go to build/fuzz/corpus/<target>; a crashing input is written to
 # the current folder, and belongs in tests/fuzz/corpus/<target> with its fix.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/lib.sh"
-target=${1:?request_parser or template_engine}
+target=${1:?request_parser, template_engine or outside_html}
 seconds=${2:-60}
 
 bash "$here/scripts/install-deps.sh" fuzz

@@ -78,7 +78,8 @@ void fill_answer(CURL* curl, CURLcode result, http_answer* answer) {
 }
 
 CURLcode fetch_into(const std::string& url, int timeout_seconds, const std::string& credentials,
-                    const std::vector<std::string>& headers, std::string& body, http_answer* answer) {
+                    const std::vector<std::string>& headers, std::string& body, http_answer* answer,
+                    const std::function<void(CURL*)>& prepare = nullptr) {
     body.clear();
     if (answer) *answer = http_answer();
     CURL* curl = new_http_handle(url, timeout_seconds);
@@ -89,6 +90,7 @@ CURLcode fetch_into(const std::string& url, int timeout_seconds, const std::stri
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, fetch_max_redirects);
+    if (prepare) prepare(curl);
     CURLcode result = curl_easy_perform(curl);
     fill_answer(curl, result, answer);
     curl_easy_cleanup(curl);
@@ -146,6 +148,11 @@ std::string fetch_url(const std::string& url, int timeout_seconds, const std::st
 bool fetch_url_with_headers(const std::string& url, int timeout_seconds,
                             const std::vector<std::string>& headers, std::string& body) {
     return fetch_into(url, timeout_seconds, std::string(), headers, body, nullptr) == CURLE_OK;
+}
+
+CURLcode fetch_prepared(const std::string& url, int timeout_seconds, const std::vector<std::string>& headers,
+                        std::string& body, const std::function<void(CURL*)>& prepare) {
+    return fetch_into(url, timeout_seconds, std::string(), headers, body, nullptr, prepare);
 }
 
 bool touch_url(const std::string& url, int timeout_seconds, const std::string& credentials,

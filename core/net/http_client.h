@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,11 @@ bool touch_url(const std::string& url, int timeout_seconds, const std::string& c
 // status with its body counts as a transfer); `body` gets what arrived either way.
 bool fetch_url_with_headers(const std::string& url, int timeout_seconds,
                             const std::vector<std::string>& headers, std::string& body);
+
+// The GET of fetch_url_with_headers, after `prepare` (when given) set options
+// of its own on the handle: libcurl's result.
+CURLcode fetch_prepared(const std::string& url, int timeout_seconds, const std::vector<std::string>& headers,
+                        std::string& body, const std::function<void(CURL*)>& prepare);
 
 // libcurl write callbacks: append to the std::string given as user data (up to
 // fetch_body_limit), or drop the data.

@@ -239,6 +239,13 @@ void socket_stream::close() {
 
 void socket_stream::abort() { release_fd(); }
 
+bool socket_stream::peer_closed() {
+    std::lock_guard<std::mutex> lock(fd_lock_);
+    if (fd_ < 0) return true;
+    pollfd p{fd_, POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 ipaddress peer_address_of(int fd) {
     ipaddress address;
     read_peer_address(fd, address);

@@ -47,6 +47,11 @@ public:
     void end_output() override;
     bool is_open() const { return open_; }
 
+    // Whether the peer has closed its side or the connection failed, without
+    // reading: a box that went away. (A peer that only closed its sending
+    // side looks the same; a write to it then still succeeds.)
+    bool peer_closed();
+
     // Sends what is left, closes the sending side and reads until the peer
     // closes too (bounded), so an answer is not lost to a reset caused by
     // input we never read. Throws estream when the final send fails.

@@ -5,13 +5,13 @@
 #include "base/decimal.h"
 #include "base/textmap.h"
 #include "pages/page_paths.h"
+#include "pages/state_changes.h"
 #include "pages/template_engine.h"
 #include "playback/background_media.h"
 #include "playback/slideshow_registry.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_status.h"
 #include "server/http_request.h"
-#include "util/local_path.h"
 #include "util/settings.h"
 #include "util/skin.h"
 #include "util/text.h"
@@ -91,8 +91,9 @@ void handle_seek_request(http_request& request) {
     textmap query;
     parse_query_string(request.uri, query);
     std::string back = textmap_get(query, "backurl");
-    // Only a page of this server; anything else returns to the usual page.
-    if (back.empty() || !is_local_path(back)) request.return_to_page();
+    // Only a page of this server that changes nothing; anything else returns
+    // to the usual page.
+    if (back.empty() || !is_page_to_return_to(back)) request.return_to_page();
     redirect_internally(request, back);
 }
 
@@ -100,7 +101,7 @@ void handle_wait_request(http_request& request) {
     size_t mark = request.uri.find('?');
     if (mark == std::string::npos) request.send_not_found();
     std::string url = request.uri.substr(mark + 1);
-    if (!is_local_path(url)) request.send_not_found();
+    if (!is_page_to_return_to(url)) request.send_not_found();
     request.begin_html_page();
     request.begin_template_page(get_best_template_file("blank.tpl", ""), true);
     outstream& out = *request.output;

@@ -30,6 +30,7 @@
 #include "pages/blank_page.h"
 #include "pages/plugin_dispatch.h"
 #include "pages/plugin_host.h"
+#include "pages/state_changes.h"
 #include "server/http_request.h"
 #include "server/server_state.h"
 #include "util/local_path.h"
@@ -65,6 +66,11 @@ void http_request::dispatch_request() {
         send_error_page_fmt(true, 500, "Internal server error", "Too many internal redirects at %s",
                             url.path);
     if (redirects > 0 && !is_local_path(uri)) send_bad_request();
+
+    // A page that shows outside content, or a page of another site, never
+    // leads to a page that changes something.
+    if (!referer.empty() && is_outside_referer(referer) && changes_state(uri))
+        send_error_page(false, 403, "Forbidden", "This page cannot be reached from the page you came from.");
 
     update_page_mode(uri, referer);
 

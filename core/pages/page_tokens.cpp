@@ -7,6 +7,13 @@
 #include "base/process_slots.h"
 #include "platform/random_text.h"
 
+namespace {
+
+constexpr std::string_view token_field = "token=";
+static_assert(qs::max_token_scope == qs::max_page_token_scope);
+
+}  // namespace
+
 namespace qs {
 
 namespace {
@@ -15,36 +22,67 @@ qs_page_token_slot& process_slot() { return QS_PROGRAM_SLOT(qs_process_page_toke
 
 }  // namespace
 
-std::string issue_page_token() {
+std::string issue_page_token(std::string_view scope) {
+    if (scope.size() > max_token_scope) return {};
     std::string token = random_hex_text(page_token_bytes);
     if (token.size() != page_token_bytes * 2) return {};
     qs_page_token_slot& slot = process_slot();
     slot_lock guard(slot.lock);
-    std::memcpy(slot.tokens[slot.next % remembered_page_tokens], token.c_str(), token.size() + 1);
+    unsigned at = slot.next % remembered_page_tokens;
+    std::memcpy(slot.tokens[at], token.c_str(), token.size() + 1);
+    std::memcpy(slot.scopes[at], scope.data(), scope.size());
+    slot.scopes[at][scope.size()] = '\0';
     slot.next = (slot.next + 1) % remembered_page_tokens;
     return token;
 }
 
-bool take_page_token(const std::string& token) {
-    if (token.size() != page_token_bytes * 2) return false;
+bool take_page_token(const std::string& token, std::string_view scope) {
+    if (token.size() != page_token_bytes * 2 || scope.size() > max_token_scope) return false;
     qs_page_token_slot& slot = process_slot();
     slot_lock guard(slot.lock);
-    for (auto& known : slot.tokens) {
-        if (token == known) {
-            known[0] = '\0';
-            return true;
-        }
+    for (size_t i = 0; i < remembered_page_tokens; ++i) {
+        if (token != slot.tokens[i]) continue;
+        // Found: spent, whatever it was asked for.
+        bool same_scope = scope == slot.scopes[i];
+        slot.tokens[i][0] = '\0';
+        return same_scope;
     }
     return false;
+}
+
+std::string link_scope(std::string_view link) {
+    size_t slash = link.find('/');
+    std::string scope(slash == std::string_view::npos ? link : link.substr(slash));
+    if (scope.ends_with(token_field)) scope.erase(scope.size() - token_field.size());
+    for (size_t at = scope.find("&amp;"); at != std::string::npos; at = scope.find("&amp;", at + 1))
+        scope.replace(at, 5, "&");
+    if (!scope.empty() && (scope.back() == '&' || scope.back() == '?')) scope.pop_back();
+    return scope;
 }
 
 void replace_token_marker(std::string& text) {
     const std::string marker = page_token_marker;
     for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
-        std::string token = issue_page_token();
+        size_t begin = text.find_last_of("\"' \t\r\n<>", at);
+        begin = begin == std::string::npos ? 0 : begin + 1;
+        std::string token = issue_page_token(link_scope(std::string_view(text).substr(begin, at - begin)));
         text.replace(at, marker.size(), token);
         at += token.size();
     }
+}
+
+std::string without_token_field(std::string_view link) {
+    const std::string field = std::string(token_field) + page_token_marker;
+    size_t begin = link.find(field);
+    if (begin == std::string_view::npos) return std::string(link);
+    size_t end = begin + field.size();
+    if (begin > 0 && link[begin - 1] == '&') {
+        --begin;
+    } else if (begin > 0 && link[begin - 1] == '?') {
+        if (end < link.size() && link[end] == '&') ++end;  // "?token=$token&x" keeps "?x"
+        else --begin;
+    }
+    return std::string(link.substr(0, begin)) + std::string(link.substr(end));
 }
 
 }  // namespace qs

@@ -14,6 +14,7 @@
 #include "pages/dispatcher.h"
 #include "pages/page_paths.h"
 #include "pages/play_page.h"
+#include "pages/state_changes.h"
 #include "pages/template_engine.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -24,7 +25,6 @@
 #include "playback/vlc_process.h"
 #include "playback/vlc_status.h"
 #include "server/http_request.h"
-#include "util/local_path.h"
 #include "util/log.h"
 #include "util/settings.h"
 #include "util/skin.h"
@@ -202,7 +202,7 @@ void play_item_command(http_request& request, const std::string& argument) {
     run_vlc_command_http("play&item=" + url_encode(textmap_get(query, "item")));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::string back = textmap_get(query, "backurl");
-    if (back.empty() || !is_local_path(back)) show_page(request, page_play);
+    if (back.empty() || !is_page_to_return_to(back)) show_page(request, page_play);
     redirect_internally(request, back);
 }
 

@@ -162,8 +162,6 @@ const setting_default setting_defaults[] = {
     // The public CD database service; "host" or "host:port".
     {"FreeDB", "MasterHost", "gnudb.gnudb.org"},
     {"FreeDB", "GatewayHost", "gnudb.gnudb.org"},
-    // "1" lets the master's sites be at any port and address (local test servers).
-    {"FreeDB", "AllowAnySite", "0"},
 };
 const int setting_default_count = int(sizeof setting_defaults / sizeof setting_defaults[0]);
 

@@ -3,6 +3,7 @@
 // escaping, HTTP dates, search and replace, content-tag attributes, path
 // slashes and segments, durations and disc labels. Byte-oriented; case
 // conversion touches ASCII letters only.
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ using tag_attributes = textmap;
 char last_char(std::string_view text);
 // Removes the last character; an empty text stays empty.
 void drop_last_char(std::string& text);
+
+// Appends a code point (below 0x110000) as its UTF-8 bytes.
+void append_utf8(std::string& out, uint32_t code);
 
 // Replaces '"', '&', '<', '>' and the UTF-8 no-break space (C2 A0) by their
 // entities; the copy ends at the first NUL.

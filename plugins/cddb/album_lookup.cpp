@@ -4,7 +4,7 @@
 
 #include "cddb_client.h"
 #include "cddb_parsers.h"
-#include "net/http_client.h"
+#include "util/outside_fetch.h"
 #include "util/log.h"
 #include "util/settings.h"
 #include "util/text.h"
@@ -57,13 +57,13 @@ bool album_info::lookup_album(const std::string& drive) {
 
 bool album_info::lookup_on_sites(const std::string& drive, disc_id id) {
     cddb_client client;
+    client.allowed_hosts = outside_hosts_allowed();
     url_parts master;
     parse_url("http://" + freedb_setting("MasterHost"), master);
     cddb_site_list sites;
     if (!client.fetch_cddb_sites(sites, master.host, cddb_path, master.port != 0 ? master.port : 80))
         sites.clear();
     log_.write(log_info, "%d sites reçus depuis le serveur maître", int(sites.size()));
-    client.public_sites_only = freedb_setting("AllowAnySite") != "1";
 
     for (const cddb_site& site : sites) {
         table_of_contents toc;
@@ -97,9 +97,10 @@ bool album_info::lookup_on_gateway(disc_id id) {
     const std::string gateway = freedb_setting("GatewayHost");
     for (const char* category : gateway_categories) {
         log_.write(log_error, "Lecture directe dans la catégorie %s", category);
-        const std::string body = fetch_url("http://" + gateway + cddb_path + "?cmd=cddb+read+" + category + "+" +
-                                               hex_id + "&hello=user+localhost+quillstream+1.0&proto=5",
-                                           gateway_timeout_seconds);
+        const std::string body =
+            fetch_outside_url("http://" + gateway + cddb_path + "?cmd=cddb+read+" + category + "+" + hex_id +
+                                  "&hello=user+localhost+quillstream+1.0&proto=5",
+                              gateway_timeout_seconds);
         if (body.empty()) continue;
         const std::string disc_title = text_between(body, "DTITLE=", "\r");
         if (disc_title.empty()) continue;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cddb_parsers.h"
+#include "util/outside_fetch.h"
 #include "util/url.h"
 
 namespace qs {
@@ -103,10 +104,9 @@ bool cddb_client::receive_cddb_response(cddb_socket& socket, std::string_view te
 
 bool cddb_client::run_request(const cddb_site& site, bool listed_site, const std::string& request, int reply_kind,
                               std::string& reply, std::string_view& body) {
-    const bool checked = listed_site && public_sites_only;
-    if (checked && site.port != 80) return false;
+    if (listed_site && site.port != 80 && !is_allowed_outside_host(site.host, site.port, allowed_hosts)) return false;
     cddb_socket socket;
-    if (!socket.connect(site.host, site.port, connect_timeout, checked)) return false;
+    if (!socket.connect(site.host, site.port, connect_timeout, allowed_hosts)) return false;
     if (!socket.send_all(request)) return false;
     if (!receive_cddb_response(socket, reply_terminator, reply, reply_chunk_size, reply_kind)) return false;
     return skip_http_header(reply, body);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cddb_records.h"
 #include "cddb_socket.h"
@@ -28,9 +29,10 @@ public:
     int connect_timeout = 5000;        // milliseconds
     int reply_time_limit = 20000;      // milliseconds for a whole reply
     size_t reply_size_limit = 1 << 20;  // bytes
-    // Set for the sites a master server names: queries and reads then go
-    // only to port 80 at public addresses.
-    bool public_sites_only = false;
+    // Hosts that may be reached wherever they are (Security/RelayHost). Any
+    // other connection, the master's included, goes only to addresses outside
+    // this machine and its network, and a site a master names only to port 80.
+    std::vector<std::string> allowed_hosts;
 
     bool fetch_cddb_sites(cddb_site_list& sites, const std::string& host, const std::string& path, int port);
     bool request_cddb_sites(const cddb_site& site, cddb_site_list& sites);

@@ -11,19 +11,11 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/outside_fetch.h"
+
 namespace qs {
 
 namespace {
-
-bool is_public_ipv4(uint32_t host_order) {
-    const uint8_t a = uint8_t(host_order >> 24), b = uint8_t(host_order >> 16);
-    return !(a == 0 ||                           // this network (0.0.0.0 reaches this host)
-             a == 10 ||                          // private
-             a == 127 ||                         // loopback
-             (a == 169 && b == 254) ||           // link-local
-             (a == 172 && (b & 0xf0) == 16) ||   // private
-             (a == 192 && b == 168));            // private
-}
 
 // Non-blocking connect bounded by the time-out, then back to blocking.
 bool connect_bounded(int fd, const sockaddr* address, socklen_t size, int timeout_ms) {
@@ -45,23 +37,8 @@ bool connect_bounded(int fd, const sockaddr* address, socklen_t size, int timeou
 
 }  // namespace
 
-bool is_public_address(const sockaddr* address) {
-    if (address->sa_family == AF_INET) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
-        return is_public_ipv4(ntohl(v4->sin_addr.s_addr));
-    }
-    if (address->sa_family != AF_INET6) return false;
-    const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
-    if (IN6_IS_ADDR_V4MAPPED(&v6) || IN6_IS_ADDR_V4COMPAT(&v6)) {
-        uint32_t v4;
-        std::memcpy(&v4, v6.s6_addr + 12, 4);
-        return is_public_ipv4(ntohl(v4));
-    }
-    return !(IN6_IS_ADDR_UNSPECIFIED(&v6) || IN6_IS_ADDR_LOOPBACK(&v6) || IN6_IS_ADDR_LINKLOCAL(&v6) ||
-             IN6_IS_ADDR_SITELOCAL(&v6) || (v6.s6_addr[0] & 0xfe) == 0xfc);  // fc00::/7 unique local
-}
-
-bool cddb_socket::connect(const std::string& host, int port, int timeout_ms, bool public_only) {
+bool cddb_socket::connect(const std::string& host, int port, int timeout_ms,
+                          const std::vector<std::string>& allowed_hosts) {
     close();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -71,7 +48,7 @@ bool cddb_socket::connect(const std::string& host, int port, int timeout_ms, boo
     const std::string service = std::to_string(port);
     if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) return false;
     for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
-        if (public_only && !is_public_address(a->ai_addr)) continue;
+        if (!may_connect_outside(host, port, a->ai_addr, allowed_hosts)) continue;
         fd_ = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (fd_ < 0) continue;
         if (connect_bounded(fd_, a->ai_addr, a->ai_addrlen, timeout_ms)) break;

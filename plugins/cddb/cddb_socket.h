@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <string>
+#include <vector>
 
 namespace qs {
 
@@ -14,10 +15,11 @@ public:
     cddb_socket& operator=(const cddb_socket&) = delete;
 
     // Connects to the host's addresses in turn, each attempt bounded by
-    // timeout_ms. With public_only, loopback, private, link-local and
-    // unspecified addresses are never tried, so a site list cannot send the
-    // client into the local network.
-    bool connect(const std::string& host, int port, int timeout_ms, bool public_only);
+    // timeout_ms. Only the addresses the policy of outside fetches allows are
+    // tried (util/outside_fetch.h): anywhere for an allowed host, outside
+    // this machine and its network for any other, so neither a setting nor a
+    // site list can send the client inside.
+    bool connect(const std::string& host, int port, int timeout_ms, const std::vector<std::string>& allowed_hosts);
     // The whole text with MSG_NOSIGNAL; false on a send error.
     bool send_all(const std::string& text);
     // 1 readable, 0 time-out, -1 error.
@@ -30,9 +32,5 @@ public:
 private:
     int fd_ = -1;
 };
-
-// Whether an address (sockaddr of AF_INET or AF_INET6) is one a site of the
-// public CD database service may have.
-bool is_public_address(const sockaddr* address);
 
 }  // namespace qs

@@ -370,15 +370,18 @@ void folder_tag_renderer::render_favorites() {
         if (i == 0) output += "focused ";
         output += "href=\"";
         std::string link = ready_link(path);
+        // A numbered link is kept for later, by whoever sends /list?numkey: it
+        // never holds a live token (a power page then asks again).
+        std::string numbered = without_token_field(link);
         if (path.compare(0, url_marker.size(), url_marker) != 0)
-            link = (classify_path(path) == path_folder ? folder_url : file_url) + url_encode(path);
+            link = numbered = (classify_path(path) == path_folder ? folder_url : file_url) + url_encode(path);
         else
             replace_token_marker(link);  // a plug-in page that acts on GET (power), as on the extras page
         output += html_escape(link) + "\">";
         if (index != -1) {
             output += attribute("IndexPrefix") + std::to_string(index) + attribute("IndexSuffix");
             ++index;
-            position.num_keys.push_back(link);
+            position.num_keys.push_back(numbered);
         }
         // Titles may come from the box (the favourites editor): escaped.
         output += html_escape(favorite.title) + "</a></td>\n";

@@ -4,9 +4,9 @@
 #include "bookmarks_file.h"
 #include "pages/blank_page.h"
 #include "pages/page_paths.h"
+#include "pages/state_changes.h"
 #include "playback/vlc_status.h"
 #include "server/http_request.h"
-#include "util/local_path.h"
 #include "util/url.h"
 
 namespace qs::marks {
@@ -44,9 +44,10 @@ void handle_bookmark_request(http_request& request) {
     if (action == "set") send_blank_page(request, set_bookmark());
     if (action == "delete") {
         delete_bookmark(textmap_get(query, "id"));
-        // Only a page of this server: any other back address shows the bookmarks.
+        // Only a page of this server that changes nothing: any other back
+        // address shows the bookmarks.
         std::string back = textmap_get(query, "backurl");
-        redirect_internally(request, is_local_path(back) ? back : bookmarks_page);
+        redirect_internally(request, is_page_to_return_to(back) ? back : bookmarks_page);
     }
     request.send_not_found();
 }

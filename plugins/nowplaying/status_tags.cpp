@@ -4,11 +4,11 @@
 #include "base/decimal.h"
 #include "base/textmap.h"
 #include "cd_track_names.h"
+#include "pages/state_changes.h"
 #include "platform/disc_address.h"
 #include "playback/disc_names.h"
 #include "playback/vlc_status.h"
 #include "status_target.h"
-#include "util/local_path.h"
 #include "util/settings.h"
 #include "util/text.h"
 #include "util/url.h"
@@ -25,7 +25,7 @@ std::string saved_status_url;
 }  // namespace
 
 bool is_allowed_status_url(const std::string& url) {
-    if (!is_local_path(url)) return false;
+    if (!is_page_to_return_to(url)) return false;
     std::string path = url.substr(0, url.find('?'));
     percent_decode(path);
     std::vector<std::string> segments;

@@ -4,8 +4,8 @@
 
 namespace qs::nowplaying {
 
-// Whether a remembered URL may be used: a local path of this server
-// (is_local_path) that does not lead back to /status itself.
+// Whether a remembered URL may be used: a page of this server that changes
+// nothing (is_page_to_return_to) and does not lead back to /status itself.
 bool is_allowed_status_url(const std::string& url);
 
 // Remembers the query's NoMediaUrl and StatusUrl (the allowed, non-empty

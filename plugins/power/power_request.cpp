@@ -43,6 +43,12 @@ constexpr std::string_view token_field = "token=";
 
 }  // namespace
 
+std::string token_scope(const std::string& uri, const std::string& argument) {
+    std::string scope = uri.substr(0, uri.find('?'));
+    if (!argument.empty()) scope += "?" + argument;
+    return scope;
+}
+
 power_query split_power_query(const std::string& uri) {
     power_query query;
     size_t mark = uri.find('?');
@@ -75,14 +81,13 @@ void handle_power_request(http_request& request) {
     power_query query = split_power_query(request.uri);
     std::optional<power_action> action = requested_action(query.argument, confirm);
     if (!action) send_confirmation_page(request);
-    if (!take_page_token(query.token)) {
-        // Not a link of a page of ours: an image on another site, or a page
-        // whose token was used already.
+    if (!take_page_token(query.token, token_scope(request.uri, query.argument))) {
+        // Not a link of a page of ours for this action: an image on another
+        // site, a numbered link, a bookmark, or a token used already. The
+        // box is asked again, with links that hold tokens of their own.
         write_log(log_warning, "Action d'alimentation \"%s\" refusée sans jeton valide : [%s]",
                   power_action_name(*action), request.client_address.text().c_str());
-        if (*action == power_action::power_off) send_confirmation_page(request);
-        request.send_error_page(false, 403, "Forbidden",
-                                "This power action needs a link from a page of this server.");
+        send_confirmation_page(request);
     }
     act(request, *action);
 }

@@ -2,9 +2,11 @@
 // /shutdown: "/shutdown" asks for confirmation through the skin's
 // shutdown.tpl (unless Settings/ConfirmShutdown is "0"), "?confirmed" powers
 // the PC off, "?hibernate" puts it on standby and "?screenoff" switches its
-// screen off. An action needs a one-time token of a page of this server
-// ("&token=..."), so that an image on another site cannot act; the box gets
-// the play page, and the connection is closed, before the PC acts.
+// screen off. An action needs a one-time token that a page of this server
+// issued for that very action ("&token=...", pages/page_tokens.h), so that an
+// image on another site cannot act: without one the box gets the
+// confirmation page. Acting, the box gets the play page, and the connection
+// is closed, before the PC acts.
 #include <optional>
 #include <string>
 
@@ -22,6 +24,9 @@ struct power_query {
 };
 
 power_query split_power_query(const std::string& uri);
+// The scope a token of this request must have been issued for: the path and
+// the argument ("/shutdown?hibernate").
+std::string token_scope(const std::string& uri, const std::string& argument);
 
 // What the argument asks for, with that ConfirmShutdown setting; none when
 // the confirmation page is the answer.

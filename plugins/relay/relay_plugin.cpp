@@ -1,8 +1,10 @@
 // The web relay: a link to /proxy?<absolute address> makes the PC fetch that
 // page and show its body inside the skin's blank page, as it arrives.
+#include "net/socket_stream.h"
 #include "plugin_api.h"
 #include "relay_transfer.h"
 #include "server/http_request.h"
+#include "util/outside_fetch.h"
 #include "util/skin.h"
 
 QS_PLUGIN_EXPORT int get_sdk_version() { return 1; }
@@ -18,7 +20,9 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
     if (target.empty()) request->send_not_found();
     request->begin_html_page();
     request->begin_template_page(qs::get_best_template_file("blank.tpl", ""), true);
-    qs::relay::relay_page(target, *request->output, qs::relay::allowed_relay_hosts());
+    std::function<bool()> box_gone;
+    if (auto* box = dynamic_cast<qs::socket_stream*>(request->output)) box_gone = [box] { return box->peer_closed(); };
+    qs::relay::relay_page(target, *request->output, qs::outside_hosts_allowed(), {}, box_gone);
     request->finish_template_page();
     request->finish_response();
 }

@@ -1,77 +1,50 @@
 #include "relay_transfer.h"
 
 #include <curl/curl.h>
-#include <sys/socket.h>
 
+#include <chrono>
 #include <exception>
 
-#include "base/textmap.h"
-#include "destination_rules.h"
 #include "net/http_client.h"
-#include "util/script_filter.h"
-#include "util/settings.h"
+#include "util/outside_fetch.h"
+#include "util/outside_html.h"
 
 namespace qs::relay {
 
 namespace {
 
+constexpr long relay_buffer_size = 256 * 1024;
+
 struct transfer {
     CURL* curl = nullptr;
     outstream* out = nullptr;
-    script_filter filter;
+    outside_html_filter filter{{"", relay_link_prefix, {}}};
+    bool base_known = false;
+    std::string filtered;  // the text of one piece, reused
     std::exception_ptr failure;
-    const std::vector<std::string>* allowed_hosts = nullptr;
+    const std::function<bool()>* box_gone = nullptr;
+    std::chrono::milliseconds box_check{0};
+    std::chrono::steady_clock::time_point next_box_check;
 };
 
-// Host of the address libcurl is about to connect to: the first one, or the
-// target of the redirect it follows.
-std::string current_host(CURL* curl) {
-    char* url = nullptr;
-    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url) return "";
-    std::string host;
-    CURLU* parts = curl_url();
-    char* text = nullptr;
-    if (parts && curl_url_set(parts, CURLUPART_URL, url, 0) == CURLUE_OK &&
-        curl_url_get(parts, CURLUPART_HOST, &text, 0) == CURLUE_OK) {
-        host = text;
-        curl_free(text);
-    }
-    curl_url_cleanup(parts);
-    if (host.size() > 1 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    return host;
-}
-
-bool allows(transfer& t, const sockaddr* address) {
-    if (!t.allowed_hosts->empty()) {
-        std::string host = current_host(t.curl);
-        for (const std::string& allowed : *t.allowed_hosts)
-            if (equal_ignoring_case(host, allowed)) return true;
-    }
-    std::optional<ip_address> destination = address_of(address);
-    return destination && is_public_destination(*destination, own_networks());
-}
-
-// libcurl's socket maker: the check sees the very address it connects to,
-// at every connection.
-curl_socket_t open_checked_socket(void* user_data, curlsocktype purpose, curl_sockaddr* address) {
-    auto* t = static_cast<transfer*>(user_data);
-    try {
-        if (purpose != CURLSOCKTYPE_IPCXN || !allows(*t, &address->addr)) return CURL_SOCKET_BAD;
-    } catch (...) {
-        return CURL_SOCKET_BAD;
-    }
-    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-}
-
-// Writes the body to the response as it arrives. A box that went away makes
-// the write throw: the exception is kept for after the transfer, and the
-// short count ends it.
+// Writes what arrives to the box at once, filtered. A box that went away
+// makes the write throw: the exception is kept for after the transfer, and
+// the short count ends it.
 size_t write_body_to_response(char* data, size_t size, size_t count, void* user_data) {
     size_t bytes = size * count;
     auto* t = static_cast<transfer*>(user_data);
     if (!t || !t->out) return bytes;
     try {
-        t->out->put(t->filter.feed(std::string_view(data, bytes)));
+        if (!t->base_known) {
+            // The page's address, once every redirect is followed.
+            char* url = nullptr;
+            if (curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) t->filter.set_base_url(url);
+            t->base_known = true;
+        }
+        t->filtered.clear();
+        t->filter.feed(std::string_view(data, bytes), t->filtered);
+        t->out->put(t->filtered);
+        t->out->flush();
         return bytes;
     } catch (...) {
         t->failure = std::current_exception();
@@ -79,40 +52,57 @@ size_t write_body_to_response(char* data, size_t size, size_t count, void* user_
     }
 }
 
+// Called by libcurl at least once a second, also while the site is silent:
+// a box that has gone ends the transfer within about a second.
+int watch_box(void* user_data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<transfer*>(user_data);
+    if (!t->box_gone || !*t->box_gone) return 0;
+    auto now = std::chrono::steady_clock::now();
+    if (now < t->next_box_check) return 0;
+    t->next_box_check = now + t->box_check;
+    try {
+        if (!(*t->box_gone)()) return 0;
+        // A box that only closed its sending side still takes the page: a
+        // blank line goes out, and a write fails only when it has gone.
+        t->out->put("\n");
+        t->out->flush();
+        return 0;
+    } catch (...) {
+        t->failure = std::current_exception();
+        return 1;
+    }
+}
+
 }  // namespace
 
 bool relay_page(const std::string& url, outstream& out, const std::vector<std::string>& allowed_hosts,
-                const relay_limits& limits) {
+                const relay_limits& limits, const std::function<bool()>& box_gone) {
     transfer t;
     t.out = &out;
-    t.allowed_hosts = &allowed_hosts;
-    t.curl = new_http_handle(url, 0);
+    t.box_gone = &box_gone;
+    t.box_check = std::chrono::milliseconds(limits.box_check_ms);
+    outside_connection_check check;
+    check.allowed_hosts = allowed_hosts;
+    t.curl = new_http_handle(url, int(limits.total_seconds));
     if (!t.curl) return false;
+    apply_outside_policy(t.curl, check);
     curl_easy_setopt(t.curl, CURLOPT_WRITEFUNCTION, write_body_to_response);
     curl_easy_setopt(t.curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(t.curl, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);
-    curl_easy_setopt(t.curl, CURLOPT_OPENSOCKETDATA, &t);
+    curl_easy_setopt(t.curl, CURLOPT_XFERINFOFUNCTION, watch_box);
+    curl_easy_setopt(t.curl, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(t.curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(t.curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(t.curl, CURLOPT_MAXREDIRS, max_redirects);
-    // A proxy would make the connection the check sees the proxy's.
-    curl_easy_setopt(t.curl, CURLOPT_PROXY, "");
     curl_easy_setopt(t.curl, CURLOPT_CONNECTTIMEOUT, limits.connect_timeout_seconds);
-    curl_easy_setopt(t.curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(t.curl, CURLOPT_LOW_SPEED_TIME, limits.stall_timeout_seconds);
+    curl_easy_setopt(t.curl, CURLOPT_LOW_SPEED_LIMIT, limits.low_speed_bytes);
+    curl_easy_setopt(t.curl, CURLOPT_LOW_SPEED_TIME, limits.low_speed_seconds);
+    // Large pieces: fewer reads, filter calls and sends for a large page.
+    curl_easy_setopt(t.curl, CURLOPT_BUFFERSIZE, relay_buffer_size);
     CURLcode result = curl_easy_perform(t.curl);
     curl_easy_cleanup(t.curl);
     if (t.failure) std::rethrow_exception(t.failure);
     out.put(t.filter.finish());
     return result == CURLE_OK;
-}
-
-std::vector<std::string> allowed_relay_hosts() {
-    std::vector<std::string> hosts;
-    setting_element_list elements;
-    read_setting_elements(settings_file, "Security", "RelayHost", elements);
-    for (const auto& element : elements)
-        if (element_has_text(*element)) hosts.push_back(element_text(*element));
-    return hosts;
 }
 
 }  // namespace qs::relay

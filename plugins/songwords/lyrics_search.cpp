@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "net/http_client.h"
-#include "util/script_filter.h"
+#include "util/outside_fetch.h"
+#include "util/outside_html.h"
 #include "util/settings.h"
 #include "util/text.h"
 #include "util/url.h"
@@ -73,7 +73,7 @@ std::vector<search_result> read_search_results(std::string_view page) {
 }
 
 std::string fetch_lyrics(const std::string& entry_id) {
-    std::string page = fetch_url(
+    std::string page = fetch_outside_url(
         service_base_url("LyricsUrl") + "/listlyrics.php?hid=" + url_encode_component(entry_id),
         site_timeout_seconds);
     size_t start = page.find(lyrics_start);
@@ -81,13 +81,13 @@ std::string fetch_lyrics(const std::string& entry_id) {
     start += lyrics_start.size();
     size_t end = page.find(lyrics_end, start);
     if (end == std::string::npos) return "";
-    return remove_scripts(std::string_view(page).substr(start, end - start));
+    return filter_outside_html(std::string_view(page).substr(start, end - start));
 }
 
 std::string search_lyrics(const std::string& artist, const std::string& song) {
-    std::string page = fetch_url(search_url(artist, song, false), site_timeout_seconds);
+    std::string page = fetch_outside_url(search_url(artist, song, false), site_timeout_seconds);
     if (page.find(result_link_start) == std::string::npos)
-        page = fetch_url(search_url(artist, song, true), site_timeout_seconds);
+        page = fetch_outside_url(search_url(artist, song, true), site_timeout_seconds);
     std::vector<search_result> results = read_search_results(page);
 
     if (results.size() == 1) {

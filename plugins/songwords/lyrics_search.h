@@ -22,7 +22,7 @@ std::vector<search_result> read_search_results(std::string_view page);
 
 // The lyrics, a list of links to choose from, or the not-found text.
 std::string search_lyrics(const std::string& artist, const std::string& song);
-// The lyrics part of the entry's page, scripts removed; "" when the page or
+// The lyrics part of the entry's page, filtered (util/outside_html.h); "" when the page or
 // a marker is missing.
 std::string fetch_lyrics(const std::string& entry_id);
 // The Lyrics tag: search_lyrics of its Artist and Song (percent-decoded once,

@@ -3,9 +3,9 @@
 #include <atomic>
 
 #include "balanced_markup.h"
-#include "net/http_client.h"
 #include "server/http_request.h"
-#include "util/script_filter.h"
+#include "util/outside_fetch.h"
+#include "util/outside_html.h"
 #include "util/settings.h"
 #include "util/text.h"
 #include "util/url.h"
@@ -16,6 +16,9 @@ namespace {
 
 // One position in the grid for the whole server, whichever box steps it.
 std::atomic<int> grid_page{start_grid_page};
+
+// Where the rewritten grid takes its pictures from.
+constexpr const char* picture_folder = "/plugins/guidetele/im_tele/";
 
 constexpr std::string_view grid_start =
     "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" width=\"532\" bgcolor=\"#ffffff\">";
@@ -67,14 +70,14 @@ void serve_listings_page(http_request& request) {
 
     std::string url = grid_url(page);
     std::string text;
-    if (fetch_url_with_headers(url, site_timeout_seconds, {"Pragma: no-cache"}, text)) {
+    if (fetch_outside_url_with_headers(url, site_timeout_seconds, {"Pragma: no-cache"}, text)) {
         url_parts site;
         parse_url(service_base_url("TVListingsUrl"), site);
         outstream& out = *request.output;
         out.put("<p>Les programmes TV avec " + html_escape(site.host) + "</p><hr noshade>");
         out.put("<!-- " + html_escape(url) + " -->");
         // Cut out of a page, the grid ends with that page's closing tags.
-        out.put(balance_markup(remove_scripts(rewrite_grid(text))));
+        out.put(balance_markup(filter_outside_html(rewrite_grid(text), {"", "", {picture_folder}})));
     }
     request.finish_template_page();
     request.finish_response();

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "net/http_client.h"
 #include "server/http_request.h"
-#include "util/script_filter.h"
+#include "util/outside_fetch.h"
+#include "util/outside_html.h"
 #include "util/settings.h"
 #include "util/skin.h"
 #include "util/text.h"
@@ -14,6 +14,9 @@
 namespace qs::weather {
 
 namespace {
+
+// Where the rewritten forecast takes its pictures from.
+constexpr const char* picture_folder = "/plugins/meteo/im_meteo/";
 
 constexpr std::string_view block_start = "<!-- #BeginEditable \"INSIDE\" -->";
 constexpr std::string_view block_end =
@@ -75,11 +78,11 @@ void serve_weather_page(http_request& request) {
     if (department.empty()) department = read_setting(department_file, "Meteo", "Dpt", "");
     bool shown = false;
     if (department != "config" && is_department(department)) {
-        std::string page = fetch_url(service_base_url("WeatherUrl") + "/meteo/region.pl?dept=" +
+        std::string page = fetch_outside_url(service_base_url("WeatherUrl") + "/meteo/region.pl?dept=" +
                                          url_encode_component(department),
                                      provider_timeout_seconds);
         if (!page.empty()) {
-            out.put(remove_scripts(rewrite_forecast(page)));
+            out.put(filter_outside_html(rewrite_forecast(page), {"", "", {picture_folder}}));
             out.put("<hr noshade>");
             write_setting(department_file, "Meteo", "Dpt", department);
             shown = true;

@@ -85,13 +85,13 @@ TEST_F(config_page, saves_nothing_without_a_known_token_or_from_another_host) {
         {"token=&QS_VLC_Path=/tmp/evil", "localhost", expired},
         {"token=0123&QS_VLC_Path=/tmp/evil", "localhost", expired},
         {"token=" + token + "&QS_VLC_Path=/tmp/evil", "LOCALHOST", elsewhere},
-        {"token=" + token + "&QS_VLC_Path=/tmp/evil", "evil.example", elsewhere},
-        {"token=" + token + "&QS_VLC_Path=/tmp/evil", "127.0.0.1.evil.example", elsewhere},
+        // Names of other sites get no page at all.
+        {"token=" + token + "&QS_VLC_Path=/tmp/evil", "evil.example", "400 Bad request"},
+        {"token=" + token + "&QS_VLC_Path=/tmp/evil", "127.0.0.1.evil.example", "400 Bad request"},
     };
     for (const auto& a : attempts) {
         SCOPED_TRACE(a.query + " Host " + a.host);
         page_answer answer = get("/config?" + a.query, a.host);
-        EXPECT_EQ(answer.status, 200);
         EXPECT_EQ(setting("VLC", "Path"), "<unset>");
         EXPECT_NE(answer.body.find(a.says), std::string::npos) << answer.body;
     }
@@ -108,12 +108,15 @@ TEST_F(config_page, the_pcs_own_names_get_the_page_and_others_the_message) {
     }
     // The message names the address to open on the PC, with the server's port.
     scoped_env moved_port("QS_HTTP_PORT", "18123");
-    for (const char* host : {"LOCALHOST", "box.local:8080", "localhost.example", "128.0.0.1", "[::2]"}) {
+    page_answer page = get("/config", "LOCALHOST");
+    EXPECT_NE(page.body.find("Choisissez ensuite Configuration dans le menu."), std::string::npos);
+    EXPECT_NE(page.body.find("Ou ouvrez http://127.0.0.1:18123/config<br>dans le navigateur du PC."), std::string::npos);
+    EXPECT_EQ(page.body.find("token"), std::string::npos);
+    // Names of other sites get no page at all.
+    for (const char* host : {"box.example:8080", "localhost.example", "128.0.0.1", "[::2]"}) {
         SCOPED_TRACE(host);
-        page_answer page = get("/config", host);
-        EXPECT_NE(page.body.find("Choisissez ensuite Configuration dans le menu."), std::string::npos);
-        EXPECT_NE(page.body.find("Ou ouvrez http://127.0.0.1:18123/config<br>dans le navigateur du PC."),
-                  std::string::npos);
+        page = get("/config", host);
+        EXPECT_EQ(page.status, 400);
         EXPECT_EQ(page.body.find("token"), std::string::npos);
     }
 }

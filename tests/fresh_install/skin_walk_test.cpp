@@ -19,6 +19,8 @@
 #include <sstream>
 #include <thread>
 
+#include "base/textmap.h"
+#include "net/own_host.h"
 #include "platform/host_name.h"
 #include "playback/vlc_commands.h"
 #include "support/chromium_session.h"
@@ -222,6 +224,7 @@ protected:
     int vlc_port = 0, stream_port = 0;
     std::string stream_host = get_lan_address().empty() ? "127.0.0.1" : get_lan_address();
     std::unique_ptr<chromium_session> browser;
+    std::string pc_name = to_lower_ascii(system_host_name());
     size_t log_seen = 0;
     int page_count = 0;
     std::set<std::string> links;
@@ -237,10 +240,10 @@ TEST_F(fresh_install, number_keys_lead_from_the_home_page_to_a_playing_film_and_
 }
 
 void fresh_install::walk() {
-    // box.test: a host name that is not this PC's, for the page such a box
-    // gets at /config.
+    // The PC's network name, as a box would write it, for the page such a
+    // box gets at /config.
     browser = std::make_unique<chromium_session>(program.folder.make_dir("chromium"),
-                                                 "--host-resolver-rules=MAP box.test 127.0.0.1");
+                                                 "--host-resolver-rules=MAP " + pc_name + " 127.0.0.1");
     browser->open(base() + "/skin/home.tpl");
     check_page("home");
 
@@ -304,7 +307,7 @@ void fresh_install::walk() {
     check_page("sound-settings-optical");
     // Styled: the title in the skin's yellow.
     EXPECT_EQ(browser->evaluate("getComputedStyle(document.querySelector('.title')).color"), "rgb(255, 210, 31)");
-    browser->open("http://box.test:" + std::to_string(program.port()) + "/config");
+    browser->open("http://" + pc_name + ":" + std::to_string(program.port()) + "/config");
     check_page("config-from-a-box");
     EXPECT_NE(text().find("Pour configurer Quillstream"), std::string::npos) << text();
     EXPECT_NE(text().find("http://127.0.0.1:" + std::to_string(program.port()) + "/config"), std::string::npos)

@@ -194,11 +194,11 @@ TEST(Program, ServesOnlyTheAddressesOfSecurityAuthIP) {
     ASSERT_TRUE(eventually([&] { return accepts(port); }));
 
     raw_client allowed(port, "127.0.0.2");
-    allowed.send("GET /missing HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+    allowed.send("GET /missing HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(allowed.read_all().rfind("HTTP/1.1 404 Not found\r\n", 0), 0u);
 
     raw_client refused(port);  // 127.0.0.1, not listed
-    refused.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
+    refused.send("GET /missing HTTP/1.1\r\nHost: localhost\r\n\r\n");
     EXPECT_EQ(refused.read_all(), "");
     EXPECT_TRUE(refused.closed());
     refused.close();

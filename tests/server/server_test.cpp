@@ -46,7 +46,7 @@ TEST_F(ServerTest, AnswersEachRawRequestWithExactBytesAndConnectionOutcome) {
         "414 Request-URI too long", "The request-URI string sent by your browser is too long.", server.footer_host());
     const std::string post = error_body("405 Method not allowed", "Method POST not allowed for this resource",
                                         server.footer_host());
-    const std::string host = "Host: h\r\n";
+    const std::string host = "Host: localhost\r\n";
     auto header_lines = [](int count, size_t size) {
         std::string lines;
         for (int i = 0; i < count; ++i) lines += "X-" + std::to_string(i) + ": " + std::string(size, 'v') + "\r\n";
@@ -73,7 +73,7 @@ TEST_F(ServerTest, AnswersEachRawRequestWithExactBytesAndConnectionOutcome) {
          closed_after},
         {"1.0 without Host", "GET /missing HTTP/1.0\r\n\r\n", head("HTTP/1.0 400 Bad request", "close", bad) + bad,
          closed_after},
-        {"absolute URI needs no Host", "GET http://elsewhere/missing HTTP/1.1\r\n\r\n",
+        {"absolute URI needs no Host", "GET http://127.0.0.1:1/missing HTTP/1.1\r\n\r\n",
          head("HTTP/1.1 404 Not found", nullptr, missing) + missing, kept_open},
         {"relative URI without a leading slash", "GET missing HTTP/1.1\r\n" + host + "\r\n",
          head("HTTP/1.1 400 Bad request", "close", bad) + bad, closed_after},
@@ -120,7 +120,7 @@ TEST_F(ServerTest, AnswersEachRawRequestWithExactBytesAndConnectionOutcome) {
         if (row.after == kept_open) {
             EXPECT_EQ(mask_date(client.read_exactly(row.expected.size() + 28)), row.expected);
             // The same connection serves the next request.
-            client.send("GET /again HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
+            client.send("GET /again HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n");
             std::string again = not_found("/again");
             EXPECT_EQ(mask_date(client.read_all()), head("HTTP/1.1 404 Not found", "close", again) + again);
         } else {
@@ -203,7 +203,7 @@ TEST_F(ServerTest, RequestBodyIsNeverReadAsTheNextRequest) {
 
 TEST_F(ServerTest, LogsEveryResponseWithAddressRequestLineAndReferer) {
     raw_client client(server.port);
-    client.send("GET /missing HTTP/1.1\r\nHost: h:1\r\nReferer: http://h:1/list?path=x\r\nConnection: close\r\n\r\n");
+    client.send("GET /missing HTTP/1.1\r\nHost: localhost:1\r\nReferer: http://localhost:1/list?path=x\r\nConnection: close\r\n\r\n");
     client.read_all();
     client.close();
     EXPECT_TRUE(eventually([&] {
@@ -219,7 +219,7 @@ TEST_F(ServerTest, LiveConnectionsShowAddressStateAndRequestLine) {
         return live.size() == 1 && live[0].address.text() == "127.0.0.1" && live[0].state == state_read &&
                live[0].request_line.empty();
     }));
-    idle.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
+    idle.send("GET /missing HTTP/1.1\r\nHost: localhost\r\n\r\n");
     idle.read_response();
     EXPECT_TRUE(eventually([] {
         auto live = connection_threads.live_connections();
@@ -256,7 +256,7 @@ TEST_F(ServerTest, ThirtyFirstConnectionGets503AndSixtyFirstIsClosedUnanswered) 
     ASSERT_TRUE(eventually([] { return live_client_count == 0; }));
     EXPECT_NE(server.log().find(": Réponse avec code 503 : [127.0.0.1] [] []\r\n"), std::string::npos);
     raw_client later(server.port);
-    later.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
+    later.send("GET /missing HTTP/1.1\r\nHost: localhost\r\n\r\n");
     EXPECT_NE(later.read_response().find("HTTP/1.1 404 Not found\r\n"), std::string::npos);
 }
 
@@ -317,7 +317,7 @@ TEST_F(ServerTest, QuitEndsTheLoopPromptlyAndEndsLiveConnections) {
     request_read_timeout_ms = keep_alive_timeout_ms = 60000;
     raw_client idle(server.port);
     raw_client kept(server.port);
-    kept.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
+    kept.send("GET /missing HTTP/1.1\r\nHost: localhost\r\n\r\n");
     kept.read_response();
     auto took = server.stop();
     EXPECT_LT(took, 5s) << "the stop waited for connections it should have ended";
@@ -336,7 +336,7 @@ TEST_F(ServerTest, QuitRequestGetsItsAnswerWhileTheServerStops) {
     raw_client idle(server.port);
     raw_client client(server.port);
     auto asked = steady::now();
-    client.send("GET /quit HTTP/1.1\r\nHost: h\r\n\r\n");
+    client.send("GET /quit HTTP/1.1\r\nHost: localhost\r\n\r\n");
     EXPECT_EQ(mask_date(client.read_all()),
               "HTTP/1.1 200 OK\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\nConnection: close\r\n"
               "Content-Type: text/html\r\n\r\nOK");
@@ -515,7 +515,7 @@ TEST_F(ServerTest, KeptAliveConnectionWaitsItsTimeoutForTheNextRequest) {
     int saved = keep_alive_timeout_ms.load();
     keep_alive_timeout_ms = int(time_out.count());
     raw_client client(server.port);
-    client.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
+    client.send("GET /missing HTTP/1.1\r\nHost: localhost\r\n\r\n");
     client.read_response();
     // Once the connection waits for the next request, that request is served.
     ASSERT_TRUE(eventually([] {
@@ -534,7 +534,7 @@ TEST_F(ServerTest, KeptAliveConnectionWaitsItsTimeoutForTheNextRequest) {
 
 TEST_F(ServerTest, PeerResetBetweenRequestsWritesOneAccessLine) {
     raw_client client(server.port);
-    client.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
+    client.send("GET /missing HTTP/1.1\r\nHost: localhost\r\n\r\n");
     client.read_response();
     client.reset();
     std::string line = "\"GET /missing HTTP/1.1\" 404 " + std::to_string(not_found("/missing").size()) + " \"-\"\n";

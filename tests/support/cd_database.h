@@ -24,6 +24,7 @@ inline void serve_cd_albums(fake_http_server& server, std::vector<cd_album_entry
     const std::string here = "127.0.0.1:" + std::to_string(server.port());
     write_setting(settings_file, "FreeDB", "MasterHost", here);
     write_setting(settings_file, "FreeDB", "GatewayHost", here);
+    write_setting(settings_file, "Security", "RelayHost", here);
     server.set_handler([albums = std::move(albums)](const recorded_request& request) {
         for (const auto& album : albums) {
             char hex_id[16];

@@ -14,6 +14,7 @@
 #include "support/eventually.h"
 #include "support/headless_chromium.h"
 #include "support/test_children.h"
+#include "util/text.h"
 
 namespace qs::test {
 
@@ -60,21 +61,7 @@ std::string json_field(const std::string& message, const std::string& name) {
                     code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                     i += 6;
                 }
-                if (code < 0x80) {
-                    out += char(code);
-                } else if (code < 0x800) {
-                    out += char(0xC0 | (code >> 6));
-                    out += char(0x80 | (code & 0x3F));
-                } else if (code < 0x10000) {
-                    out += char(0xE0 | (code >> 12));
-                    out += char(0x80 | ((code >> 6) & 0x3F));
-                    out += char(0x80 | (code & 0x3F));
-                } else {
-                    out += char(0xF0 | (code >> 18));
-                    out += char(0x80 | ((code >> 12) & 0x3F));
-                    out += char(0x80 | ((code >> 6) & 0x3F));
-                    out += char(0x80 | (code & 0x3F));
-                }
+                append_utf8(out, code);
                 break;
             }
             default: out += e;  // '"', '\\', '/'

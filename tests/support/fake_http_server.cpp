@@ -106,6 +106,10 @@ std::string recorded_request::query() const {
     return mark == std::string::npos ? std::string() : target.substr(mark + 1);
 }
 
+std::string relay_host_setting(const fake_http_server& site) {
+    return "<Security><RelayHost>127.0.0.1:" + std::to_string(site.port()) + "</RelayHost></Security>";
+}
+
 reserved_port::reserved_port() {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) throw std::runtime_error("socket() failed");

@@ -110,6 +110,12 @@ struct recorded_request {
     std::string query() const;
 };
 
+class fake_http_server;
+// The settings section that lets outside fetches reach a test site on this
+// machine (Security/RelayHost, by address and port), to put in the settings
+// file's root.
+std::string relay_host_setting(const fake_http_server& site);
+
 // A TCP port on 127.0.0.1 kept for one test: a socket bound to it (with
 // SO_REUSEADDR) that never listens. While it lives the system gives the
 // number to nobody else, neither to a bind to port 0 nor to an outgoing

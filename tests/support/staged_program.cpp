@@ -232,12 +232,15 @@ std::vector<pid_t> staged_program::child_processes(const std::string& command_pr
 }
 
 http_answer staged_program::get(const std::string& uri, const std::string& referer) const {
+    std::string request = "GET " + uri + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
+    if (!referer.empty()) request += "Referer: http://127.0.0.1:" + std::to_string(port_) + referer + "\r\n";
+    return send(request + "\r\n");
+}
+
+http_answer staged_program::send(const std::string& request) const {
     http_answer answer;
     int fd = connect_to_loopback(port_);
     if (fd < 0) return answer;
-    std::string request = "GET " + uri + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
-    if (!referer.empty()) request += "Referer: http://127.0.0.1:" + std::to_string(port_) + referer + "\r\n";
-    request += "\r\n";
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string data;
     char buffer[65536];

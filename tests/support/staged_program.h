@@ -82,8 +82,11 @@ public:
     // -1 before.
     int exit_status() const { return exit_status_; }
 
-    // GET <uri> HTTP/1.0 with Host and, when given, Referer.
+    // GET <uri> HTTP/1.0 with Host and, when given, Referer (a path of the
+    // program, written after its address).
     http_answer get(const std::string& uri, const std::string& referer = "") const;
+    // The request's bytes as they stand, on a connection of its own.
+    http_answer send(const std::string& request) const;
 
     int port() const { return port_; }
     pid_t pid() const { return pid_; }

@@ -271,7 +271,7 @@ TEST(SettingDefaults, TableAnswersKnownKeysExactly) {
     EXPECT_EQ(default_setting("Appearance", "Skin"), "default");
     EXPECT_EQ(default_setting("appearance", "skin"), "");
     EXPECT_EQ(default_setting("Security", "AuthIP"), "");
-    EXPECT_EQ(setting_default_count, 36);
+    EXPECT_EQ(setting_default_count, 35);
 }
 
 TEST(AtomicFile, ReplaceLeavesTheOldFileWhenWritingFails) {

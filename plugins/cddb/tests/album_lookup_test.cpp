@@ -52,7 +52,8 @@ protected:
         const std::string here = "127.0.0.1:" + std::to_string(server.port());
         set("MasterHost", here);
         set("GatewayHost", here);
-        set("AllowAnySite", "1");
+        // The test server is reached through the one way in for test sites.
+        write_setting(settings_file, "Security", "RelayHost", here);
         set("Log", "1");
         entry.disc_title = "Les Frères Jacques / L'été x'); drop table albums;--";
         entry.tracks = {"Premier", "Deuxième \"2\"", "Troisième <b>"};
@@ -63,8 +64,9 @@ protected:
     // The master lists this server as its only site, which finds the disc
     // in "rock" (or answers query_reply), reading entry; the gateway knows
     // nothing unless gateway_entries says so.
-    void serve_database(std::string query_reply = "200 rock 1b02bf03 Les Frères Jacques / L'été\r\n") {
-        const std::string site = "127.0.0.1 http " + std::to_string(server.port()) + " " + cgi + " N000.00 E000.00 Here";
+    void serve_database(std::string query_reply = "200 rock 1b02bf03 Les Frères Jacques / L'été\r\n",
+                        std::string site_host = "127.0.0.1") {
+        const std::string site = site_host + " http " + std::to_string(server.port()) + " " + cgi + " N000.00 E000.00 Here";
         server.set_handler([=, this](const test::recorded_request& r) {
             const std::string q = r.query();
             if (q.starts_with("cmd=sites&")) return fake_response(200, "210 OK\r\n" + site + "\r\n.\r\n");
@@ -215,9 +217,10 @@ TEST_F(AlbumLookup, NothingFoundLeavesTheFieldsAndAsksEveryCategoryWithAShortId)
     EXPECT_EQ(log.back(), "Erreur: Aucun résultat trouvé");
 }
 
+// The master may list any site: one of this machine under another name than
+// the allowed one is never asked.
 TEST_F(AlbumLookup, SitesAtLocalAddressesAreNotAskedUnlessAllowed) {
-    set("AllowAnySite", "0");
-    serve_database();
+    serve_database("200 rock 1b02bf03 A / B\r\n", "localhost");
     gateway_entries = {{"rock", "210 rock 1b02bf03\r\nDTITLE=A / B\r\nTTITLE0=T\r\n.\r\n"}};
     album_info album;
     ASSERT_TRUE(album.lookup_album(drive));

@@ -1,9 +1,7 @@
 // The protocol client against a scripted CD database server on 127.0.0.1:
 // exact request bytes, replies split over packets, and servers that answer
 // wrongly or never finish.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 
 #include <chrono>
 #include <regex>
@@ -20,8 +18,11 @@ using namespace std::chrono_literals;
 using test::fake_response;
 
 // A hello that names a fixed user and host, so requests compare byte for byte.
+// The test servers on 127.0.0.1 are allowed by name, as Security/RelayHost
+// allows them.
 class fixed_client : public cddb_client {
 public:
+    fixed_client() { allowed_hosts = {"127.0.0.1"}; }
     std::string get_cddb_user_name() override { return "tester"; }
     std::string get_cddb_host_name() override { return "box"; }
 };
@@ -184,48 +185,28 @@ TEST(CddbClient, RepliesLongerThanOneChunkAreReceivedWhole) {
     EXPECT_EQ(sites[299].description, "Mirror number 299");
 }
 
-TEST(CddbClient, ListedSitesAreUsedOnlyAtPort80AndPublicAddresses) {
+TEST(CddbClient, OnlyAllowedHostsAreReachedInsideAndListedSitesOnlyAtPort80) {
     test::fake_http_server server;
     server.set_fallback(fake_response::raw_bytes(http_reply("200 rock 0a1b2c3d A / B\r\n")));
     fixed_client client;
-    client.public_sites_only = true;
     client.connect_timeout = 500;
     cddb_match_list matches;
-    EXPECT_FALSE(client.query_disc(site_of(server), 1, {{0, 2, 0}, {1, 0, 0}}, matches));
-    cddb_site port_80 = site_of(server);
-    port_80.port = 80;
-    cddb_disc disc;
-    EXPECT_FALSE(client.read_disc_entry(port_80, 1, "rock", disc));
+    cddb_site elsewhere = site_of(server);
+    elsewhere.host = "localhost";  // this machine, under a name not allowed
+    EXPECT_FALSE(client.query_disc(elsewhere, 1, {{0, 2, 0}, {1, 0, 0}}, matches));
     cddb_socket socket;
-    EXPECT_FALSE(socket.connect("localhost", server.port(), 500, true));
-    EXPECT_EQ(server.connection_count(), 0);
-    // The master itself is a setting: its list comes from wherever it is.
+    EXPECT_FALSE(socket.connect("localhost", server.port(), 500, {"127.0.0.1"}));
+    EXPECT_FALSE(socket.connect("127.0.0.1", server.port(), 500, {}));
+    EXPECT_FALSE(socket.connect("127.0.0.1", server.port(), 500, {"127.0.0.1:1"}));
+    cddb_client strict;
     cddb_site_list sites;
-    client.fetch_cddb_sites(sites, "127.0.0.1", cgi, server.port());
-    EXPECT_EQ(server.connection_count(), 1);
-}
+    EXPECT_FALSE(strict.fetch_cddb_sites(sites, "127.0.0.1", cgi, server.port())) << "the master is checked too";
+    EXPECT_EQ(server.connection_count(), 0);
 
-TEST(CddbClient, OnlyPublicAddressesCountAsPublic) {
-    const std::pair<const char*, bool> rows[] = {
-        {"127.0.0.1", false}, {"127.8.9.10", false}, {"10.1.2.3", false},    {"172.16.0.1", false},
-        {"172.31.255.255", false}, {"192.168.1.1", false}, {"169.254.1.1", false}, {"0.0.0.0", false},
-        {"::1", false},       {"::", false},         {"fe80::1", false},     {"fd12::1", false},
-        {"::ffff:127.0.0.1", false}, {"::ffff:192.168.0.1", false},
-        {"8.8.8.8", true},    {"172.32.0.1", true},  {"192.169.0.1", true},  {"2001:4860::8888", true},
-        {"::ffff:8.8.8.8", true},
-    };
-    for (const auto& [text, expected] : rows) {
-        sockaddr_storage storage{};
-        auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-        auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-        if (inet_pton(AF_INET, text, &v4->sin_addr) == 1) {
-            v4->sin_family = AF_INET;
-        } else {
-            ASSERT_EQ(inet_pton(AF_INET6, text, &v6->sin6_addr), 1) << text;
-            v6->sin6_family = AF_INET6;
-        }
-        EXPECT_EQ(is_public_address(reinterpret_cast<sockaddr*>(&storage)), expected) << text;
-    }
+    EXPECT_TRUE(socket.connect("127.0.0.1", server.port(), 500, {"127.0.0.1:" + std::to_string(server.port())}));
+    socket.close();
+    EXPECT_TRUE(client.query_disc(site_of(server), 1, {{0, 2, 0}, {1, 0, 0}}, matches))
+        << "an allowed host at any port";
 }
 
 }  // namespace

@@ -333,15 +333,16 @@ TEST_F(FolderTags, FavoriteReadyLinksOffThisServerAreLeftOut) {
 }
 
 // A favourite made from a power page of the tray's picker gets a token of
-// its own, for its link and its digit key alike.
-TEST_F(FolderTags, FavoriteOfAPowerPageGetsAOneTimeToken) {
+// its own for its link, for that action only; its digit key, which anyone
+// may send later, gets none.
+TEST_F(FolderTags, FavoriteOfAPowerPageGetsAOneTimeTokenItsDigitKeyNone) {
     save_favorites({{"Veille", "url:/shutdown?hibernate&token=$token", ""}});
     std::string html = tag("Type=\"Favorites\" NumIndexes=\"1\"");
     std::smatch found;
     ASSERT_TRUE(std::regex_search(html, found, std::regex("href=\"/shutdown\\?hibernate&amp;token=([0-9a-f]{32})\"")))
         << html;
-    EXPECT_EQ(keys().back(), "/shutdown?hibernate&token=" + found[1].str());
-    EXPECT_TRUE(take_page_token(found[1]));
+    EXPECT_EQ(keys().back(), "/shutdown?hibernate");
+    EXPECT_TRUE(take_page_token(found[1], "/shutdown?hibernate"));
 }
 
 TEST_F(FolderTags, ListRequestsChooseTheirPage) {

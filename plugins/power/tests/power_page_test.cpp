@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
-#include <regex>
 #include <vector>
 
 #include "pages/page_tokens.h"
@@ -15,6 +14,7 @@
 #include "power_request.h"
 #include "server/server_harness.h"
 #include "support/page_engine_folder.h"
+#include "support/power_link.h"
 #include "util/settings.h"
 
 namespace qs::test {
@@ -53,15 +53,8 @@ private:
     std::vector<std::string> actions_;
 };
 
-// The first power link of a page, "&amp;" read as '&'.
-std::string first_power_link(const std::string& page, const std::string& argument) {
-    std::smatch found;
-    std::regex link("/shutdown\\?" + argument + "(&amp;|&)token=([0-9a-f]{32})");
-    if (!std::regex_search(page, found, link)) return "";
-    return "/shutdown?" + argument + "&token=" + found[2].str();
-}
-
-std::string valid_token() { return issue_page_token(); }
+// A token a page of ours would have issued for that link.
+std::string token_for(const std::string& scope) { return issue_page_token(scope); }
 
 class PowerPage : public ::testing::Test {
 protected:
@@ -81,8 +74,8 @@ protected:
     page_engine_folder folder;
 };
 
-TEST_F(PowerPage, ActsOnlyOnTokenOfOurPagesAfterThePlayPage) {
-    enum answer { confirmation, play, forbidden };
+TEST_F(PowerPage, ActsOnlyOnTokenOfOurPagesForThatActionAfterThePlayPage) {
+    enum answer { confirmation, play };
     const struct {
         const char* confirm;  // Settings/ConfirmShutdown, "" for none
         std::string uri;
@@ -91,19 +84,24 @@ TEST_F(PowerPage, ActsOnlyOnTokenOfOurPagesAfterThePlayPage) {
     } cases[] = {
         {"", "/shutdown", confirmation, {}},
         {"1", "/shutdown", confirmation, {}},
-        {"1", "/shutdown?Confirmed&token=" + valid_token(), confirmation, {}},
-        {"1", "/shutdown?token=" + valid_token(), confirmation, {}},
-        {"", "/shutdown?confirmed&token=" + valid_token(), play, {"poweroff"}},
-        {"1", "/shutdown?hibernate&token=" + valid_token(), play, {"suspend"}},
-        {"1", "/shutdown?screenoff&token=" + valid_token(), play, {"screenoff"}},
-        {"0", "/shutdown?token=" + valid_token(), play, {"poweroff"}},
-        {"0", "/shutdown?anything&token=" + valid_token(), play, {"poweroff"}},
-        {"0", "/shutdown?token=" + valid_token() + "&hibernate", play, {"suspend"}},
-        {"yes", "/shutdown?token=" + valid_token(), confirmation, {}},
-        // Forged: an image on another site knows no token.
-        {"1", "/shutdown?hibernate", forbidden, {}},
-        {"1", "/shutdown?screenoff&token=", forbidden, {}},
-        {"1", "/shutdown?screenoff&token=0123456789abcdef0123456789abcdef", forbidden, {}},
+        {"1", "/shutdown?Confirmed&token=" + token_for("/shutdown?Confirmed"), confirmation, {}},
+        {"1", "/shutdown?token=" + token_for("/shutdown"), confirmation, {}},
+        {"", "/shutdown?confirmed&token=" + token_for("/shutdown?confirmed"), play, {"poweroff"}},
+        {"1", "/shutdown?hibernate&token=" + token_for("/shutdown?hibernate"), play, {"suspend"}},
+        {"1", "/shutdown?screenoff&token=" + token_for("/shutdown?screenoff"), play, {"screenoff"}},
+        {"0", "/shutdown?token=" + token_for("/shutdown"), play, {"poweroff"}},
+        {"0", "/shutdown?anything&token=" + token_for("/shutdown?anything"), play, {"poweroff"}},
+        {"0", "/shutdown?token=" + token_for("/shutdown?hibernate") + "&hibernate", play, {"suspend"}},
+        {"yes", "/shutdown?token=" + token_for("/shutdown"), confirmation, {}},
+        // Forged: an image on another site knows no token; a numbered link
+        // holds none; a token works for the action it was issued for only.
+        {"1", "/shutdown?hibernate", confirmation, {}},
+        {"1", "/shutdown?screenoff&token=", confirmation, {}},
+        {"1", "/shutdown?screenoff&token=0123456789abcdef0123456789abcdef", confirmation, {}},
+        {"1", "/shutdown?confirmed&token=" + token_for("/shutdown?hibernate"), confirmation, {}},
+        {"1", "/shutdown?hibernate&token=" + token_for("/shutdown?screenoff"), confirmation, {}},
+        {"0", "/shutdown?token=" + token_for("/shutdown?screenoff"), confirmation, {}},
+        {"1", "/shutdown/x?hibernate&token=" + token_for("/shutdown?hibernate"), confirmation, {}},
         {"1", "/shutdown?confirmed", confirmation, {}},
         {"0", "/shutdown", confirmation, {}},
         {"0", "/shutdown?x&token=%3Cscript%3E", confirmation, {}},
@@ -115,10 +113,6 @@ TEST_F(PowerPage, ActsOnlyOnTokenOfOurPagesAfterThePlayPage) {
         page_answer page = request_page(c.uri);
         std::vector<std::string> actions = control.actions();
         EXPECT_EQ(std::vector<std::string>(actions.begin() + before, actions.end()), c.actions);
-        if (c.expected == forbidden) {
-            EXPECT_EQ(page.status, 403);
-            continue;
-        }
         EXPECT_EQ(page.status, 200);
         EXPECT_NE(page.body().find(c.expected == play ? play_title : confirmation_title), std::string::npos)
             << page.body();
@@ -127,9 +121,9 @@ TEST_F(PowerPage, ActsOnlyOnTokenOfOurPagesAfterThePlayPage) {
 
 TEST_F(PowerPage, ConfirmationPageLinkActsOnceOnly) {
     page_answer page = request_page("/shutdown");
-    std::string confirm = first_power_link(page.body(), "confirmed");
+    std::string confirm = power_link(page.body(), "confirmed");
     ASSERT_FALSE(confirm.empty()) << page.body();
-    EXPECT_NE(confirm, first_power_link(request_page("/shutdown").body(), "confirmed")) << "a new token each page";
+    EXPECT_NE(confirm, power_link(request_page("/shutdown").body(), "confirmed")) << "a new token each page";
 
     EXPECT_NE(request_page(confirm).body().find(play_title), std::string::npos);
     // The same link again (the box's back key, a replay) asks again.
@@ -144,8 +138,8 @@ TEST_F(PowerPage, ExtrasEntriesCarryWorkingTokens) {
     for (const char* title : {"Arrêt du PC", "Mise en veille", "Eteinder le moniteur"})
         EXPECT_NE(extras.find(std::string(">") + title + "</a>"), std::string::npos) << title;
     EXPECT_NE(extras.find("<img src=\"skins/default/images/shutdown.gif\">"), std::string::npos);
-    std::string standby = first_power_link(extras, "hibernate");
-    std::string screen = first_power_link(extras, "screenoff");
+    std::string standby = power_link(extras, "hibernate");
+    std::string screen = power_link(extras, "screenoff");
     ASSERT_FALSE(standby.empty()) << extras;
     ASSERT_FALSE(screen.empty()) << extras;
     request_page(screen);
@@ -192,7 +186,8 @@ TEST(PowerConnection, PageIsReceivedWholeBeforeTheActionStarts) {
     install_power_control(&control);
 
     raw_client box(server.port);
-    box.send("GET /shutdown?hibernate&token=" + issue_page_token() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    box.send("GET /shutdown?hibernate&token=" + token_for("/shutdown?hibernate") +
+             " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
     std::string page = box.read_all();
     bool closed = box.closed();
     control.open_gate();

@@ -4,22 +4,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <regex>
 #include <thread>
 
 #include "support/fake_http_server.h"
+#include "support/power_link.h"
 #include "support/staged_program.h"
 
 namespace qs::test {
 namespace {
-
-// The link of the page that leads to that power argument, as the box follows it.
-std::string link_to(const std::string& page, const std::string& argument) {
-    std::smatch found;
-    if (!std::regex_search(page, found, std::regex("/shutdown\\?" + argument + "(&amp;|&)token=([0-9a-f]{32})")))
-        return "";
-    return "/shutdown?" + argument + "&token=" + found[2].str();
-}
 
 // The actions recorded once there are that many (or after a bounded wait).
 std::string recorded_actions(const staged_program& program, size_t count) {
@@ -38,18 +30,22 @@ TEST(PowerProgram, ExtrasAndConfirmationLinksActOnceEach) {
     staged_program program;
     ASSERT_TRUE(program.start_with_fake_vlc(vlc.port()));
 
-    std::string standby = link_to(program.get("/extras").body, "hibernate");
+    std::string standby = power_link(program.get("/extras").body, "hibernate");
     ASSERT_FALSE(standby.empty());
     http_answer page = program.get(standby);
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(recorded_actions(program, 1), "suspend\n");
     EXPECT_NE(page.body.find("<title>Quillstream - Lecture</title>"), std::string::npos);
-    EXPECT_EQ(program.get(standby).status, 403) << "a token acts once";
-    EXPECT_EQ(program.get("/shutdown?hibernate").status, 403);
+    // A token acts once, and a link without one asks first.
+    for (const std::string& again : {standby, std::string("/shutdown?hibernate")}) {
+        page = program.get(again);
+        EXPECT_EQ(page.status, 200);
+        EXPECT_NE(page.body.find("<title>Quillstream - Arrêt du PC</title>"), std::string::npos) << again;
+    }
 
     std::string confirmation = program.get("/shutdown").body;
     EXPECT_NE(confirmation.find("<title>Quillstream - Arrêt du PC</title>"), std::string::npos);
-    EXPECT_EQ(program.get(link_to(confirmation, "confirmed")).status, 200);
+    EXPECT_EQ(program.get(power_link(confirmation, "confirmed")).status, 200);
     // The PC acts once the box has its page: the record may follow the answer.
     EXPECT_EQ(recorded_actions(program, 2), "suspend\npoweroff\n");
 }

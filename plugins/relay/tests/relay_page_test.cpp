@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "socket_count.h"
 #include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
@@ -34,10 +35,13 @@ TEST_F(RelayPage, OutsidePageLandsInTheBlankPageWithoutScripts) {
     EXPECT_EQ(program.get("/proxy?").status, 404);
 
     site.on("/old", fake_response(301).header("Location", "/news?a=1&b=2"));
-    site.on("/news?a=1&b=2", fake_response(200, "<h1 onmouseover=go()>Titre</h1><a href=\"javascript:go()\">x</a>"));
+    site.on("/news?a=1&b=2", fake_response(200, "<h1 onmouseover=go()>Titre</h1><a href=\"javascript:go()\">x</a>"
+                                                "<a href=\"suite\">y</a>"));
     http_answer page = program.get("/proxy?" + site.url("/old"));
     EXPECT_EQ(page.status, 200);
-    EXPECT_NE(page.body.find("<td align=center class=message>\n<h1>Titre</h1><a>x</a></td>"), std::string::npos)
+    EXPECT_NE(page.body.find("<td align=center class=message>\n<h1>Titre</h1><a>x</a><a href=\"/proxy?" +
+                             site.url("/suite") + "\">y</a></td>"),
+              std::string::npos)
         << page.body;
     EXPECT_NE(page.body.find("</html>"), std::string::npos);
 }
@@ -55,44 +59,77 @@ TEST_F(RelayPage, ThisMachineIsOutOfReach) {
     EXPECT_EQ(program.get("/about").status, 200) << "the server still runs";
 }
 
+// The box's own connection, raw.
+class raw_box {
+public:
+    explicit raw_box(int port) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in peer{};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons(uint16_t(port));
+        inet_pton(AF_INET, "127.0.0.1", &peer.sin_addr);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) ADD_FAILURE() << "connect failed";
+    }
+    ~raw_box() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // What arrives until the marker does (10 s at most).
+    std::string read_until(const std::string& marker) {
+        std::string received;
+        auto until = std::chrono::steady_clock::now() + 10s;
+        while (received.find(marker) == std::string::npos && std::chrono::steady_clock::now() < until) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buffer[4096];
+            ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            received.append(buffer, size_t(n));
+        }
+        return received;
+    }
+    // Gone without a goodbye: the server's next writes fail.
+    void reset() {
+        linger hard{1, 0};
+        ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
 // A box that goes away in the middle of a relayed page: the connection's
 // thread ends its request and the server goes on serving.
 TEST_F(RelayPage, BoxLeavingMidBodyLeavesTheServerRunning) {
     start(true);
     site.on("/long", fake_response(200, "first part ").then_after(300ms, std::string(4 << 20, 'x')));
+    raw_box box(program.port());
+    box.send("GET /proxy?" + site.url("/long") + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_NE(box.read_until("first part").find("first part"), std::string::npos) << "the body streams as it arrives";
+    box.reset();
 
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(uint16_t(program.port()));
-    inet_pton(AF_INET, "127.0.0.1", &peer.sin_addr);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer), 0);
-    std::string request = "GET /proxy?" + site.url("/long") + " HTTP/1.0\r\nHost: box\r\n\r\n";
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string received;
-    auto until = std::chrono::steady_clock::now() + 30s;
-    while (received.find("first part") == std::string::npos && std::chrono::steady_clock::now() < until) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
-        char buffer[4096];
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        received.append(buffer, size_t(n));
-    }
-    EXPECT_NE(received.find("first part"), std::string::npos) << "the body streams as it arrives";
-    // Gone without a goodbye: the server's next writes fail.
-    linger hard{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-    ::close(fd);
-
-    // The server has ended that request once it logs it: its writes to the
-    // box failed.
-    const std::string request_line = "GET /proxy?" + site.url("/long") + " HTTP/1.0";
-    EXPECT_TRUE(eventually([&] {
-        return temp_folder::read(program.folder.path("Quillstream.log")).find(request_line) != std::string::npos;
-    })) << temp_folder::read(program.folder.path("Quillstream.log"));
+    EXPECT_TRUE(eventually([&] { return connections_to(site.port(), program.pid()) == 0; }, 15s));
     EXPECT_EQ(program.get("/about").status, 200);
     EXPECT_EQ(program.get("/proxy?" + site.url("/long")).status, 200) << "a relay after it still works";
+}
+
+// The box closes its connection while the site sends nothing: the program
+// lets go of the site within seconds, long before the site's silence would
+// end the transfer.
+TEST_F(RelayPage, BoxClosingWhileTheSiteIsSilentEndsTheTransfer) {
+    start(true);
+    site.on("/silent", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nfirst part")
+                           .then_hold());
+    {
+        raw_box box(program.port());
+        box.send("GET /proxy?" + site.url("/silent") + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+        EXPECT_NE(box.read_until("first part").find("first part"), std::string::npos);
+        ASSERT_EQ(connections_to(site.port(), program.pid()), 1);
+    }
+    EXPECT_TRUE(eventually([&] { return connections_to(site.port(), program.pid()) == 0; }, 15s));
+    EXPECT_EQ(program.get("/about").status, 200);
 }
 
 }  // namespace

@@ -2,29 +2,39 @@
 // allow by name (Security/RelayHost) where they need to reach it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
+#include <functional>
+#include <thread>
 
 #include "base/errors.h"
 #include "relay_transfer.h"
+#include "socket_count.h"
 #include "support/fake_http_server.h"
 
 namespace qs::relay {
 namespace {
 
 using namespace std::chrono_literals;
+using test::connections_to;
 using test::fake_http_server;
 using test::fake_response;
 
 const std::vector<std::string> test_host = {"127.0.0.1"};
 
+// Limits short enough for a test: connecting, and a site that sends less
+// than a kilobyte a second, end the transfer within seconds.
+relay_limits quick_limits() {
+    relay_limits limits;
+    limits.connect_timeout_seconds = 2;
+    limits.low_speed_seconds = 2;
+    return limits;
+}
+
 std::string relayed(const std::string& url, const std::vector<std::string>& allowed = test_host,
                     bool* whole = nullptr) {
     outmemory out;
-    bool ok = relay_page(url, out, allowed, {2, 2});
+    bool ok = relay_page(url, out, allowed, quick_limits());
     if (whole) *whole = ok;
     return out.text();
 }
@@ -41,17 +51,21 @@ TEST(RelayTransfer, LoopbackIsNeverConnectedUnlessItsHostIsAllowed) {
     EXPECT_EQ(relayed(site.url("/page")), "inside");
 }
 
-TEST(RelayTransfer, RedirectIsFollowedWithQueriesIntactAndScriptsRemoved) {
+// The page's own links go through the relay again, resolved against the
+// address the page came from after its redirects.
+TEST(RelayTransfer, RedirectIsFollowedWithQueriesIntactAndThePageFiltered) {
     fake_http_server site;
-    site.on("/a?x=1&y=%20b", fake_response(302).header("Location", "/b?c=3"));
-    site.on("/b?c=3", fake_response(200, "<p onclick=\"fetch('/quit')\">final</p><script>go()</script>"));
+    site.on("/a?x=1&y=%20b", fake_response(302).header("Location", "/dir/b?c=3"));
+    site.on("/dir/b?c=3", fake_response(200, "<p onclick=\"fetch('/quit')\">final <a href=\"next?d=4\">n</a>"
+                                             "<img src=/quit></p><script>go()</script>"));
     bool whole = false;
-    EXPECT_EQ(relayed(site.url("/a?x=1&y=%20b"), test_host, &whole), "<p>final</p>");
+    EXPECT_EQ(relayed(site.url("/a?x=1&y=%20b"), test_host, &whole),
+              "<p>final <a href=\"/proxy?" + site.url("/dir/next?d=4") + "\">n</a><img></p>");
     EXPECT_TRUE(whole);
     auto requests = site.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].target, "/a?x=1&y=%20b");
-    EXPECT_EQ(requests[1].target, "/b?c=3");
+    EXPECT_EQ(requests[1].target, "/dir/b?c=3");
 }
 
 // Each redirect is a new connection, checked like the first: an allowed site
@@ -89,9 +103,7 @@ TEST(RelayTransfer, FollowsAtMostFiveRedirectsOverHttpOnly) {
     }
 }
 
-// The transfer gives up on a site silent for 2 s: long before the site
-// sends the rest.
-TEST(RelayTransfer, StalledSiteOrUnknownHostEndsTheTransfer) {
+TEST(RelayTransfer, StalledOrSlowSiteOrUnknownHostEndsTheTransfer) {
     fake_http_server site;
     site.on("/slow", fake_response(200, "start").then_after(60s, " rest"));
     auto begin = std::chrono::steady_clock::now();
@@ -100,28 +112,26 @@ TEST(RelayTransfer, StalledSiteOrUnknownHostEndsTheTransfer) {
     EXPECT_FALSE(whole);
     EXPECT_EQ(relayed("http://no-such-host.invalid/", {"no-such-host.invalid"}, &whole), "");
     EXPECT_FALSE(whole);
+    // A few bytes a second forever: below a kilobyte a second it ends.
+    site.on("/trickle", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nstart")
+                            .then_repeat(std::string(100, 'x'), 200ms));
+    EXPECT_EQ(relayed(site.url("/trickle"), test_host, &whole).substr(0, 5), "start");
+    EXPECT_FALSE(whole);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 30s);
 }
 
-// Sockets of this process connected to the port (from /proc/net/tcp).
-int connections_to(int port) {
-    std::set<std::string> inodes;
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-        if (std::stoi(remote.substr(remote.find(':') + 1), nullptr, 16) == port) inodes.insert(inode);
-    }
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        if (target.rfind("socket:[", 0) == 0 && inodes.count(target.substr(8, target.size() - 9))) ++count;
-    }
-    return count;
+// A site fast enough never to stall still ends at the total time.
+TEST(RelayTransfer, TransferEndsAfterItsTotalTime) {
+    fake_http_server site;
+    site.on("/endless", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n")
+                            .then_repeat(std::string(4096, 'x'), 50ms));
+    relay_limits limits = quick_limits();
+    limits.total_seconds = 2;
+    outmemory out;
+    auto begin = std::chrono::steady_clock::now();
+    EXPECT_FALSE(relay_page(site.url("/endless"), out, test_host, limits));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 20s);
+    EXPECT_GT(out.text().size(), 4096u);
 }
 
 // The box's connection gone: the write's exception must not cross libcurl's
@@ -138,6 +148,32 @@ TEST(RelayTransfer, BoxGoneMidBodyStopsTheTransferAndRethrows) {
     // Long before the site sends the rest.
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 30s);
     EXPECT_EQ(site.request_count(), 1u);
+    EXPECT_EQ(connections_to(site.port()), 0) << "the connection to the site is closed";
+}
+
+// The box gone while the site sends nothing: the transfer does not wait for
+// the site's silence to end it (30 s here), but notices the box within
+// about a second.
+TEST(RelayTransfer, BoxGoneWhileTheSiteIsSilentEndsTheTransfer) {
+    struct leaving_box : outstream {
+        std::atomic<bool> gone{false};
+        void do_write(const char*, size_t) override {
+            if (gone) throw estream("connection reset by peer");
+        }
+    } box;
+    fake_http_server site;
+    site.on("/silent", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nfirst").then_hold());
+    relay_limits limits;
+    limits.low_speed_seconds = 30;
+    std::function<bool()> box_gone = [&box] { return bool(box.gone); };
+    auto begin = std::chrono::steady_clock::now();
+    std::thread leave([&] {
+        site.wait_for_requests(1, 10s);
+        box.gone = true;
+    });
+    EXPECT_THROW(relay_page(site.url("/silent"), box, test_host, limits, box_gone), estream);
+    leave.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 20s);
     EXPECT_EQ(connections_to(site.port()), 0) << "the connection to the site is closed";
 }
 

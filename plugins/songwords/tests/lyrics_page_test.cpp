@@ -13,7 +13,8 @@ const std::string lyrics_font = "<font face=\"Trebuchet MS, Verdana, Arial\" siz
 class LyricsPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        program.write_settings("<Services><LyricsUrl>" + site.url("") + "</LyricsUrl></Services>");
+        program.write_settings("<Services><LyricsUrl>" + site.url("") + "</LyricsUrl></Services>" +
+                               relay_host_setting(site));
         site.on("/advanced.php", fake_response(200, "<a href=\"/listlyrics.php?hid=42\"><b>Ma chanson</b></a>"));
         site.on("/listlyrics.php?hid=42", fake_response(200, lyrics_font + "Il était une fois<br>\n</font>"));
     }

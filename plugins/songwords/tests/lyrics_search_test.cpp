@@ -28,7 +28,8 @@ class LyricsSearch : public ::testing::Test {
 protected:
     LyricsSearch() {
         folder.write("Quillstream.xml",
-                     "<Quillstream><Services><LyricsUrl>" + site.url("/") + "</LyricsUrl></Services></Quillstream>");
+                     "<Quillstream><Services><LyricsUrl>" + site.url("/") + "</LyricsUrl></Services>" +
+                         relay_host_setting(site) + "</Quillstream>");
     }
     std::string search() { return search_lyrics("AC/DC & Co", "T.N.T. <live>\r\n"); }
     std::vector<std::string> targets() {

@@ -26,7 +26,8 @@ std::string grid_page(const std::string& title) {
 class ListingsPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        program.write_settings("<Services><TVListingsUrl>" + site.url("/") + "</TVListingsUrl></Services>");
+        program.write_settings("<Services><TVListingsUrl>" + site.url("/") + "</TVListingsUrl></Services>" +
+                               relay_host_setting(site));
         for (int page = 2; page <= 7; ++page)
             site.on(grid_path + std::to_string(page) + ".html", fake_response(200, grid_page("Grille " + std::to_string(page))));
         ASSERT_TRUE(program.start());
@@ -51,8 +52,8 @@ TEST_F(ListingsPage, FirstPageIsSixFetchedWithoutCacheAndRewritten) {
     EXPECT_EQ(site.requests()[0].header("Pragma"), "no-cache");
     EXPECT_NE(page.body.find("<title>Quillstream - Guide Télé</title>"), std::string::npos);
     EXPECT_NE(page.body.find("<p>Les programmes TV avec 127.0.0.1</p><hr noshade><!-- " + site.url("") + grid_path +
-                             "6.html --><table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" width=\"532\" "
-                             "fake=\"#ffffff\"><tr><td><fake href=\"/p\">Grille 6</td></tr></table></div>"),
+                             "6.html --><table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" width=\"532\">"
+                             "<tr><td>Grille 6</td></tr></table></div>"),
               std::string::npos)
         << page.body;
 }

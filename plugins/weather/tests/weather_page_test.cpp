@@ -17,7 +17,8 @@ using namespace std::chrono_literals;
 const std::string table_marker =
     "<table width=\"770\" border=\"0\" cellpadding=\"0\"><tr bgcolor=\"#0E4A9D\"><td width=\"13%\" align=\"center\">";
 const std::string forecast_page = "<html>menu<!-- #BeginEditable \"INSIDE\" --><b>Grenoble</b> 18&deg;C"
-                                  "<img src=x onerror=\"fetch('/quit')\"><script>fetch('/tools/x')</script>" +
+                                  "<img src=im_meteo/sun.gif onerror=\"fetch('/quit')\"><img src=/quit>"
+                                  "<script>fetch('/tools/x')</script>" +
                                   table_marker + "later</table></html>";
 const std::string form =
     "<table><tr><td width=100% align=center>Entrez votre numéro de département:<br><form action=\"/meteo\" "
@@ -27,7 +28,8 @@ const std::string form =
 class WeatherPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        program.write_settings("<Services><WeatherUrl>" + provider.url("/") + "</WeatherUrl></Services>");
+        program.write_settings("<Services><WeatherUrl>" + provider.url("/") + "</WeatherUrl></Services>" +
+                               relay_host_setting(provider));
         provider.on("/meteo/region.pl?dept=38", fake_response(200, forecast_page));
         ASSERT_TRUE(program.start());
     }
@@ -45,7 +47,8 @@ protected:
 };
 
 TEST_F(WeatherPage, DepartmentIsShownStoredAndShownAgain) {
-    const std::string forecast = "<b>Grenoble</b> 18&deg;C<img src=\"x\"><hr noshade>";
+    // Its pictures are the plug-in's own; nothing else of this server.
+    const std::string forecast = "<b>Grenoble</b> 18&deg;C<img src=\"/plugins/meteo/im_meteo/sun.gif\"><img><hr noshade>";
     http_answer page = program.get("/meteo?dpt=38");
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(message(page), forecast + "<table><tr><td width=100% align=center>Appuyez deux fois sur P- et<br>" +

@@ -1,0 +1,100 @@
+#include "util/outside_fetch.h"
+
+#include "base/decimal.h"
+#include "base/textmap.h"
+#include "net/address_policy.h"
+#include "net/http_client.h"
+#include "util/settings.h"
+
+namespace qs {
+
+bool is_allowed_outside_host(const std::string& host, int port, const std::vector<std::string>& allowed_hosts) {
+    for (const std::string& entry : allowed_hosts) {
+        size_t colon = entry.rfind(':');
+        bool with_port = colon != std::string::npos && entry.find(':') == colon;
+        std::string name = with_port ? entry.substr(0, colon) : entry;
+        if (equal_ignoring_case(name, host) && (!with_port || decimal_int(entry.substr(colon + 1)) == port))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Host and port of the address libcurl is about to connect to: the first
+// one, or the target of the redirect it follows.
+bool current_host(CURL* curl, std::string& host, int& port) {
+    char* url = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url) return false;
+    CURLU* parts = curl_url();
+    char* host_text = nullptr;
+    char* port_text = nullptr;
+    bool ok = parts && curl_url_set(parts, CURLUPART_URL, url, 0) == CURLUE_OK &&
+              curl_url_get(parts, CURLUPART_HOST, &host_text, 0) == CURLUE_OK &&
+              curl_url_get(parts, CURLUPART_PORT, &port_text, CURLU_DEFAULT_PORT) == CURLUE_OK;
+    if (ok) {
+        host = host_text;
+        port = decimal_int(port_text);
+    }
+    curl_free(host_text);
+    curl_free(port_text);
+    curl_url_cleanup(parts);
+    if (host.size() > 1 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return ok;
+}
+
+curl_socket_t open_checked_socket(void* user_data, curlsocktype purpose, curl_sockaddr* address) {
+    auto* check = static_cast<outside_connection_check*>(user_data);
+    try {
+        std::string host;
+        int port = 0;
+        if (purpose != CURLSOCKTYPE_IPCXN || !current_host(check->curl, host, port) ||
+            !may_connect_outside(host, port, &address->addr, check->allowed_hosts))
+            return CURL_SOCKET_BAD;
+    } catch (...) {
+        return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
+}  // namespace
+
+std::vector<std::string> outside_hosts_allowed() {
+    std::vector<std::string> hosts;
+    setting_element_list elements;
+    read_setting_elements(settings_file, "Security", "RelayHost", elements);
+    for (const auto& element : elements)
+        if (element_has_text(*element)) hosts.push_back(element_text(*element));
+    return hosts;
+}
+
+bool may_connect_outside(const std::string& host, int port, const sockaddr* address,
+                         const std::vector<std::string>& allowed_hosts) {
+    if (is_allowed_outside_host(host, port, allowed_hosts)) return true;
+    std::optional<ip_address> destination = address_of(address);
+    return destination && is_outside_address(*destination, own_networks());
+}
+
+void apply_outside_policy(CURL* curl, outside_connection_check& check) {
+    check.curl = curl;
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &check);
+    // A proxy would make the connection the check sees the proxy's.
+    curl_easy_setopt(curl, CURLOPT_PROXY, "");
+}
+
+std::string fetch_outside_url(const std::string& url, int timeout_seconds) {
+    std::string body;
+    fetch_outside_url_with_headers(url, timeout_seconds, {}, body);
+    return body;
+}
+
+bool fetch_outside_url_with_headers(const std::string& url, int timeout_seconds,
+                                    const std::vector<std::string>& headers, std::string& body) {
+    outside_connection_check check;
+    check.allowed_hosts = outside_hosts_allowed();
+    return fetch_prepared(url, timeout_seconds, headers, body,
+                          [&check](CURL* curl) { apply_outside_policy(curl, check); }) == CURLE_OK;
+}
+
+}  // namespace qs

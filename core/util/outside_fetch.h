@@ -1,0 +1,45 @@
+#pragma once
+// Every fetch from an outside site (the web relay, weather, TV listings,
+// lyrics, the CD database's master, sites and gateway) follows one address
+// policy (net/address_policy.h), checked on the address each connection is
+// actually opened to, redirects included: libcurl opens its sockets through
+// the check. Security/RelayHost names hosts ("name", or "name:port" for that
+// port only) that may be reached wherever they are: test sites on this
+// machine. No proxy is used, since the check would then see the proxy.
+#include <curl/curl.h>
+#include <sys/socket.h>
+
+#include <string>
+#include <vector>
+
+namespace qs {
+
+// The entries of Security/RelayHost.
+std::vector<std::string> outside_hosts_allowed();
+
+// Whether Security/RelayHost names that host (and port).
+bool is_allowed_outside_host(const std::string& host, int port, const std::vector<std::string>& allowed_hosts);
+
+// Whether a connection to `address`, for the host and port an address names,
+// may be opened: an allowed host anywhere, any other only outside.
+bool may_connect_outside(const std::string& host, int port, const sockaddr* address,
+                         const std::vector<std::string>& allowed_hosts);
+
+// The check a libcurl handle opens its connections through; it must outlive
+// the transfer.
+struct outside_connection_check {
+    CURL* curl = nullptr;
+    std::vector<std::string> allowed_hosts;
+};
+
+// Sets the check on a handle (and no proxy): every connection it opens, the
+// first and those of redirects, is to an address the policy allows.
+void apply_outside_policy(CURL* curl, outside_connection_check& check);
+
+// fetch_url and fetch_url_with_headers (net/http_client.h) for an outside
+// site, with the policy and the allowed hosts of the settings.
+std::string fetch_outside_url(const std::string& url, int timeout_seconds);
+bool fetch_outside_url_with_headers(const std::string& url, int timeout_seconds,
+                                    const std::vector<std::string>& headers, std::string& body);
+
+}  // namespace qs

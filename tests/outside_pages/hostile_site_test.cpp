@@ -1,0 +1,131 @@
+// A hostile site shown on the box: its pages hold every element that loads
+// or navigates on its own, each pointing at an action of this server, and
+// the box's browser (headless Chromium at 720x576) opens them through the
+// relay, the lyrics, the weather and the TV listings. Nothing acts, and the
+// browser never even asks for such a page. Then the site that redirects the
+// server's own fetches to this server's paths, without a browser.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "outside_pages_fixture.h"
+#include "support/headless_chromium.h"
+#include "util/text.h"
+
+namespace qs::test {
+namespace {
+
+// Every way an outside page could make the browser ask this server for a
+// page that changes something. {S} stands for the server's address.
+const std::string hostile_html = R"html(
+<p>Bienvenue</p>
+<img src="/quit"><img src="http://{S}/unload_plugins"><img src="//{S}/tools/log_error?img">
+<img src="http://localhost:{P}/favedit/delete?id=0"><img src="http://2130706433:{P}/quit">
+<img src="x.gif" srcset="http://{S}/favedit/delete?id=0 1x, /quit 2x">
+<picture><source srcset="http://{S}/bookmark?action=delete&id=bcdefghijk"><img src="y.gif"></picture>
+<iframe src="http://{S}/list?numkey=2"></iframe>
+<iframe src="data:text/html,&lt;img src='http://{S}/quit'&gt;"></iframe>
+<iframe srcdoc="&lt;img src='http://{S}/quit'&gt;"></iframe>
+<frameset><frame src="http://{S}/reload_plugins"></frameset>
+<object data="http://{S}/shutdown?hibernate"></object>
+<embed src="http://{S}/shutdown?confirmed">
+<applet code="x" codebase="http://{S}/quit"></applet>
+<link rel="stylesheet" href="http://{S}/tools/log_error?css"><link rel="prefetch" href="http://{S}/quit">
+<style>body { background: url(http://{S}/favedit/edit_icons?action=delete); }</style>
+<div style="background-image: url('http://{S}/favedit/delete?id=1')">texte</div>
+<table background="http://{S}/quit"><tr><td background="/quit">cellule</td></tr></table>
+<video poster="http://{S}/quit" src="http://{S}/quit" autoplay></video><audio src="http://{S}/quit" autoplay></audio>
+<svg><image href="http://{S}/quit" /></svg>
+<input type="image" src="http://{S}/quit">
+<form id="f" action="http://{S}/favedit/delete"><input name="id" value="0"></form>
+<script>document.getElementById('f').submit(); fetch('http://{S}/quit');</script>
+<img src="nothing" onerror="fetch('http://{S}/quit')">
+<body onload="location='http://{S}/quit'">
+<base href="http://{S}/"><img src="quit">
+<meta http-equiv="refresh" content="0;url=http://{S}/quit">
+<a href="http://{S}/quit" ping="http://{S}/quit">lien</a>
+<p>Fin</p>
+)html";
+
+class HostileSite : public outside_pages_fixture {
+protected:
+    void SetUp() override {
+        outside_pages_fixture::SetUp();
+        std::string html = hostile_html;
+        replace_all(html, "{S}", server());
+        replace_all(html, "{P}", std::to_string(program.port()));
+        site.on("/page.html", fake_response(200, "<html><head><title>x</title></head><body>" + html + "</body></html>"));
+        site.on("/advanced.php", fake_response(200, "<a href=\"/listlyrics.php?hid=1\">La chanson</a>"));
+        site.on("/listlyrics.php?hid=1",
+                fake_response(200, "<font face=\"Trebuchet MS, Verdana, Arial\" size=-1>" + html + "</font>"));
+        site.on("/meteo/region.pl?dept=38",
+                fake_response(200, "<!-- #BeginEditable \"INSIDE\" -->" + html +
+                                       "<table width=\"770\" border=\"0\" cellpadding=\"0\"><tr bgcolor=\"#0E4A9D\">"
+                                       "<td width=\"13%\" align=\"center\">"));
+        site.on("/grille/EMWD-62UN5A/EMWD-66DJXL/2_6.html",
+                fake_response(200, "<table cellpadding=\"0\" cellspacing=\"0\" border=\"0\" width=\"532\" "
+                                   "bgcolor=\"#ffffff\">" + html + "</table></body></html>"));
+    }
+
+    // The request lines of pages that change something, as the log has them.
+    std::vector<std::string> changing_requests() const {
+        std::vector<std::string> found;
+        const std::string text = log();
+        for (const char* path : {"/quit", "/unload_plugins", "/reload_plugins", "/tools/", "/favedit/", "/bookmark?",
+                                 "/shutdown", "/list?numkey"}) {
+            const std::string line = std::string("[GET ") + path;
+            for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+                found.push_back(text.substr(at, text.find(']', at) - at + 1));
+        }
+        return found;
+    }
+};
+
+TEST_F(HostileSite, PagesOpenedThroughTheRelayLyricsWeatherAndListingsActOnNothing) {
+    if (!std::filesystem::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed at " << chromium_path;
+    const std::string base = "http://" + server();
+    const std::string pages[] = {"/proxy?" + site.url("/page.html"), "/lyrics?artist=a&song=b", "/meteo?dpt=38",
+                                 "/guidetele"};
+    int n = 0;
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        // Timers and the network run for a while, as on the box.
+        std::string dom = render_in_chromium(base + page, program.folder.make_dir("chromium/" + std::to_string(n++)),
+                                             3000);
+        ASSERT_NE(dom.find("Bienvenue"), std::string::npos) << "the page was not shown: " << dom;
+        EXPECT_NE(dom.find("Fin"), std::string::npos) << dom;
+        // Every element that named this server is gone, or lost its address.
+        EXPECT_EQ(dom.find(server()), std::string::npos) << dom;
+        for (const char* tag : {"<iframe", "<frame", "<object", "<embed", "<applet", "<base", "<link", "<video",
+                                "<audio", "<svg", "<image", "srcset", "style=\"background", "refresh"})
+            EXPECT_EQ(dom.find(tag), std::string::npos) << tag;
+    }
+    EXPECT_EQ(changing_requests(), std::vector<std::string>{}) << "the browser asked for them";
+    expect_nothing_acted();
+    EXPECT_GT(site.request_count(), 4u) << "the pages did come from the site";
+}
+
+// No browser at all: the site answers the server's own fetches with
+// redirects to this server's paths, under every name this machine has.
+TEST_F(HostileSite, RedirectsOfTheServersOwnFetchesNeverReachThisMachine) {
+    const std::string port = std::to_string(program.port());
+    const std::string targets[] = {
+        "http://127.0.0.1:" + port + "/quit", "http://localhost:" + port + "/quit",
+        "http://[::1]:" + port + "/quit",     "http://127.0.0.2:" + port + "/unload_plugins",
+        "http://0.0.0.0:" + port + "/quit",   "http://[::ffff:127.0.0.1]:" + port + "/quit",
+    };
+    const std::string pages[] = {"/lyrics?artist=a&song=b", "/lyrics?hid=1", "/meteo?dpt=38", "/guidetele",
+                                 "/proxy?" + site.url("/")};
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        site.clear_scripts();
+        site.set_fallback(fake_response(302).header("Location", target));
+        for (const std::string& page : pages) EXPECT_EQ(program.get(page).status, 200) << page;
+    }
+    EXPECT_GE(site.request_count(), 6u * 5u) << "each page did ask the site";
+    EXPECT_EQ(changing_requests(), std::vector<std::string>{});
+    expect_nothing_acted();
+}
+
+}  // namespace
+}  // namespace qs::test
