@@ -58,7 +58,8 @@ protected:
     void SetUp() override {
         media = program.folder.make_dir("media") + "/";
         program.write_settings("<VLC><Path>/nonexistent/vlc</Path><HttpPassword>secret</HttpPassword></VLC>"
-                               "<Services><WeatherUrl>" + provider.url("/") + "</WeatherUrl></Services>");
+                               "<Services><WeatherUrl>" + provider.url("/") + "</WeatherUrl></Services>" +
+                               relay_host_setting(provider));
         environment = {{"QS_VLC_HTTP_PORT", std::to_string(vlc.port())},
                        {"TMPDIR", program.folder.make_dir("tmp")}};
         vlc_plays("", "");

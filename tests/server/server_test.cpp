@@ -135,7 +135,7 @@ TEST_F(ServerTest, AnswersEachRawRequestWithExactBytesAndConnectionOutcome) {
 // data became a request of its own. Each head below is followed by such a
 // request; it must never be answered.
 TEST_F(ServerTest, RequestBodyIsNeverReadAsTheNextRequest) {
-    const std::string smuggled = "GET /smuggled HTTP/1.1\r\nHost: h\r\n\r\n";
+    const std::string smuggled = "GET /smuggled HTTP/1.1\r\nHost: localhost\r\n\r\n";
     struct body_case {
         const char* name;
         std::string head;  // followed by its body, then by the smuggled request
@@ -143,37 +143,37 @@ TEST_F(ServerTest, RequestBodyIsNeverReadAsTheNextRequest) {
         const char* status_line;
     };
     const body_case table[] = {
-        {"Content-Length", "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\n\r\n", "hello",
+        {"Content-Length", "GET /missing HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5\r\n\r\n", "hello",
          "HTTP/1.1 404 Not found"},
-        {"Content-Length with keep-alive asked", "GET /missing HTTP/1.0\r\nHost: h\r\nContent-length: 3\r\n"
+        {"Content-Length with keep-alive asked", "GET /missing HTTP/1.0\r\nHost: localhost\r\nContent-length: 3\r\n"
          "Connection: keep-alive\r\n\r\n", "abc", "HTTP/1.0 404 Not found"},
-        {"the same length twice", "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\nContent-Length: 04\r\n\r\n",
+        {"the same length twice", "GET /missing HTTP/1.1\r\nHost: localhost\r\nContent-Length: 4\r\nContent-Length: 04\r\n\r\n",
          "abcd", "HTTP/1.1 404 Not found"},
-        {"chunked", "GET /missing HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n",
+        {"chunked", "GET /missing HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n",
          std::to_string(smuggled.size()) + "\r\n" + smuggled + "\r\n0\r\n\r\n", "HTTP/1.1 404 Not found"},
-        {"any transfer coding", "HEAD /missing HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: identity\r\n\r\n", "",
+        {"any transfer coding", "HEAD /missing HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: identity\r\n\r\n", "",
          "HTTP/1.1 404 Not found"},
         {"transfer coding with a blank before the colon",
-         "GET /missing HTTP/1.1\r\nHost: h\r\nTransfer-Encoding : chunked\r\n\r\n", "0\r\n\r\n",
+         "GET /missing HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding : chunked\r\n\r\n", "0\r\n\r\n",
          "HTTP/1.1 404 Not found"},
-        {"two lengths that differ", "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n",
+        {"two lengths that differ", "GET /missing HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n",
          "hello!", "HTTP/1.1 400 Bad request"},
         {"a length and a transfer coding",
-         "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n",
+         "GET /missing HTTP/1.1\r\nHost: localhost\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n",
          "0\r\n\r\n", "HTTP/1.1 400 Bad request"},
-        {"a length list", "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 5, 5\r\n\r\n", "hello",
+        {"a length list", "GET /missing HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5, 5\r\n\r\n", "hello",
          "HTTP/1.1 400 Bad request"},
-        {"a negative length", "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: -1\r\n\r\n", "",
+        {"a negative length", "GET /missing HTTP/1.1\r\nHost: localhost\r\nContent-Length: -1\r\n\r\n", "",
          "HTTP/1.1 400 Bad request"},
-        {"a length folded onto two lines", "GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n 5\r\n\r\n",
+        {"a length folded onto two lines", "GET /missing HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n 5\r\n\r\n",
          "hello", "HTTP/1.1 400 Bad request"},
-        {"a bare CR ends the request line", "GET /missing HTTP/1.1\rHost: h\r\n\r\n", "", "HTTP/1.1 400 Bad request"},
-        {"a bare CR ends a header", "GET /missing HTTP/1.1\r\nHost: h\rContent-Length: 5\r\n\r\n", "hello",
+        {"a bare CR ends the request line", "GET /missing HTTP/1.1\rHost: localhost\r\n\r\n", "", "HTTP/1.1 400 Bad request"},
+        {"a bare CR ends a header", "GET /missing HTTP/1.1\r\nHost: localhost\rContent-Length: 5\r\n\r\n", "hello",
          "HTTP/1.1 400 Bad request"},
-        {"a bare CR inside a value", "GET /missing HTTP/1.1\r\nHost: h\r\nX-A: a\rb\r\n\r\n", "",
+        {"a bare CR inside a value", "GET /missing HTTP/1.1\r\nHost: localhost\r\nX-A: a\rb\r\n\r\n", "",
          "HTTP/1.1 400 Bad request"},
-        {"a bare CR ends the head", "GET /missing HTTP/1.1\r\nHost: h\r\n\r", "", "HTTP/1.1 400 Bad request"},
-        {"a bare CR before the request line", "\rGET /missing HTTP/1.1\r\nHost: h\r\n\r\n", "",
+        {"a bare CR ends the head", "GET /missing HTTP/1.1\r\nHost: localhost\r\n\r", "", "HTTP/1.1 400 Bad request"},
+        {"a bare CR before the request line", "\rGET /missing HTTP/1.1\r\nHost: localhost\r\n\r\n", "",
          "HTTP/1.0 400 Bad request"},
     };
     for (const body_case& row : table) {
@@ -191,7 +191,7 @@ TEST_F(ServerTest, RequestBodyIsNeverReadAsTheNextRequest) {
     }
     // A length of 0 announces no body: the connection serves the next request.
     raw_client kept(server.port);
-    kept.send("GET /missing HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\n\r\nGET /next HTTP/1.1\r\nHost: h\r\n"
+    kept.send("GET /missing HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n\r\nGET /next HTTP/1.1\r\nHost: localhost\r\n"
               "Connection: close\r\n\r\n");
     std::string both = kept.read_all();
     EXPECT_NE(both.find("/missing was not found"), std::string::npos) << both;
@@ -264,7 +264,7 @@ TEST_F(ServerTest, ThirtyFirstConnectionGets503AndSixtyFirstIsClosedUnanswered) 
 // client too many made the 30 already served get 503 on their next request.
 TEST_F(ServerTest, KeptAliveClientsKeepBeingServedWhileAThirtyFirstGets503) {
     server.folder.write("skins/page.html", "served");
-    const std::string request = "GET /skins/page.html HTTP/1.1\r\nHost: h\r\n\r\n";
+    const std::string request = "GET /skins/page.html HTTP/1.1\r\nHost: localhost\r\n\r\n";
     std::vector<std::unique_ptr<raw_client>> served;
     for (int i = 0; i < 30; ++i) {
         served.push_back(std::make_unique<raw_client>(server.port));
@@ -444,7 +444,7 @@ TEST_F(ServerTest, ClientThatStopsReadingIsCutOffAfterTheReadTimeout) {
     // A small receive window, so the server's sends stall soon.
     int small = 4096;
     setsockopt(reader.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    reader.send("GET /skins/big.gif HTTP/1.1\r\nHost: h\r\n\r\n");
+    reader.send("GET /skins/big.gif HTTP/1.1\r\nHost: localhost\r\n\r\n");
     EXPECT_FALSE(reader.read_exactly(100).empty());
     EXPECT_TRUE(eventually([] { return live_client_count == 0; }));
     request_read_timeout_ms = saved;
@@ -466,7 +466,7 @@ TEST_F(ServerTest, SlowReaderIsCutOffAtTheMinimumRateAndAFasterOneIsNot) {
     auto reader = [&](const char* query, int buffer) {
         auto client = std::make_unique<raw_client>(server.port);
         setsockopt(client->fd(), SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-        client->send(std::string("GET /skins/big.gif?") + query + " HTTP/1.1\r\nHost: h\r\n\r\n");
+        client->send(std::string("GET /skins/big.gif?") + query + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
         return client;
     };
     auto slow = reader("slow", 4096);
@@ -524,7 +524,7 @@ TEST_F(ServerTest, KeptAliveConnectionWaitsItsTimeoutForTheNextRequest) {
     }));
     // Its wait for the one after begins once it has answered, after this.
     auto asked = steady::now();
-    client.send("GET /missing HTTP/1.1\r\nHost: h\r\n\r\n");
+    client.send("GET /missing HTTP/1.1\r\nHost: localhost\r\n\r\n");
     EXPECT_EQ(client.read_response().rfind("HTTP/1.1 404 Not found\r\n", 0), 0u);
     EXPECT_EQ(client.read_all(), "");
     EXPECT_TRUE(client.closed());
