@@ -1,5 +1,7 @@
 // End to end with a real VLC: a playlist built from one file is played with
 // a file output set through VLC/Options, and ffprobe checks what VLC wrote.
+// Each case goes both roads to VLC: started for the play, with the playlist
+// on its command line, and already running, sent it by our control page.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -65,6 +67,13 @@ audio_out probe_audio(const std::string& path) {
     return {f[0], std::atoi(f[1].c_str()), std::atoi(f[2].c_str())};
 }
 
+// How the play reaches VLC.
+enum class road { started_for_the_play, already_running };
+const road both_roads[] = {road::started_for_the_play, road::already_running};
+std::ostream& operator<<(std::ostream& out, road how) {
+    return out << (how == road::started_for_the_play ? "VLC started for the play" : "VLC already running");
+}
+
 class TranscodeEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,17 +86,21 @@ protected:
     // Plays the file through our playlist with VLC writing an MPEG program
     // stream to out; ends VLC once the file has played (a picture plays for
     // ever: it is given two seconds) and returns the output's path.
-    std::string transcode(const std::string& file, const std::string& optical, const char* smart = "1") {
+    std::string transcode(road how, const std::string& file, const std::string& optical, const char* smart = "1") {
         const std::string out = fs::absolute("out-" + playlist_display_name(file) + "-" + optical + ".mpg").string();
+        fs::remove(out);
         test::set_settings({{"Settings/OpticalOutput", optical},
                             {"VLC/SmartPlaylists", smart},
                             {"VLC/Visible", "0"},
                             {"VLC/HttpPassword", "e2e-secret"},
                             {"VLC/Options", "--quiet --no-video-title-show --sout-standard-access=file "
                                             "--sout-standard-mux=ps --sout-standard-dst=" + out}});
+        if (how == road::already_running) EXPECT_EQ(ensure_vlc_running(), vlc_start_outcome::started);
         play_mrl(build_playlist({playlist_entry(file, 0)}));
 
-        // Until our item has played and stopped, bounded.
+        // Until our item has played and stopped, bounded. A file output runs
+        // ahead of the film: a VLC started with the item may have played it
+        // through before its status page answers, leaving its output.
         const auto t0 = clock::now();
         bool seen = false;
         auto seen_at = t0;
@@ -97,6 +110,10 @@ protected:
             if (!seen && !media.empty()) {
                 seen = true;
                 seen_at = clock::now();
+            }
+            if (!seen && media.empty() && fs::exists(out) && fs::file_size(out) > 0) {
+                seen = true;
+                break;
             }
             if (seen && (media.empty() || clock::now() - seen_at > 2s)) break;
             std::this_thread::sleep_for(100ms);
@@ -130,20 +147,23 @@ TEST_F(TranscodeEndToEnd, OutputFollowsThePlaylistOptions) {
          {"ac3", 48000, 6}},
         {"picture as MPEG-2 video of the configured size", "picture.png", "0", "1", {"mpeg2video", 720, 576}, {}},
     };
-    for (const row& r : rows) {
-        const std::string out = transcode(test::media(r.file), r.optical, r.smart);
-        if (!r.video.codec.empty()) {
-            EXPECT_EQ(probe_video(out), r.video) << r.why;
-        }
-        if (!r.audio.codec.empty()) {
-            EXPECT_EQ(probe_audio(out), r.audio) << r.why;
-        }
-        // Above 192 kbit/s the Layer II encoder refuses mono and VLC falls
-        // back to one that writes a stream boxes cannot decode.
-        if (r.audio.channels == 1) {
-            const auto rate = stream_fields(out, "a", "bit_rate");
-            ASSERT_FALSE(rate.empty()) << r.why;
-            EXPECT_LE(std::atol(rate[0].c_str()), 192000) << r.why;
+    for (road how : both_roads) {
+        SCOPED_TRACE(how);
+        for (const row& r : rows) {
+            const std::string out = transcode(how, test::media(r.file), r.optical, r.smart);
+            if (!r.video.codec.empty()) {
+                EXPECT_EQ(probe_video(out), r.video) << r.why;
+            }
+            if (!r.audio.codec.empty()) {
+                EXPECT_EQ(probe_audio(out), r.audio) << r.why;
+            }
+            // Above 192 kbit/s the Layer II encoder refuses mono and VLC falls
+            // back to one that writes a stream boxes cannot decode.
+            if (r.audio.channels == 1) {
+                const auto rate = stream_fields(out, "a", "bit_rate");
+                ASSERT_FALSE(rate.empty()) << r.why;
+                EXPECT_LE(std::atol(rate[0].c_str()), 192000) << r.why;
+            }
         }
     }
 }
@@ -172,12 +192,15 @@ TEST_F(TranscodeEndToEnd, PictureKeepsItsShape) {
         {"1280x544", 1280.0 / 544, 16.0 / 9},
         {"360x640", 360.0 / 640, 4.0 / 3},
     };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.size);
-        const std::string out = transcode(white_film(r.size), "0");
-        EXPECT_EQ(probe_video(out), (video_out{"mpeg2video", 720, 576}));
-        EXPECT_NEAR(test::display_aspect_of(out), r.box, r.box * 0.02);
-        EXPECT_NEAR(test::bright_shape_of(out, 1), r.shape, r.shape * 0.02);
+    for (road how : both_roads) {
+        SCOPED_TRACE(how);
+        for (const row& r : rows) {
+            SCOPED_TRACE(r.size);
+            const std::string out = transcode(how, white_film(r.size), "0");
+            EXPECT_EQ(probe_video(out), (video_out{"mpeg2video", 720, 576}));
+            EXPECT_NEAR(test::display_aspect_of(out), r.box, r.box * 0.02);
+            EXPECT_NEAR(test::bright_shape_of(out, 1), r.shape, r.shape * 0.02);
+        }
     }
 }
 
