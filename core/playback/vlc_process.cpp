@@ -13,10 +13,12 @@
 #include "platform/child_process.h"
 #include "platform/random_text.h"
 #include "playback/playlist.h"
+#include "playback/playlist_lock.h"
 #include "playback/server_folder.h"
 #include "playback/stream_port.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_options.h"
+#include "playback/vlc_start_items.h"
 #include "playback/vlc_status.h"
 #include "util/log.h"
 #include "util/settings.h"
@@ -117,9 +119,10 @@ bool forget_vlc(int64_t pid) {
     return true;
 }
 
-// Starts VLC and waits until it answers. Every failure is logged with its
-// reason, whichever module runs this: the log is the program's.
-vlc_start_outcome launch_vlc() {
+// Starts VLC, with the items to play when there are any, and waits until it
+// answers. Every failure is logged with its reason, whichever module runs
+// this: the log is the program's.
+vlc_start_outcome launch_vlc(const std::vector<std::string>& items) {
     std::string program = read_setting(settings_file, "VLC", "Path", "/usr/bin/vlc");
     std::string options = read_setting(settings_file, "VLC", "Options", "");
     bool visible = read_setting(settings_file, "VLC", "Visible", "1") == "1";
@@ -135,6 +138,12 @@ vlc_start_outcome launch_vlc() {
     auto arguments = vlc_arguments(options, visible, std::filesystem::absolute("http_vlc").string(),
                                    vlc_rc_socket_path(), options_file);
     write_log(log_info, "Démarrage de VLC: %s %s", program.c_str(), logged_arguments(arguments).c_str());
+    if (!items.empty()) {
+        // The first item plays first whatever the user's preferences say:
+        // the program numbers and steps through the playlist in its order.
+        arguments.insert(arguments.end(), {"--playlist-autostart", "--no-random", "--"});
+        arguments.insert(arguments.end(), items.begin(), items.end());
+    }
 
     int error = 0;
     const std::vector<std::string> environment = {std::string(vlc_playlist_variable) + "=" + get_playlist_path()};
@@ -152,7 +161,7 @@ vlc_start_outcome launch_vlc() {
     }
     switch (await_vlc(vlc_ready_limit, pid)) {
     case wait_outcome::answered:
-        return vlc_start_outcome::started;
+        return items.empty() ? vlc_start_outcome::started : vlc_start_outcome::playing;
     case wait_outcome::ended:
         // Unless it was stopped on purpose meanwhile.
         if (forget_vlc(pid)) {
@@ -195,8 +204,13 @@ private:
 };
 
 void run_start_thread(const std::string& mrl) {
-    vlc_start_outcome outcome = ensure_vlc_running();
-    if (outcome == vlc_start_outcome::failed || mrl.empty()) return;
+    if (mrl.empty()) {
+        ensure_vlc_running();
+        return;
+    }
+    playlist_turn turn;
+    vlc_start_outcome outcome = ensure_vlc_running(vlc_start_items(mrl).value_or(std::vector<std::string>()));
+    if (outcome == vlc_start_outcome::failed || outcome == vlc_start_outcome::playing) return;
     if (empty_vlc_playlist(outcome)) send_mrl_to_vlc(mrl);
 }
 }  // namespace
@@ -244,7 +258,7 @@ int64_t vlc_process_id() {
     return slot.pid;
 }
 
-vlc_start_outcome ensure_vlc_running() {
+vlc_start_outcome ensure_vlc_running(const std::vector<std::string>& items) {
     qs_vlc_slot& slot = vlc_slot();
     {
         slot_lock hold(slot.lock);
@@ -259,7 +273,7 @@ vlc_start_outcome ensure_vlc_running() {
         slot.starting = true;
     }
     start_in_progress starting(slot);
-    return vlc_answers() ? vlc_start_outcome::running : launch_vlc();
+    return vlc_answers() ? vlc_start_outcome::running : launch_vlc(items);
 }
 
 void start_vlc(const std::string& mrl) {

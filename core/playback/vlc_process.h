@@ -44,6 +44,7 @@ int64_t vlc_process_id();
 
 enum class vlc_start_outcome {
     started,  // a new VLC answers; its playlist is empty
+    playing,  // a new VLC answers, playing the items it was given
     running,  // the program's VLC runs, or one answers with our password
     failed,   // none could be started (the reason is logged), or the program stops
 };
@@ -54,12 +55,14 @@ enum class vlc_start_outcome {
 // (bounded) until its status page answers. A VLC started here ends with the
 // program however the program ends (spawn_tied_process), unless
 // Settings/CloseVLCOnQuit asks that it stay after the program quits. A module that finds a start under
-// way waits for it instead of starting another.
-vlc_start_outcome ensure_vlc_running();
+// way waits for it instead of starting another. A VLC started here with
+// items (vlc_start_items.h) plays them from its command line at once, the
+// first one first.
+vlc_start_outcome ensure_vlc_running(const std::vector<std::string>& items = {});
 
 // ensure_vlc_running on a thread of this module, returning at once; with an
-// MRL, VLC then plays it (empty, add, play): VLC never gets the MRL on its
-// command line.
+// MRL, VLC then plays it: from its command line when it is started for it,
+// else sent empty, add and play.
 void start_vlc(const std::string& mrl);
 // Ends the program's VLC (SIGTERM, then SIGKILL).
 void stop_vlc();

@@ -4,6 +4,7 @@
 #include "playback/playlist_lock.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
+#include "playback/vlc_start_items.h"
 #include "util/log.h"
 #include "util/settings.h"
 #include "util/text.h"
@@ -91,17 +92,25 @@ bool play_mrl(const std::string& mrl) {
     // whichever module showed it, must not stop what is now asked for.
     cancel_background_stop();
     if (read_setting(settings_file, "Settings", "ReuseVLC", "1") == "0") run_vlc_command_http("shutdown");
-    vlc_start_outcome outcome = ensure_vlc_running();
+    // A VLC started for this play gets it on its command line and plays at
+    // once; one already there is sent empty, add and play.
+    const std::vector<std::string> items = vlc_start_items(mrl).value_or(std::vector<std::string>());
+    vlc_start_outcome outcome = ensure_vlc_running(items);
     if (outcome == vlc_start_outcome::failed) return false;
-    if (!empty_vlc_playlist(outcome)) {
+    if (outcome != vlc_start_outcome::playing && !empty_vlc_playlist(outcome)) {
         write_log(log_error,
                   "VLC est sensé être démarré mais Quillstream ne peut communiquer avec lui. "
                   "Redémarrage de VLC.");
         run_vlc_command_http("close");
-        outcome = ensure_vlc_running();
-        if (outcome == vlc_start_outcome::failed || !empty_vlc_playlist(outcome)) return false;
+        outcome = ensure_vlc_running(items);
+        if (outcome == vlc_start_outcome::failed) return false;
+        if (outcome != vlc_start_outcome::playing && !empty_vlc_playlist(outcome)) return false;
     }
-    send_mrl_to_vlc(mrl);
+    // Started with it, VLC has it on its playlist already.
+    if (outcome == vlc_start_outcome::playing)
+        write_log(log_info, "Ajout de [%s] à la playlist de VLC", log_excerpt(mrl).c_str());
+    else
+        send_mrl_to_vlc(mrl);
     return true;
 }
 

@@ -27,8 +27,9 @@ bool read_vlc_status(std::string& media, std::string& uri, std::string& state, s
 
 // Makes VLC play the MRL (a playlist file, a media file or a VLC address):
 // the playlist is emptied, the MRL added and its first item played; VLC is
-// (re)started when none answers. False when no VLC could be started (the
-// reason is logged): nothing plays.
+// (re)started when none answers, with the MRL's items on its command line
+// (vlc_start_items.h) when they can be given so. False when no VLC could be
+// started (the reason is logged): nothing plays.
 bool play_mrl(const std::string& mrl);
 
 // Builds the playlist file of the entries and plays it (play_mrl), in one

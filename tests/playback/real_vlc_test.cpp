@@ -194,7 +194,7 @@ TEST_F(real_vlc, OwnPlaylistIsTranscodedButAUsersSoutLineIsNot) {
         text += clip_one + "\r\n";
         std::ofstream(own, std::ios::binary) << text;
     }
-    // VLC is not running: play_mrl starts it empty, then hands it the playlist.
+    // VLC is not running: play_mrl starts it with the playlist's items.
     ASSERT_TRUE(play_mrl(own));
     ASSERT_GT(vlc_process_id(), 0);
     eventually([&] { return fs::exists(own_stream) && fs::file_size(own_stream) > 0; });
@@ -212,20 +212,27 @@ TEST_F(real_vlc, OwnPlaylistIsTranscodedButAUsersSoutLineIsNot) {
 // The program's own playlist is trusted for the options the program writes
 // and for no other: demux=dump and a demuxdump-file planted there once made
 // VLC copy the film (or any file it could read) wherever the option said.
+// So on both roads: VLC started with the playlist on its command line, and
+// VLC running, sent it through our control page.
 TEST_F(real_vlc, OwnPlaylistTrustsOnlyTheOptionsTheProgramWrites) {
-    std::string own_stream = folder.path("own.ts"), leak = folder.path("leak.avi");
-    set("VLC", "Options", "--no-video --aout dummy --sout-standard-access=file --sout-standard-mux=ts "
-                          "--sout-standard-dst=" + own_stream);
-    std::ofstream(get_playlist_path(), std::ios::binary)
-        << "#EXTM3U\r\n#EXTINF:0,clip one\r\n#EXTVLCOPT:sout=#transcode:std\r\n"
-           "#EXTVLCOPT:sout-transcode-acodec=mpga\r\n#EXTVLCOPT:demux=dump\r\n"
-           "#EXTVLCOPT:demuxdump-file=" + leak + "\r\n#EXTVLCOPT:start-time=4\r\n" + clip_one + "\r\n";
-    ASSERT_TRUE(play_mrl(get_playlist_path()));
-    // Demuxed and transcoded as usual, never dumped.
-    EXPECT_TRUE(eventually([&] { return fs::exists(own_stream) && fs::file_size(own_stream) > 0; }, 20s))
-        << "our transcode chain did not run";
-    EXPECT_NE(fetch_vlc_playlist().find("<media>clip one</media>"), std::string::npos);
-    EXPECT_FALSE(fs::exists(leak)) << "VLC obeyed a demux option of the playlist file";
+    for (bool running : {false, true}) {
+        SCOPED_TRACE(running ? "VLC running" : "VLC started for the play");
+        std::string own_stream = folder.path(running ? "own-running.ts" : "own.ts"), leak = folder.path("leak.avi");
+        set("VLC", "Options", "--no-video --aout dummy --sout-standard-access=file --sout-standard-mux=ts "
+                              "--sout-standard-dst=" + own_stream);
+        if (running) ASSERT_EQ(ensure_vlc_running(), vlc_start_outcome::started);
+        std::ofstream(get_playlist_path(), std::ios::binary)
+            << "#EXTM3U\r\n#EXTINF:0,clip one\r\n#EXTVLCOPT:sout=#transcode:std\r\n"
+               "#EXTVLCOPT:sout-transcode-acodec=mpga\r\n#EXTVLCOPT:demux=dump\r\n"
+               "#EXTVLCOPT:demuxdump-file=" + leak + "\r\n#EXTVLCOPT:start-time=4\r\n" + clip_one + "\r\n";
+        ASSERT_TRUE(play_mrl(get_playlist_path()));
+        // Demuxed and transcoded as usual, never dumped.
+        EXPECT_TRUE(eventually([&] { return fs::exists(own_stream) && fs::file_size(own_stream) > 0; }, 20s))
+            << "our transcode chain did not run";
+        EXPECT_NE(fetch_vlc_playlist().find("<media>clip one</media>"), std::string::npos);
+        EXPECT_FALSE(fs::exists(leak)) << "VLC obeyed a demux option of the playlist file";
+        run_vlc_command_http("shutdown");
+    }
 }
 
 }  // namespace

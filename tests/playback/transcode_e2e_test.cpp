@@ -1,6 +1,8 @@
 // End to end with a real VLC: a playlist built from one file is played with
 // a file output set through VLC/Options, and ffprobe checks what VLC wrote
-// once VLC has closed it. One VLC for each source.
+// once VLC has closed it. One VLC for each source and each road to VLC:
+// started for the play, with the playlist on its command line, and already
+// running, sent it by our control page.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "media_fixture.h"
 #include "playback/playlist.h"
@@ -65,6 +68,13 @@ audio_out probe_audio(const std::string& path) {
     return {f[0], std::atoi(f[1].c_str()), std::atoi(f[2].c_str())};
 }
 
+// How the play reaches VLC.
+enum class road { started_for_the_play, already_running };
+const road both_roads[] = {road::started_for_the_play, road::already_running};
+std::ostream& operator<<(std::ostream& out, road how) {
+    return out << (how == road::started_for_the_play ? "VLC started for the play" : "VLC already running");
+}
+
 // One source, the optical output and smart playlists, and what VLC must
 // have written (an empty codec: no such stream expected).
 struct transcode_case {
@@ -117,8 +127,11 @@ protected:
 
     // Plays the file through our playlist with VLC writing an MPEG program
     // stream; returns the output's path once VLC has closed it and exited.
-    std::string transcode(const transcode_case& c) {
-        const std::string out = fs::absolute("out-" + std::string(c.name) + ".mpg").string();
+    std::string transcode(road how, const transcode_case& c) {
+        const std::string out = fs::absolute("out-" + std::string(c.name) +
+                                             (how == road::already_running ? "-running" : "-started") + ".mpg")
+                                    .string();
+        fs::remove(out);
         test::set_settings({{"Settings/OpticalOutput", c.optical},
                             {"VLC/SmartPlaylists", c.smart},
                             {"VLC/Visible", "0"},
@@ -126,6 +139,7 @@ protected:
                             {"VLC/Options", "--quiet --no-video-title-show --sout-standard-access=file "
                                             "--sout-standard-mux=ps --sout-standard-dst=" + out}});
         const std::string file = fs::path(c.file).is_absolute() ? c.file : test::media(c.file);
+        if (how == road::already_running) EXPECT_EQ(ensure_vlc_running(), vlc_start_outcome::started);
         EXPECT_TRUE(play_mrl(build_playlist({playlist_entry(file, 0)})));
         if (c.plays_for_ever) {
             // Stopped once what VLC wrote holds the picture.
@@ -147,11 +161,12 @@ protected:
     test::reserved_port http_port;
 };
 
-class TranscodeEndToEnd : public vlc_transcode, public ::testing::WithParamInterface<transcode_case> {};
+class TranscodeEndToEnd : public vlc_transcode,
+                          public ::testing::WithParamInterface<std::tuple<road, transcode_case>> {};
 
 TEST_P(TranscodeEndToEnd, OutputFollowsThePlaylistOptions) {
-    const transcode_case& c = GetParam();
-    const std::string out = transcode(c);
+    const auto& [how, c] = GetParam();
+    const std::string out = transcode(how, c);
     if (!c.video.codec.empty()) {
         EXPECT_EQ(probe_video(out), c.video);
     }
@@ -167,8 +182,13 @@ TEST_P(TranscodeEndToEnd, OutputFollowsThePlaylistOptions) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, TranscodeEndToEnd, ::testing::ValuesIn(cases),
-                         [](const ::testing::TestParamInfo<transcode_case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sources, TranscodeEndToEnd,
+                         ::testing::Combine(::testing::ValuesIn(both_roads), ::testing::ValuesIn(cases)),
+                         [](const ::testing::TestParamInfo<std::tuple<road, transcode_case>>& info) {
+                             return std::string(std::get<1>(info.param).name) +
+                                    (std::get<0>(info.param) == road::started_for_the_play ? "OnAVlcStartedForIt"
+                                                                                           : "OnARunningVlc");
+                         });
 
 // A white film of that size with sound, two seconds long, in the current
 // folder; its path.
@@ -196,14 +216,17 @@ TEST_F(PictureShape, PictureKeepsItsShape) {
         {"1280x544", 1280.0 / 544, 16.0 / 9},
         {"360x640", 360.0 / 640, 4.0 / 3},
     };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.size);
-        const std::string film = white_film(r.size);
-        const std::string name = std::string("white-") + r.size;
-        const std::string out = transcode({name.c_str(), r.size, film.c_str(), "0", "1", {}, {}});
-        EXPECT_EQ(probe_video(out), (video_out{"mpeg2video", 720, 576}));
-        EXPECT_NEAR(test::display_aspect_of(out), r.box, r.box * 0.02);
-        EXPECT_NEAR(test::bright_shape_of(out, 1), r.shape, r.shape * 0.02);
+    for (road how : both_roads) {
+        SCOPED_TRACE(how);
+        for (const row& r : rows) {
+            SCOPED_TRACE(r.size);
+            const std::string film = white_film(r.size);
+            const std::string name = std::string("white-") + r.size;
+            const std::string out = transcode(how, {name.c_str(), r.size, film.c_str(), "0", "1", {}, {}});
+            EXPECT_EQ(probe_video(out), (video_out{"mpeg2video", 720, 576}));
+            EXPECT_NEAR(test::display_aspect_of(out), r.box, r.box * 0.02);
+            EXPECT_NEAR(test::bright_shape_of(out, 1), r.shape, r.shape * 0.02);
+        }
     }
 }
 

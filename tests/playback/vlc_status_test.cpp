@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <fstream>
 
 #include "platform/child_process.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_status.h"
+#include "util/url.h"
 #include "vlc_fixture.h"
 
 namespace qs::test {
@@ -83,13 +85,14 @@ TEST_F(vlc_status, UnreadablePositionPlaysWithoutItem) {
     EXPECT_EQ(seen[3], "/control.html?control=play&item=");
 }
 
-TEST_F(vlc_status, VlcThatRefusesUsIsRestartedThenGivenTheMrl) {
+TEST_F(vlc_status, VlcThatRefusesUsIsRestartedWithTheMrlOnItsCommandLine) {
     int64_t old = start_stand_in_vlc();
     // The running VLC has another password; once it is gone, nothing answers
     // with ours until the new one does.
     vlc.on_sequence("/control.html?control=empty", {fake_response(401), fake_response(200)});
     vlc.on_sequence("/status.html", {fake_response(401), fake_response(200, "<status></status>")});
-    vlc.on("/position.html", fake_response(200, "<first>4</first>"));
+    ASSERT_FALSE(wait_for_file("args.txt").empty());  // the old one's
+    std::filesystem::remove(folder.path("args.txt"));
 
     EXPECT_TRUE(play_mrl("/tmp/quillstream.m3u"));
 
@@ -100,27 +103,57 @@ TEST_F(vlc_status, VlcThatRefusesUsIsRestartedThenGivenTheMrl) {
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen[0], "/control.html?control=empty");
     EXPECT_EQ(seen[1], "/control.html?control=shutdown");
-    // Once the new VLC answers: add and play; its playlist is empty already.
-    std::vector<std::string> tail(seen.end() - 3, seen.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"/control.html?control=add&mrl=/tmp/quillstream.m3u",
-                                              "/position.html", "/control.html?control=play&item=4"}));
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), "/control.html?control=empty"), 1);
+    // The new VLC plays it from its command line: nothing more is sent.
+    for (size_t i = 2; i < seen.size(); ++i) EXPECT_EQ(seen[i], "/status.html");
+    const std::string args = wait_for_file("args.txt");
+    EXPECT_TRUE(args.ends_with("\n--\nfile:///tmp/quillstream.m3u\n")) << args;
 }
 
-// The first play waited for a VLC it had just started, then sent it "empty"
-// as well: one more exchange with VLC before anything played.
-TEST_F(vlc_status, FirstPlayGivesANewVlcOnlyTheMrlAndThePlay) {
+// The first play waited for a VLC it had just started, then sent it add,
+// asked for its position and sent play: three exchanges with VLC before
+// anything played. A VLC started for a play gets it on its command line;
+// the next play, to the VLC now running, still empties, adds and plays.
+TEST_F(vlc_status, FirstPlayIsOnTheNewVlcsCommandLineTheNextIsSent) {
     set("VLC", "Path", fake_vlc_program());
     vlc.on_sequence("/status.html", {fake_response(401), fake_response(200, "<status></status>")});
     vlc.on("/position.html", fake_response(200, "<first>1</first>"));
-    EXPECT_TRUE(play_mrl("/tmp/quillstream.m3u"));
+    std::ofstream(get_playlist_path(), std::ios::binary)
+        << "#EXTM3U\r\n#EXTINF:0,-x :y\r\n#EXTVLCOPT:sout=#transcode:std\r\n"
+           "#EXTVLCOPT:sout-transcode-acodec=mpga\r\n#EXTVLCOPT:demux=dump\r\n/m/-x :y.mp3\r\n"
+           "#EXTINF:0,b\r\n/m/b.mp3\r\n";
+    EXPECT_TRUE(play_mrl(get_playlist_path()));
     EXPECT_GT(vlc_process_id(), 0);
+    for (const auto& t : targets()) EXPECT_EQ(t, "/status.html");
+    const std::string args = wait_for_file("args.txt");
+    EXPECT_TRUE(args.ends_with("\n--playlist-autostart\n--no-random\n--\n"
+                                "file:///m/-x%20%3Ay.mp3\n:meta-title=-x :y\n:sout=#transcode{acodec=mpga}:std\n"
+                                "file:///m/b.mp3\n:meta-title=b\n"))
+        << args;
+
+    vlc.clear_requests();
+    EXPECT_TRUE(play_mrl(get_playlist_path()));
+    EXPECT_EQ(targets(), (std::vector<std::string>{
+                             "/control.html?control=empty",
+                             "/control.html?control=add&mrl=" + url_encode(get_playlist_path()),
+                             "/position.html",
+                             "/control.html?control=play&item=1",
+                         }));
+}
+
+// What cannot be given as a URI (a relative path would be read as an option
+// when it begins with '-') is sent through the commands as ever.
+TEST_F(vlc_status, AnMrlThatIsNoUriIsSentToTheNewVlc) {
+    set("VLC", "Path", fake_vlc_program());
+    vlc.on_sequence("/status.html", {fake_response(401), fake_response(200, "<status></status>")});
+    vlc.on("/position.html", fake_response(200, "<first>1</first>"));
+    EXPECT_TRUE(play_mrl("-x.m3u"));
+    EXPECT_EQ(wait_for_file("args.txt").find("\n--\n"), std::string::npos);
     auto seen = targets();
     std::vector<std::string> after_probes(std::find_if(seen.begin(), seen.end(),
                                                        [](const std::string& t) { return t != "/status.html"; }),
                                           seen.end());
-    EXPECT_EQ(after_probes, (std::vector<std::string>{"/control.html?control=add&mrl=/tmp/quillstream.m3u",
-                                                      "/position.html", "/control.html?control=play&item=1"}));
+    EXPECT_EQ(after_probes, (std::vector<std::string>{"/control.html?control=add&mrl=-x.m3u", "/position.html",
+                                                      "/control.html?control=play&item=1"}));
 }
 
 TEST_F(vlc_status, WithoutAVlcOfItsOwnItUsesOneThatAnswersWithOurPassword) {
@@ -160,7 +193,8 @@ TEST_F(vlc_status, NoReuseEndsVlcAndStartsAnother) {
     auto seen = targets();
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0], "/control.html?control=shutdown");
-    EXPECT_EQ(seen.back(), "/control.html?control=play&item=2");
+    // The new VLC plays the film from its command line.
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], "/status.html");
 }
 
 }  // namespace
