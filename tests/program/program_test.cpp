@@ -254,8 +254,11 @@ TEST(Program, RefusedFloodIsLoggedOnceASecondWithItsCount) {
     std::this_thread::sleep_for(1100ms);
     raw_client(port).read_all();
 
-    EXPECT_TRUE(eventually([&] { return (t = read_told()).refusals == earlier + flood + 1; }, 10000ms))
-        << t.refusals << " refusals told in " << t.lines << " lines:\n" << temp_folder::read(log_path);
+    // Each refusal line is followed by its response line, written apart.
+    EXPECT_TRUE(eventually([&] {
+        t = read_told();
+        return t.refusals == earlier + flood + 1 && t.response_lines == t.lines;
+    }, 10000ms)) << t.refusals << " refusals told in " << t.lines << " lines:\n" << temp_folder::read(log_path);
     EXPECT_LE(t.lines, flood_seconds + 3);
     EXPECT_EQ(t.response_lines, t.lines);
 }
