@@ -52,7 +52,7 @@ void handle_skin_request(http_request& request) {
         if (!is_inside_template_folders(file)) request.send_not_found();
         put_skin_background(false, false);
         request.begin_html_page();
-        request.render_template_file(file);
+        render_template_file(request, file);
         request.finish_response();
     }
     ensure_leading_slash(file);

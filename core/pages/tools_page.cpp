@@ -136,7 +136,7 @@ void put_page_command(http_request& request, const std::string& argument) {
     // Only the templates of the skins and of the plug-ins.
     if (!is_inside_template_folders(argument)) request.send_not_found();
     request.begin_html_page();
-    request.render_template_file(argument);
+    render_template_file(request, argument);
     request.finish_response();
 }
 
