@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/paths.h"
+#include "base/random_text.h"
 #include "base/textmap.h"
 #include "net/http_client.h"
 #include "pages/config_rules.h"
 #include "pages/template_engine.h"
-#include "platform/paths.h"
-#include "platform/random_text.h"
 #include "server/http_request.h"
 #include "util/log.h"
 #include "util/settings.h"

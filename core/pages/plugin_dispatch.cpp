@@ -8,11 +8,11 @@
 #include <shared_mutex>
 
 #include "base/errors.h"
+#include "base/files.h"
+#include "base/paths.h"
 #include "base/textmap.h"
 #include "pages/plugin_host.h"
 #include "pages/template_engine.h"
-#include "platform/files.h"
-#include "platform/paths.h"
 #include "server/http_request.h"
 
 namespace qs {

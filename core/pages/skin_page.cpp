@@ -3,10 +3,10 @@
 #include <fstream>
 
 #include "base/errors.h"
+#include "base/files.h"
+#include "base/paths.h"
 #include "pages/page_paths.h"
 #include "pages/template_engine.h"
-#include "platform/files.h"
-#include "platform/paths.h"
 #include "playback/background_media.h"
 #include "server/http_request.h"
 #include "server/static_files.h"

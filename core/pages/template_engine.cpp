@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/paths.h"
 #include "base/textmap.h"
 #include "pages/page_tokens.h"
 #include "pages/plugin_host.h"
-#include "platform/paths.h"
 #include "playback/background_media.h"
 #include "server/http_request.h"
 #include "util/skin.h"

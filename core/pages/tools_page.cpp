@@ -8,6 +8,8 @@
 
 #include "base/decimal.h"
 #include "base/errors.h"
+#include "base/files.h"
+#include "base/paths.h"
 #include "base/textmap.h"
 #include "net/tools_secret.h"
 #include "pages/blank_page.h"
@@ -16,8 +18,6 @@
 #include "pages/play_page.h"
 #include "pages/state_changes.h"
 #include "pages/template_engine.h"
-#include "platform/files.h"
-#include "platform/paths.h"
 #include "playback/background_media.h"
 #include "playback/playlist.h"
 #include "playback/slideshow_registry.h"

@@ -6,12 +6,12 @@
 #include <cstdlib>
 
 #include "base/errors.h"
+#include "base/paths.h"
 #include "net/http_client.h"
 #include "net/socket_stream.h"
 #include "pages/dispatcher.h"
 #include "pages/plugin_host.h"
 #include "platform/host_name.h"
-#include "platform/paths.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"

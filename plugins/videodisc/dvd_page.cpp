@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/files.h"
 #include "dvd_languages.h"
 #include "pages/template_engine.h"
 #include "platform/drives.h"
-#include "platform/files.h"
 #include "server/http_request.h"
 #include "util/settings.h"
 #include "util/skin.h"
