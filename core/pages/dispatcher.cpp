@@ -17,7 +17,7 @@
 //                     plug-ins again (plugin_host::get_plugin_content)
 //   response          server/http_request.cpp (begin_html_page,
 //                     finish_response)
-// Four hops go through a pointer rather than a name:
+// Four hops cannot be followed by name alone:
 // - the request cycle calls the dispatcher it was handed (request_dispatcher,
 //   server/http_request.h): the server knows nothing of the pages;
 // - the handler is a function pointer (request_handler) found in the path
