@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/paths.h"
 #include "dialog_buttons.h"
 #include "exact_text.h"
 #include "icons.h"
-#include "platform/paths.h"
 #include "plugins_dlg.h"
 
 namespace qs {

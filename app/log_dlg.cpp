@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/files.h"
 #include "dialog_buttons.h"
 #include "exact_text.h"
 #include "icons.h"
-#include "platform/files.h"
 
 namespace qs {
 

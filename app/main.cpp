@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/paths.h"
+#include "base/paths.h"
 #include "platform/power.h"
 #include "platform/system_power.h"
 #include "program/http_server.h"

@@ -1,7 +1,7 @@
 #include "menu_choices.h"
 
+#include "base/files.h"
 #include "pages/plugin_pages.h"
-#include "platform/files.h"
 
 namespace qs {
 

@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/files.h"
 #include "bench_stats.h"
-#include "platform/files.h"
 #include "playback/playlist.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,12 @@
 // Every process slot, defined in this one file: every executable links it
 // (core/CMakeLists.txt asks the linker for qs_process_slots_linked), so the
 // program owns and exports each slot whatever code it calls itself.
+//
+// Every layer finds its slots here, at the bottom; three slots start out
+// holding functions of the layers that own them (the log, child processes,
+// the background-picture worker), so this file alone names functions of
+// higher layers. The check of the layers (scripts/check_layers.sh) allows
+// it that.
 #include "base/process_slots.h"
 
 extern "C" {

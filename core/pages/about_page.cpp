@@ -36,7 +36,7 @@ void format_uptime(datetime start, outstream& out) { format_uptime(start, now_ut
 
 void handle_about_request(http_request& request) {
     request.begin_html_page();
-    request.begin_template_page(get_best_template_file("about.tpl", ""), true);
+    begin_template_page(request, get_best_template_file("about.tpl", ""), true);
     outstream& out = *request.output;
     out.putf("<p>Version: %s</p>", get_program_version().c_str());
     out.put("<p>Credits<br>");
@@ -60,7 +60,7 @@ void handle_about_request(http_request& request) {
         out.put("\n");
     }
     out.put("</pre>\n");
-    request.finish_template_page();
+    finish_template_page(request);
     request.finish_response();
 }
 

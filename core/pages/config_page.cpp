@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/paths.h"
+#include "base/random_text.h"
 #include "base/textmap.h"
 #include "net/http_client.h"
 #include "pages/config_rules.h"
 #include "pages/template_engine.h"
-#include "platform/paths.h"
-#include "platform/random_text.h"
 #include "server/http_request.h"
 #include "util/log.h"
 #include "util/settings.h"
@@ -51,7 +51,7 @@ bool is_from_this_pc(const http_request& request) {
 
 [[noreturn]] void send_configure_on_pc_page(http_request& request) {
     request.begin_html_page();
-    request.begin_template_page(get_best_template_file("blank.tpl", ""), true);
+    begin_template_page(request, get_best_template_file("blank.tpl", ""), true);
     outstream& out = *request.output;
     out.put(blank_lines);
     out.put("Pour configurer Quillstream, allez sur votre PC<br> et cliquez avec le bouton droit sur "
@@ -62,7 +62,7 @@ bool is_from_this_pc(const http_request& request) {
     out.put("Ou ouvrez http://127.0.0.1:" + std::to_string(local_http_port()) +
             "/config<br>dans le navigateur du PC.<br>");
     out.put(blank_lines);
-    request.finish_template_page();
+    finish_template_page(request);
     request.finish_response();
 }
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/paths.h"
 #include "platform/child_process.h"
-#include "platform/paths.h"
 #include "platform/trusted_program.h"
 
 namespace qs {

@@ -4,6 +4,7 @@
 
 #include "base/decimal.h"
 #include "base/textmap.h"
+#include "pages/dispatcher.h"
 #include "pages/page_paths.h"
 #include "pages/state_changes.h"
 #include "pages/template_engine.h"
@@ -65,7 +66,7 @@ void handle_control_request(http_request& request) {
         put_skin_background(true, true);
     }
     if (!command.empty()) run_vlc_command_http(command);
-    request.return_to_page();
+    return_to_page(request);
 }
 
 std::string seek_command(const std::string& query_uri) {
@@ -93,7 +94,7 @@ void handle_seek_request(http_request& request) {
     std::string back = textmap_get(query, "backurl");
     // Only a page of this server that changes nothing; anything else returns
     // to the usual page.
-    if (back.empty() || !is_page_to_return_to(back)) request.return_to_page();
+    if (back.empty() || !is_page_to_return_to(back)) return_to_page(request);
     redirect_internally(request, back);
 }
 
@@ -103,7 +104,7 @@ void handle_wait_request(http_request& request) {
     std::string url = request.uri.substr(mark + 1);
     if (!is_page_to_return_to(url)) request.send_not_found();
     request.begin_html_page();
-    request.begin_template_page(get_best_template_file("blank.tpl", ""), true);
+    begin_template_page(request, get_best_template_file("blank.tpl", ""), true);
     outstream& out = *request.output;
     out.put("<meta http-equiv=\"refresh\" content=\"0;url=");
     out.put(html_escape(url));
@@ -111,7 +112,7 @@ void handle_wait_request(http_request& request) {
     out.put(blank_lines);
     out.put("Chargement en cours... Veuillez patienter.");
     out.put(blank_lines);
-    request.finish_template_page();
+    finish_template_page(request);
     request.finish_response();
 }
 

@@ -1,17 +1,25 @@
-// The road of a request, file by file:
-//   socket            net/socket_stream.cpp (listener), accepted by the accept
-//                     loop (program/http_server.cpp, serve_clients)
-//   connection thread server/connection_thread.cpp, one per client
-//   request cycle     server/request_cycle.cpp (serve_request)
-//   parser            server/request_parser.cpp
-//   dispatcher        here (dispatch_request)
-//   page              a built-in page (pages/builtin_pages.cpp) or a plug-in
-//                     (pages/plugin_dispatch.cpp, then plugins/<name>/)
+// The road of a request, by name:
+//   accept loop       program/http_server.cpp, http_server::serve_clients: a
+//                     connection_thread for each client, handed dispatch_request
+//   connection thread server/connection_thread.cpp, connection_thread::execute
+//   request cycle     server/request_cycle.cpp, http_request::serve_request:
+//                     the parser (server/request_parser.cpp), then the
+//                     dispatcher it was handed
+//   dispatcher        here, dispatch_request: the commands, then the handler
+//                     that find_deepest_handler (pages/plugin_dispatch.cpp)
+//                     finds in the path registries
+//   page              a built-in page (pages/builtin_pages.cpp), or the plug-in
+//                     host: handle_plugin_request, then plugin_host::
+//                     dispatch_plugin_request (pages/plugin_dispatch.cpp),
+//                     which calls the plug-in's handle_request
+//                     (plugins/<name>/, handle_request in its *_plugin.cpp)
 //   templates         pages/template_engine.cpp; its content tags go to the
 //                     plug-ins again (plugin_host::get_plugin_content)
 //   response          server/http_request.cpp (begin_html_page,
 //                     finish_response)
-// Three hops cannot be followed by name:
+// Four hops cannot be followed by name alone:
+// - the request cycle calls the dispatcher it was handed (request_dispatcher,
+//   server/http_request.h): the server knows nothing of the pages;
 // - the handler is a function pointer (request_handler) found in the path
 //   registries, which load_plugins fills from the built-in page table; the
 //   plug-in host is itself such a node (callback handle_plugin_request);
@@ -58,24 +66,25 @@ void update_page_mode(const std::string& uri, const std::string& referer) {
 
 void set_page_mode(int mode) { current_page_mode = mode; }
 
-void http_request::dispatch_request() {
+void dispatch_request(http_request& request) {
     // The first dispatch comes from the request cycle; every further one is an
     // internal redirect by a page or a plug-in, to a path of this server.
-    int redirects = redirect_depth++;
+    int redirects = request.redirect_depth++;
     if (redirects > max_internal_redirects)
-        send_error_page_fmt(true, 500, "Internal server error", "Too many internal redirects at %s",
-                            url.path);
-    if (redirects > 0 && !is_local_path(uri)) send_bad_request();
+        request.send_error_page_fmt(true, 500, "Internal server error", "Too many internal redirects at %s",
+                                    request.url.path);
+    if (redirects > 0 && !is_local_path(request.uri)) request.send_bad_request();
 
     // A page that shows outside content, or a page of another site, never
     // leads to a page that changes something.
-    if (!referer.empty() && is_outside_referer(referer) && changes_state(uri))
-        send_error_page(false, 403, "Forbidden", "This page cannot be reached from the page you came from.");
+    if (!request.referer.empty() && is_outside_referer(request.referer) && changes_state(request.uri))
+        request.send_error_page(false, 403, "Forbidden",
+                                "This page cannot be reached from the page you came from.");
 
-    update_page_mode(uri, referer);
+    update_page_mode(request.uri, request.referer);
 
-    if (path_components.size() == 1) {
-        const std::string& command = path_components[0];
+    if (request.path_components.size() == 1) {
+        const std::string& command = request.path_components[0];
         bool known = true;
         if (command == "unload_plugins") {
             unload_plugins();
@@ -88,16 +97,16 @@ void http_request::dispatch_request() {
             known = false;
         }
         if (known) {
-            begin_html_page();
-            output->put("OK");
-            finish_response();
+            request.begin_html_page();
+            request.output->put("OK");
+            request.finish_response();
         }
     }
 
-    request_handler handler = find_deepest_handler(path_components);
-    if (!handler) send_not_found();
-    handler(*this);
-    send_not_found();
+    request_handler handler = find_deepest_handler(request.path_components);
+    if (!handler) request.send_not_found();
+    handler(request);
+    request.send_not_found();
 }
 
 void show_page(http_request& request, int mode) {
@@ -105,17 +114,17 @@ void show_page(http_request& request, int mode) {
     if (mode == page_play) send_skin_template(request, "play.html");
     request.uri = mode == page_status ? "/status" : "/list";
     request.parse_request_uri();
-    request.dispatch_request();
+    dispatch_request(request);
 }
 
-void http_request::return_to_page() {
-    if (current_page_mode == page_play || referer.find("play.html") != std::string::npos)
-        show_page(*this, page_play);
-    if (current_page_mode == page_status || referer.find("/status") != std::string::npos) {
+void return_to_page(http_request& request) {
+    if (current_page_mode == page_play || request.referer.find("play.html") != std::string::npos)
+        show_page(request, page_play);
+    if (current_page_mode == page_status || request.referer.find("/status") != std::string::npos) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        show_page(*this, page_status);
+        show_page(request, page_status);
     }
-    show_page(*this, page_list);
+    show_page(request, page_list);
 }
 
 }  // namespace qs

@@ -1,7 +1,7 @@
 #pragma once
-// Where every parsed request enters the page engine (http_request::
-// dispatch_request, which also serves internal redirects), and the page mode:
-// the page the box comes back to after a command.
+// Where every parsed request enters the page engine (dispatch_request, which
+// also serves internal redirects), and the page mode: the page the box comes
+// back to after a command.
 #include <atomic>
 
 namespace qs {
@@ -19,10 +19,20 @@ extern std::atomic<int> current_page_mode;
 // page instead of exhausting the stack.
 constexpr int max_internal_redirects = 16;
 
+// Sets the page mode, answers the one-segment commands (/unload_plugins,
+// /reload_plugins, /quit), else hands the request to the handler of the
+// deepest registered path; never returns normally. The request cycle calls it
+// for each parsed request (the accept loop hands it over), pages and plug-ins
+// after rewriting the URI.
+[[noreturn]] void dispatch_request(http_request& request);
+
 void set_page_mode(int mode);
 
 // Brings the box to the page of that mode: the playback template, or an
 // internal redirect to "/status" or "/list". Never returns normally.
 [[noreturn]] void show_page(http_request& request, int mode);
+// Shows the playback, status or listing page by the page mode and the
+// Referer; never returns normally.
+[[noreturn]] void return_to_page(http_request& request);
 
 }  // namespace qs

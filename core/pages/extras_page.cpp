@@ -22,13 +22,13 @@ void handle_extras_request(http_request& request) {
     outstream& out = *request.output;
     auto plugins = the_plugin_host.snapshot();
     if (plugins.empty()) {
-        request.begin_template_page(get_best_template_file("blank.tpl", ""), true);
+        begin_template_page(request, get_best_template_file("blank.tpl", ""), true);
         out.put(no_extension);
-        request.finish_template_page();
+        finish_template_page(request);
         request.finish_response();
     }
 
-    std::string tag = request.begin_template_page(get_best_template_file("extras.tpl", ""), true);
+    std::string tag = begin_template_page(request, get_best_template_file("extras.tpl", ""), true);
     tag_attributes attributes;
     parse_content_attributes(tag, attributes);
     int columns = decimal_int(textmap_get(attributes, "ExtrasColumns"));
@@ -70,7 +70,7 @@ void handle_extras_request(http_request& request) {
     if (row_open) out.put("</tr>");
     if (count == 0) out.put(std::string("<tr><td>") + no_extension + "</td></tr>");
     out.put("</table>");
-    request.finish_template_page();
+    finish_template_page(request);
     request.finish_response();
 }
 

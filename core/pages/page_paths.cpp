@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "pages/dispatcher.h"
 #include "server/http_request.h"
 
 namespace qs {
@@ -29,7 +30,7 @@ bool is_inside_template_folders(const std::string& path) {
 void redirect_internally(http_request& request, const std::string& path) {
     request.uri = path;
     request.parse_request_uri();
-    request.dispatch_request();
+    dispatch_request(request);
 }
 
 }  // namespace qs

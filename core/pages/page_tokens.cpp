@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/process_slots.h"
-#include "platform/random_text.h"
+#include "base/random_text.h"
 
 namespace {
 

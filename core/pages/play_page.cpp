@@ -1,10 +1,10 @@
 #include "pages/play_page.h"
 
 #include "base/decimal.h"
+#include "base/files.h"
 #include "base/textmap.h"
 #include "pages/blank_page.h"
 #include "pages/dispatcher.h"
-#include "platform/files.h"
 #include "playback/background_media.h"
 #include "playback/media_kinds.h"
 #include "playback/slideshow_registry.h"

@@ -8,8 +8,8 @@ namespace qs {
 
 class http_request;
 
-// One play request. Begins with the members of file_target; fs_path holds
-// the decoded target path.
+// One play request: a file_target whose fs_path holds the decoded target
+// path.
 struct play_target : file_target {
     bool slideshow = false;
 

@@ -8,10 +8,11 @@
 #include <shared_mutex>
 
 #include "base/errors.h"
+#include "base/files.h"
+#include "base/paths.h"
 #include "base/textmap.h"
 #include "pages/plugin_host.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "pages/template_engine.h"
 #include "server/http_request.h"
 
 namespace qs {
@@ -135,7 +136,7 @@ void plugin_host::dispatch_plugin_request(http_request& request) {
     }
     if (entry.free_memory) entry.free_memory(text);
     request.begin_html_page();
-    request.render_template_file(page->path());
+    render_template_file(request, page->path());
     page.reset();
     request.finish_response();
 }

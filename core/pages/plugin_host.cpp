@@ -6,12 +6,12 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "base/files.h"
+#include "base/paths.h"
 #include "base/textmap.h"
 #include "pages/builtin_pages.h"
 #include "pages/interface_signature.h"
 #include "pages/plugin_dispatch.h"
-#include "platform/files.h"
-#include "platform/paths.h"
 #include "platform/shared_libraries.h"
 #include "playback/background_requests.h"
 #include "playback/background_stop.h"

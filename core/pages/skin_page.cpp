@@ -3,10 +3,10 @@
 #include <fstream>
 
 #include "base/errors.h"
+#include "base/files.h"
+#include "base/paths.h"
 #include "pages/page_paths.h"
 #include "pages/template_engine.h"
-#include "platform/files.h"
-#include "platform/paths.h"
 #include "playback/background_media.h"
 #include "server/http_request.h"
 #include "server/static_files.h"
@@ -52,7 +52,7 @@ void handle_skin_request(http_request& request) {
         if (!is_inside_template_folders(file)) request.send_not_found();
         put_skin_background(false, false);
         request.begin_html_page();
-        request.render_template_file(file);
+        render_template_file(request, file);
         request.finish_response();
     }
     ensure_leading_slash(file);

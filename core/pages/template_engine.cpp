@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/paths.h"
 #include "base/textmap.h"
 #include "pages/page_tokens.h"
 #include "pages/plugin_host.h"
-#include "platform/paths.h"
 #include "playback/background_media.h"
 #include "server/http_request.h"
 #include "util/skin.h"
@@ -101,11 +101,11 @@ std::string substitute_parameters(const std::string& tag, const textmap& query) 
 
 }  // namespace
 
-bool http_request::expand_content_tag(const std::string& line, std::istream& input,
-                                      std::string* tag_text) {
+bool expand_content_tag(http_request& request, const std::string& line, std::istream& input,
+                        std::string* tag_text) {
     size_t start = line.find("<content");
     if (start == std::string::npos) return false;
-    output->put(std::string_view(line).substr(0, start));
+    request.output->put(std::string_view(line).substr(0, start));
 
     // The tag runs to the first '>' outside a quoted value; a value is quoted
     // when a quote character directly follows '='. Lines are joined until the
@@ -133,22 +133,22 @@ bool http_request::expand_content_tag(const std::string& line, std::istream& inp
             i = 0;
         }
     }
-    pending_text = rest;
+    request.pending_text = rest;
 
     tag_attributes attributes;
     parse_content_attributes(tag, attributes);
     std::string type = textmap_get(attributes, "Type");
     if (!type.empty()) {
         textmap query;
-        parse_query_string(uri, query);
+        parse_query_string(request.uri, query);
         tag = substitute_parameters(tag, query);
-        output->put(the_plugin_host.get_plugin_content(type, tag, uri));
+        request.output->put(the_plugin_host.get_plugin_content(type, tag, request.uri));
     }
     if (tag_text) *tag_text = tag;
     return true;
 }
 
-void http_request::process_template_line(const std::string& line, const std::string& folder) {
+void process_template_line(http_request& request, const std::string& line, const std::string& folder) {
     std::string text = line;
     replace_skin_marker(text, "/");
     replace_token_marker(text);
@@ -160,7 +160,7 @@ void http_request::process_template_line(const std::string& line, const std::str
         std::string name = from < text.size() ? text.substr(from) : "";
         size_t close = name.find('>');
         name = close == std::string::npos ? "" : name.substr(0, close);
-        render_template_file(folder + name);
+        render_template_file(request, folder + name);
         return;
     }
     if (text.find("<background") != std::string::npos) {
@@ -170,11 +170,11 @@ void http_request::process_template_line(const std::string& line, const std::str
         bool wait = to_lower_ascii(textmap_get(attributes, "wait")) == "true";
         play_template_background(get_full_path(textmap_get(attributes, "media")), force, wait);
     }
-    output->put(text);
-    output->put('\n');
+    request.output->put(text);
+    request.output->put('\n');
 }
 
-void http_request::render_template_file(const std::string& path) {
+void render_template_file(http_request& request, const std::string& path) {
     if (render_depth >= max_include_depth) throw estream("Templates nested too deeply at " + path);
     struct depth_guard {
         depth_guard() { ++render_depth; }
@@ -187,58 +187,59 @@ void http_request::render_template_file(const std::string& path) {
     open_template(full_path, file);
 
     // A page template's leftover text stays for that page.
-    std::string page_pending = std::move(pending_text);
-    pending_text.clear();
+    std::string page_pending = std::move(request.pending_text);
+    request.pending_text.clear();
     std::string line;
     while (read_template_line(file, line)) {
-        if (!expand_content_tag(line, file)) process_template_line(line, folder);
-        while (!pending_text.empty()) {
-            std::string text = std::move(pending_text);
-            pending_text.clear();
-            if (!expand_content_tag(text, file)) process_template_line(text, folder);
+        if (!expand_content_tag(request, line, file)) process_template_line(request, line, folder);
+        while (!request.pending_text.empty()) {
+            std::string text = std::move(request.pending_text);
+            request.pending_text.clear();
+            if (!expand_content_tag(request, text, file)) process_template_line(request, text, folder);
         }
     }
-    pending_text = std::move(page_pending);
+    request.pending_text = std::move(page_pending);
 }
 
-std::string http_request::begin_template_page(const std::string& path, bool stop_at_content) {
-    if (template_file.is_open()) template_file.close();
-    template_file.clear();
-    pending_text.clear();
-    template_path = get_full_path(path);
-    template_dir = folder_of(template_path);
-    open_template(template_path, template_file);
-    return stop_at_content ? render_to_content_tag() : "";
+std::string begin_template_page(http_request& request, const std::string& path, bool stop_at_content) {
+    if (request.template_file.is_open()) request.template_file.close();
+    request.template_file.clear();
+    request.pending_text.clear();
+    request.template_path = get_full_path(path);
+    request.template_dir = folder_of(request.template_path);
+    open_template(request.template_path, request.template_file);
+    return stop_at_content ? render_to_content_tag(request) : "";
 }
 
-std::string http_request::render_to_content_tag() {
+std::string render_to_content_tag(http_request& request) {
     std::string tag;
-    if (!pending_text.empty()) {
-        std::string text = std::move(pending_text);
-        pending_text.clear();
-        if (expand_content_tag(text, template_file, &tag)) return tag;
-        process_template_line(text, template_dir);
+    if (!request.pending_text.empty()) {
+        std::string text = std::move(request.pending_text);
+        request.pending_text.clear();
+        if (expand_content_tag(request, text, request.template_file, &tag)) return tag;
+        process_template_line(request, text, request.template_dir);
     }
-    if (!template_file.is_open()) return "";
+    if (!request.template_file.is_open()) return "";
     std::string line;
-    while (read_template_line(template_file, line)) {
-        if (expand_content_tag(line, template_file, &tag)) return tag;
-        process_template_line(line, template_dir);
+    while (read_template_line(request.template_file, line)) {
+        if (expand_content_tag(request, line, request.template_file, &tag)) return tag;
+        process_template_line(request, line, request.template_dir);
     }
     return "";
 }
 
-void http_request::finish_template_page() {
-    if (!template_file.is_open()) return;
+void finish_template_page(http_request& request) {
+    if (!request.template_file.is_open()) return;
     // The text after the last tag handed to the page goes out first.
-    if (!pending_text.empty()) {
-        std::string text = std::move(pending_text);
-        pending_text.clear();
-        process_template_line(text, template_dir);
+    if (!request.pending_text.empty()) {
+        std::string text = std::move(request.pending_text);
+        request.pending_text.clear();
+        process_template_line(request, text, request.template_dir);
     }
     std::string line;
-    while (read_template_line(template_file, line)) process_template_line(line, template_dir);
-    template_file.close();
+    while (read_template_line(request.template_file, line))
+        process_template_line(request, line, request.template_dir);
+    request.template_file.close();
 }
 
 }  // namespace qs

@@ -8,6 +8,8 @@
 
 #include "base/decimal.h"
 #include "base/errors.h"
+#include "base/files.h"
+#include "base/paths.h"
 #include "base/textmap.h"
 #include "net/tools_secret.h"
 #include "pages/blank_page.h"
@@ -16,8 +18,6 @@
 #include "pages/play_page.h"
 #include "pages/state_changes.h"
 #include "pages/template_engine.h"
-#include "platform/files.h"
-#include "platform/paths.h"
 #include "playback/background_media.h"
 #include "playback/playlist.h"
 #include "playback/slideshow_registry.h"
@@ -136,7 +136,7 @@ void put_page_command(http_request& request, const std::string& argument) {
     // Only the templates of the skins and of the plug-ins.
     if (!is_inside_template_folders(argument)) request.send_not_found();
     request.begin_html_page();
-    request.render_template_file(argument);
+    render_template_file(request, argument);
     request.finish_response();
 }
 

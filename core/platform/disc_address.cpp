@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/decimal.h"
-#include "platform/paths.h"
+#include "base/paths.h"
 #include "util/url.h"
 
 namespace qs {

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/paths.h"
+#include "base/paths.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/paths.h"
+#include "base/paths.h"
 
 namespace qs {
 

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "platform/shared_libraries.h"
 #include "playback/background_requests.h"
 #include "playback/background_stop.h"

@@ -1,7 +1,7 @@
 #include "playback/disc_names.h"
 
+#include "base/paths.h"
 #include "platform/drives.h"
-#include "platform/paths.h"
 #include "util/text.h"
 
 namespace qs {

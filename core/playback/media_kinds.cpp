@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "base/files.h"
 #include "base/textmap.h"
-#include "platform/files.h"
 #include "util/settings.h"
 
 namespace qs {

@@ -1,6 +1,6 @@
 #include "playback/media_probe.h"
 
-#include "platform/paths.h"
+#include "base/paths.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/decimal.h"
+#include "base/files.h"
 #include "base/textmap.h"
 #include "playback/media_kinds.h"
 #include "playback/media_probe.h"
 #include "playback/playlist_lock.h"
 #include "playback/server_folder.h"
-#include "platform/files.h"
 #include "util/log.h"
 #include "util/settings.h"
 #include "util/text.h"

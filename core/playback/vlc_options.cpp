@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "platform/special_folders.h"
 
 namespace qs {

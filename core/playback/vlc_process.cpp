@@ -10,8 +10,8 @@
 
 #include "base/decimal.h"
 #include "base/process_slots.h"
+#include "base/random_text.h"
 #include "platform/child_process.h"
-#include "platform/random_text.h"
 #include "playback/playlist.h"
 #include "playback/playlist_lock.h"
 #include "playback/server_folder.h"

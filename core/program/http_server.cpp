@@ -6,11 +6,12 @@
 #include <cstdlib>
 
 #include "base/errors.h"
+#include "base/paths.h"
 #include "net/http_client.h"
 #include "net/socket_stream.h"
+#include "pages/dispatcher.h"
 #include "pages/plugin_host.h"
 #include "platform/host_name.h"
-#include "platform/paths.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
@@ -175,7 +176,8 @@ void http_server::serve_clients() {
                           client_limit);
                 continue;
             }
-            (new connection_thread(new socket_stream(fd), peer))->start();
+            // Each request of the connection goes to the page engine.
+            (new connection_thread(new socket_stream(fd), peer, dispatch_request))->start();
         }
     } catch (const estream& error) {
         fatal_exit(std::string("Server socket error: ") + error.what());

@@ -41,8 +41,8 @@ std::atomic<bool> connections_stopping{false};
 
 }  // namespace
 
-connection_thread::connection_thread(socket_stream* stream, const ipaddress& peer)
-    : request(stream, stream, peer), client(stream) {
+connection_thread::connection_thread(socket_stream* stream, const ipaddress& peer, request_dispatcher dispatch)
+    : request(stream, stream, peer), client(stream), dispatch_(dispatch) {
     overloaded_ = ++live_client_count > client_limit;
 }
 
@@ -105,7 +105,7 @@ void connection_thread::execute() {
             client->set_timeout(read_timeout_ms);
             client->set_minimum_rate(minimum_send_rate, std::chrono::milliseconds(send_rate_window_ms.load()));
             client->set_read_deadline(socket_stream::clock::now() + std::chrono::milliseconds(read_timeout_ms));
-            request.serve_request(overloaded_, [this] {
+            request.serve_request(dispatch_, overloaded_, [this] {
                 client->clear_read_deadline();
                 // The answer is being written from here on.
                 publish(state_write);

@@ -46,8 +46,8 @@ class connection_thread {
 public:
     // Runs on the accepting thread, which read the peer's address to let it
     // in; counts the thread in live_client_count and decides there whether
-    // the connection is one too many.
-    connection_thread(socket_stream* stream, const ipaddress& peer);
+    // the connection is one too many. Each request goes to `dispatch`.
+    connection_thread(socket_stream* stream, const ipaddress& peer, request_dispatcher dispatch);
     virtual ~connection_thread();
     connection_thread(const connection_thread&) = delete;
     connection_thread& operator=(const connection_thread&) = delete;
@@ -72,6 +72,7 @@ private:
     void run();
     void publish(int state);
 
+    request_dispatcher dispatch_;
     // Over the client limit when accepted: its first request gets the 503
     // page and the connection ends. Clients already served never get it.
     bool overloaded_ = false;

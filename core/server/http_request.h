@@ -33,6 +33,11 @@ enum http_method { method_get = 0, method_head = 1 };
 
 extern const char* const server_banner;  // "Quillstream/1.0 (Win32)"
 
+class http_request;
+// What answers a parsed request: it ends every response by throwing ehttp
+// and never returns normally.
+using request_dispatcher = void (*)(http_request& request);
+
 class http_request {
 public:
     http_request(instream* input, outstream* output, ipaddress client_address);
@@ -65,6 +70,7 @@ public:
     handler_data_base* handler_data;
     std::string location;
     int header_size;
+    // The page template being rendered piecewise (pages/template_engine.h).
     std::ifstream template_file;
     std::string template_path;
     std::string template_dir;
@@ -100,28 +106,6 @@ public:
     [[noreturn]] void send_uri_too_long();
     [[noreturn]] void send_overloaded();
 
-    // --- page engine (pages/): returning to the box's page, templates ---
-    // Shows the playback, status or listing page by the page mode and the
-    // Referer; never returns normally.
-    [[noreturn]] void return_to_page();
-    // Each writes to `output`; the caller has begun the response. Includes
-    // resolve against the rendered file's own folder.
-    void render_template_file(const std::string& path);
-    // Opens the page template (closing an open one); with stop_at_content,
-    // renders up to its first content tag and returns that tag's text.
-    std::string begin_template_page(const std::string& path, bool stop_at_content);
-    // Renders the page template up to and including its next content tag and
-    // returns the tag's text ("" at the end of the file).
-    std::string render_to_content_tag();
-    // Renders the rest of the page template without content tags; closes it.
-    void finish_template_page();
-    void process_template_line(const std::string& line, const std::string& folder);
-    // Writes the text before the line's first content tag and the tag's
-    // rendering (reading further lines of `input` while the tag is open); the
-    // text after it goes to pending_text. False when the line has no tag.
-    bool expand_content_tag(const std::string& line, std::istream& input,
-                            std::string* tag_text = nullptr);
-
     // --- parsing of the request line and headers ---
     // Each returns with the fields filled or ends the response (400, 405,
     // 414, or the connection dropped without an answer).
@@ -136,15 +120,13 @@ public:
     void parse_request_uri();
 
     // --- request cycle ---
-    // Serves exactly one request on the request's streams. An `overloaded`
-    // connection gets the 503 page without its request being read.
-    // `before_dispatch`, when set, runs once the request is parsed and
-    // accepted, just before it is handed to the page engine.
-    void serve_request(bool overloaded = false, const std::function<void()>& before_dispatch = nullptr);
-
-    // --- page engine ---
-    // Hands a parsed request to its page or plug-in; never returns normally.
-    [[noreturn]] void dispatch_request();
+    // Serves exactly one request on the request's streams: parses it, then
+    // hands it to `dispatch` (the page engine's dispatch_request, which the
+    // program gives the accept loop). An `overloaded` connection gets the 503
+    // page without its request being read. `before_dispatch`, when set, runs
+    // once the request is parsed and accepted, just before it is dispatched.
+    void serve_request(request_dispatcher dispatch, bool overloaded = false,
+                       const std::function<void()>& before_dispatch = nullptr);
 };
 
 void write_error_page_head(outstream& out, const std::string& title);

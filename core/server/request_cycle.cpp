@@ -1,5 +1,5 @@
-// One request on a connection: overload answer, parsing, dispatch, and the end
-// of the response. The client's address and the client limit were checked
+// One request on a connection: overload answer, parsing, the hand-off to the
+// dispatcher the program gave, and the end of the response. The client's address and the client limit were checked
 // when the connection was accepted.
 #include <string>
 
@@ -51,7 +51,8 @@ bool is_for_this_server(const http_request& request) {
 
 }  // namespace
 
-void http_request::serve_request(bool overloaded, const std::function<void()>& before_dispatch) {
+void http_request::serve_request(request_dispatcher dispatch, bool overloaded,
+                                 const std::function<void()>& before_dispatch) {
     std::string address = client_address.text();
     try {
         if (overloaded) send_overloaded();
@@ -61,7 +62,7 @@ void http_request::serve_request(bool overloaded, const std::function<void()>& b
         parse_request_uri();
         if (!is_for_this_server(*this)) send_bad_request();
         if (before_dispatch) before_dispatch();
-        dispatch_request();
+        dispatch(*this);
     } catch (const ehttp& end) {
         if (keep_alive) {
             output->flush();

@@ -12,9 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/files.h"
+#include "base/paths.h"
 #include "base/textmap.h"
-#include "platform/files.h"
-#include "platform/paths.h"
 #include "server/http_request.h"
 #include "server/server_state.h"
 #include "util/text.h"

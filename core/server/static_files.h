@@ -9,8 +9,8 @@ namespace qs {
 
 class http_request;
 
-// One file request. The play pages build a record that begins with the same
-// members: keep their order.
+// One file request. The play pages' record (pages/play_page.h) derives from
+// it and fills the same members for a play target.
 struct file_target {
     int type = -1;         // path_kind of the target
     bool is_link = false;  // nothing reads it

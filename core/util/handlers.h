@@ -16,8 +16,8 @@ using request_handler = void (*)(http_request&);
 using method_handler = void (*)(http_request&);
 using extension_handler = void (*)(http_request&, file_target&);
 
-// One registry entry. The plug-in host object begins with the same three
-// members so it can stand where a node is expected: keep their order.
+// One registry entry. The plug-in host derives from it (pages/plugin_host.h),
+// so the path lookup hands out the host like any registered page.
 struct handler_node {
     handler_node* next = nullptr;
     request_handler callback = nullptr;

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "base/errors.h"
-#include "platform/files.h"
+#include "base/files.h"
 
 namespace qs {
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "base/files.h"
+#include "base/paths.h"
 #include "base/textmap.h"
-#include "platform/files.h"
-#include "platform/paths.h"
 #include "util/settings.h"
 
 namespace qs {

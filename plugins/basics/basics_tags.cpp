@@ -1,7 +1,7 @@
 #include "basics_tags.h"
 
 #include "base/decimal.h"
-#include "platform/paths.h"
+#include "base/paths.h"
 #include "platform/special_folders.h"
 #include "util/text.h"
 #include "util/url.h"

@@ -1,8 +1,8 @@
 #include "browse_state.h"
 
 #include "base/decimal.h"
+#include "base/paths.h"
 #include "platform/drives.h"
-#include "platform/paths.h"
 #include "platform/special_folders.h"
 #include "util/url.h"
 

@@ -3,7 +3,7 @@
 // and keeps the entries the browser shows.
 #include <string>
 
-#include "platform/files.h"
+#include "base/files.h"
 
 namespace qs::folderview {
 

@@ -4,9 +4,9 @@
 // (folder_listing), cuts it into pages (listing_pages) and writes the page.
 #include <string>
 
+#include "base/files.h"
 #include "browse_state.h"
 #include "folder_listing.h"
-#include "platform/files.h"
 #include "util/text.h"
 
 namespace qs::folderview {

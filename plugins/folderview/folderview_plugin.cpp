@@ -4,6 +4,7 @@
 // re-dispatches (a file's play page included) run there.
 #include "browse_state.h"
 #include "folder_tags.h"
+#include "pages/dispatcher.h"
 #include "pages/own_plugin_set.h"
 #include "pages/plugin_dispatch.h"
 #include "plugin_api.h"
@@ -26,7 +27,7 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
     if (target.empty()) request->send_not_found();
     request->uri = target;
     request->parse_request_uri();
-    request->dispatch_request();
+    qs::dispatch_request(*request);
 }
 
 QS_PLUGIN_EXPORT char* handle_content(const char* tag, const char* page_uri) {

@@ -3,7 +3,7 @@
 // skin's size, with the "up" link at the head of a page where asked.
 #include <string>
 
-#include "platform/files.h"
+#include "base/files.h"
 
 namespace qs::folderview {
 

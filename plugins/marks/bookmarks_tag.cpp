@@ -1,8 +1,8 @@
 #include "bookmarks_tag.h"
 
 #include "base/decimal.h"
+#include "base/files.h"
 #include "bookmarks_file.h"
-#include "platform/files.h"
 #include "playback/vlc_status.h"
 #include "util/text.h"
 #include "util/url.h"

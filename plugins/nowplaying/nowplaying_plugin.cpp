@@ -3,6 +3,7 @@
 // Progress, Seek and SetBookmark tags show what VLC plays. The library loads
 // the whole plug-in set into its own copy of the core, which serves the pages
 // it re-dispatches.
+#include "pages/dispatcher.h"
 #include "pages/own_plugin_set.h"
 #include "pages/plugin_dispatch.h"
 #include "plugin_api.h"
@@ -24,7 +25,7 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
     bool playing = qs::nowplaying::read_playback().playing();
     request->uri = qs::nowplaying::status_target(request->uri, playing);
     request->parse_request_uri();
-    request->dispatch_request();
+    qs::dispatch_request(*request);
 }
 
 QS_PLUGIN_EXPORT char* handle_content(const char* tag, const char* page_uri) {

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "base/decimal.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "base/files.h"
+#include "base/paths.h"
 #include "util/local_path.h"
 #include "util/log.h"
 #include "util/text.h"

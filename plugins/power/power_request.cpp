@@ -5,6 +5,7 @@
 #include "base/errors.h"
 #include "pages/dispatcher.h"
 #include "pages/page_tokens.h"
+#include "pages/template_engine.h"
 #include "server/http_request.h"
 #include "util/log.h"
 #include "util/settings.h"
@@ -18,7 +19,7 @@ constexpr std::string_view token_field = "token=";
 
 [[noreturn]] void send_confirmation_page(http_request& request) {
     request.begin_html_page();
-    request.render_template_file(get_best_template_file("shutdown.tpl", ""));
+    render_template_file(request, get_best_template_file("shutdown.tpl", ""));
     request.finish_response();
 }
 

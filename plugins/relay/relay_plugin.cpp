@@ -1,6 +1,7 @@
 // The web relay: a link to /proxy?<absolute address> makes the PC fetch that
 // page and show its body inside the skin's blank page, as it arrives.
 #include "net/socket_stream.h"
+#include "pages/template_engine.h"
 #include "plugin_api.h"
 #include "relay_transfer.h"
 #include "server/http_request.h"
@@ -19,10 +20,10 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
     std::string target = mark == std::string::npos ? "" : request->uri.substr(mark + 1);
     if (target.empty()) request->send_not_found();
     request->begin_html_page();
-    request->begin_template_page(qs::get_best_template_file("blank.tpl", ""), true);
+    qs::begin_template_page(*request, qs::get_best_template_file("blank.tpl", ""), true);
     std::function<bool()> box_gone;
     if (auto* box = dynamic_cast<qs::socket_stream*>(request->output)) box_gone = [box] { return box->peer_closed(); };
     qs::relay::relay_page(target, *request->output, qs::outside_hosts_allowed(), {}, box_gone);
-    request->finish_template_page();
+    qs::finish_template_page(*request);
     request->finish_response();
 }

@@ -4,6 +4,7 @@
 #include "base/textmap.h"
 #include "lyrics_search.h"
 #include "pages/plugin_dispatch.h"
+#include "pages/template_engine.h"
 #include "plugin_api.h"
 #include "server/http_request.h"
 #include "util/skin.h"
@@ -19,14 +20,14 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
     qs::textmap query;
     qs::parse_query_string(request->uri, query);
     request->begin_html_page();
-    request->begin_template_page(qs::get_best_template_file("blank.tpl", ""), true);
+    qs::begin_template_page(*request, qs::get_best_template_file("blank.tpl", ""), true);
     std::string entry_id = qs::textmap_get(query, "hid");
     // A chosen entry shows its lyrics or nothing: no not-found text here.
     request->output->put(entry_id.empty()
                              ? qs::songwords::search_lyrics(qs::textmap_get(query, "artist"),
                                                             qs::textmap_get(query, "song"))
                              : qs::songwords::fetch_lyrics(entry_id));
-    request->render_to_content_tag();
+    qs::render_to_content_tag(*request);
     request->finish_response();
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "balanced_markup.h"
+#include "pages/template_engine.h"
 #include "server/http_request.h"
 #include "util/outside_fetch.h"
 #include "util/outside_html.h"
@@ -66,7 +67,7 @@ std::string rewrite_grid(std::string page) {
 void serve_listings_page(http_request& request) {
     int page = step_grid_page(request.uri);
     request.begin_html_page();
-    request.begin_template_page(page_template, true);
+    begin_template_page(request, page_template, true);
 
     std::string url = grid_url(page);
     std::string text;
@@ -79,7 +80,7 @@ void serve_listings_page(http_request& request) {
         // Cut out of a page, the grid ends with that page's closing tags.
         out.put(balance_markup(filter_outside_html(rewrite_grid(text), {"", "", {picture_folder}})));
     }
-    request.finish_template_page();
+    finish_template_page(request);
     request.finish_response();
 }
 

@@ -8,7 +8,7 @@
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 
-#include "platform/paths.h"
+#include "base/paths.h"
 #include "util/log.h"
 
 namespace qs::videodisc {

@@ -1,7 +1,7 @@
 #include "dvd_drives.h"
 
+#include "base/files.h"
 #include "base/textmap.h"
-#include "platform/files.h"
 
 namespace qs::videodisc {
 

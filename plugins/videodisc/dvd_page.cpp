@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/files.h"
 #include "dvd_languages.h"
+#include "pages/template_engine.h"
 #include "platform/drives.h"
-#include "platform/files.h"
 #include "server/http_request.h"
 #include "util/settings.h"
 #include "util/skin.h"
@@ -150,13 +151,13 @@ void render_dvd_page(const std::string& dvd_path, int title_set, http_request& r
     view.preferred_subtitles = read_setting(settings_file, "DVD", "Subtitles", "Aucun");
 
     request.begin_html_page();
-    request.begin_template_page(get_best_template_file("dvd.tpl", ""), false);
-    for (std::string tag = request.render_to_content_tag(); !tag.empty(); tag = request.render_to_content_tag()) {
+    begin_template_page(request, get_best_template_file("dvd.tpl", ""), false);
+    for (std::string tag = render_to_content_tag(request); !tag.empty(); tag = render_to_content_tag(request)) {
         tag_attributes attributes;
         parse_content_attributes(tag, attributes);
         request.output->put(render_dvd_tag(attributes, disc, view));
     }
-    request.finish_template_page();
+    finish_template_page(request);
     request.finish_response();
 }
 

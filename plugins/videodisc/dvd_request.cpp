@@ -1,6 +1,7 @@
 #include "dvd_request.h"
 
 #include "base/decimal.h"
+#include "base/files.h"
 #include "base/textmap.h"
 #include "dvd_disc.h"
 #include "dvd_drives.h"
@@ -9,7 +10,6 @@
 #include "pages/blank_page.h"
 #include "pages/main_program_play.h"
 #include "platform/disc_address.h"
-#include "platform/files.h"
 #include "playback/playlist.h"
 #include "server/http_request.h"
 #include "util/settings.h"

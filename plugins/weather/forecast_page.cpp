@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "pages/template_engine.h"
 #include "server/http_request.h"
 #include "util/outside_fetch.h"
 #include "util/outside_html.h"
@@ -71,7 +72,7 @@ std::string rewrite_forecast(std::string page) {
 
 void serve_weather_page(http_request& request) {
     request.begin_html_page();
-    request.begin_template_page(get_best_template_file("blank.tpl", ""), true);
+    begin_template_page(request, get_best_template_file("blank.tpl", ""), true);
     outstream& out = *request.output;
 
     std::string department = department_in_uri(request.uri);
@@ -93,7 +94,7 @@ void serve_weather_page(http_request& request) {
     out.put(department_form);
     // The table opened above ends here, not inside the skin's own.
     out.put("</td></tr></table>");
-    request.finish_template_page();
+    finish_template_page(request);
     request.finish_response();
 }
 

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qs::http_request request(nullptr, &out, qs::ipaddress{});
     request.uri = "/page?" + query;
     try {
-        request.render_template_file("page.tpl");
+        qs::render_template_file(request, "page.tpl");
     } catch (const qs::estream&) {
     }
     return 0;

@@ -30,12 +30,12 @@ constexpr char status_name[] = "status";
 
 void returning_handler(qs::http_request&) {}
 
-void back_handler(qs::http_request& request) { request.return_to_page(); }
+void back_handler(qs::http_request& request) { qs::return_to_page(request); }
 
 void loop_handler(qs::http_request& request) {
     request.uri = "/loop";
     request.parse_request_uri();
-    request.dispatch_request();
+    qs::dispatch_request(request);
 }
 
 std::string elsewhere_target;
@@ -43,7 +43,7 @@ std::string elsewhere_target;
 void elsewhere_handler(qs::http_request& request) {
     request.uri = elsewhere_target;
     request.parse_request_uri();
-    request.dispatch_request();
+    qs::dispatch_request(request);
 }
 
 // Handlers registered by hand in an empty program folder.

@@ -45,7 +45,7 @@ protected:
         qs::outmemory out;
         qs::http_request request(nullptr, &out, qs::ipaddress{});
         request.uri = uri;
-        request.render_template_file("page.tpl");
+        qs::render_template_file(request, "page.tpl");
         return out.text();
     }
 
@@ -162,7 +162,7 @@ TEST_F(TemplateEngine, MissingTemplateOrIncludeWithoutCloseIsAStreamError) {
     EXPECT_THROW(render("<include parts"), qs::estream);
     qs::outmemory out;
     qs::http_request request(nullptr, &out, qs::ipaddress{});
-    EXPECT_THROW(request.render_template_file("absent.tpl"), qs::estream);
+    EXPECT_THROW(qs::render_template_file(request, "absent.tpl"), qs::estream);
 }
 
 TEST_F(TemplateEngine, PageTemplateStopsAtEachContentTag) {
@@ -172,17 +172,17 @@ TEST_F(TemplateEngine, PageTemplateStopsAtEachContentTag) {
     qs::outmemory out;
     qs::http_request request(nullptr, &out, qs::ipaddress{});
     request.uri = "/extras";
-    EXPECT_EQ(request.begin_template_page("page.tpl", true), "<content Type=Clock n=1>");
+    EXPECT_EQ(qs::begin_template_page(request, "page.tpl", true), "<content Type=Clock n=1>");
     EXPECT_EQ(out.text(), "head /skins/default/\nx{alpha:<content Type=Clock n=1>}");
     // The tag without a type comes back with nothing written in its place.
-    EXPECT_EQ(request.render_to_content_tag(), "<content n=2>");
+    EXPECT_EQ(qs::render_to_content_tag(request), "<content n=2>");
     EXPECT_EQ(out.text(), "head /skins/default/\nx{alpha:<content Type=Clock n=1>}y");
     out.text().clear();
     // The rest of its line goes out first; later tags are written as text.
-    request.finish_template_page();
+    qs::finish_template_page(request);
     EXPECT_EQ(out.text(), "z /skins/default/\n<content Type=Clock n=3>\ntail\n");
     EXPECT_FALSE(request.template_file.is_open());
-    EXPECT_EQ(request.render_to_content_tag(), "");
+    EXPECT_EQ(qs::render_to_content_tag(request), "");
 }
 
 TEST_F(TemplateEngine, RenderingAnotherFileKeepsThePageTemplatesLeftover) {
@@ -190,10 +190,10 @@ TEST_F(TemplateEngine, RenderingAnotherFileKeepsThePageTemplatesLeftover) {
     folder.dir.write("other.tpl", "other");
     qs::outmemory out;
     qs::http_request request(nullptr, &out, qs::ipaddress{});
-    request.begin_template_page("page.tpl", true);
+    qs::begin_template_page(request, "page.tpl", true);
     out.text().clear();
-    request.render_template_file("other.tpl");
-    request.finish_template_page();
+    qs::render_template_file(request, "other.tpl");
+    qs::finish_template_page(request);
     EXPECT_EQ(out.text(), "other\nrest\n");
 }
 
@@ -201,10 +201,10 @@ TEST_F(TemplateEngine, PageWithoutTagsRendersWhollyAndReturnsEmpty) {
     folder.dir.write("page.tpl", "a\nb");
     qs::outmemory out;
     qs::http_request request(nullptr, &out, qs::ipaddress{});
-    EXPECT_EQ(request.begin_template_page("page.tpl", true), "");
+    EXPECT_EQ(qs::begin_template_page(request, "page.tpl", true), "");
     EXPECT_EQ(out.text(), "a\nb\n");
-    EXPECT_EQ(request.begin_template_page("page.tpl", false), "");
-    request.finish_template_page();
+    EXPECT_EQ(qs::begin_template_page(request, "page.tpl", false), "");
+    qs::finish_template_page(request);
     EXPECT_EQ(out.text(), "a\nb\na\nb\n");
 }
 

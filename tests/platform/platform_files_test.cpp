@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/files.h"
 #include "platform/drives.h"
-#include "platform/files.h"
 #include "platform/run_program.h"
 #include "platform/special_folders.h"
 #include "support/scoped_env.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/files.h"
 #include "media_fixture.h"
-#include "platform/files.h"
 #include "playback/playlist.h"
 #include "program_folder.h"
 #include "support/scoped_env.h"

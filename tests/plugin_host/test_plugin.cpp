@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "pages/dispatcher.h"
 #include "pages/interface_signature.h"
 #include "pages/plugin_dispatch.h"
 #include "pages/plugin_host.h"
@@ -78,7 +79,7 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
     if (!rest.empty() && rest != "/") {
         request->uri = rest == "/again" ? request->uri : rest;
         request->parse_request_uri();
-        request->dispatch_request();
+        qs::dispatch_request(*request);
     }
 #endif
 #ifdef START_THREAD

@@ -6,8 +6,8 @@
 
 #include <fstream>
 
+#include "base/paths.h"
 #include "platform/host_name.h"
-#include "platform/paths.h"
 #include "support/temp_folder.h"
 
 namespace qs {

@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "server/http_request.h"
 #include "server/server_state.h"
 #include "server/static_files.h"

@@ -5,6 +5,7 @@
 
 #include "base/errors.h"
 #include "base/stream.h"
+#include "pages/dispatcher.h"
 #include "pages/plugin_host.h"
 #include "server/http_request.h"
 
@@ -36,7 +37,7 @@ std::string page_answer::body() const {
 }
 
 page_answer request_page(const std::string& uri, const std::string& referer) {
-    return request_page_from([](http_request& request) { request.dispatch_request(); }, uri, referer);
+    return request_page_from([](http_request& request) { dispatch_request(request); }, uri, referer);
 }
 
 page_answer request_page_from(const std::function<void(http_request&)>& handler, const std::string& uri,

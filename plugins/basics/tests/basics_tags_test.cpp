@@ -8,6 +8,7 @@
 #include "base/stream.h"
 #include "basics_tags.h"
 #include "pages/plugin_host.h"
+#include "pages/template_engine.h"
 #include "server/http_request.h"
 #include "support/page_engine_folder.h"
 #include "support/scoped_env.h"
@@ -149,7 +150,7 @@ TEST(BasicsPlugin, PageGetsTheDrivesOfThisMachine) {
     outmemory out;
     http_request request(nullptr, &out, ipaddress{});
     request.uri = "/page";
-    request.render_template_file("page.tpl");
+    render_template_file(request, "page.tpl");
     EXPECT_EQ(out.text().rfind("<table><tr><td width=50 valign=top><a href=\"/list?path=/\">/</a></td>\n", 0), 0u)
         << out.text();
     EXPECT_NE(out.text().find("</table>[]\n"), std::string::npos) << out.text();

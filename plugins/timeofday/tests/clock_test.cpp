@@ -11,6 +11,7 @@
 #include "base/stream.h"
 #include "clock_text.h"
 #include "pages/plugin_host.h"
+#include "pages/template_engine.h"
 #include "server/http_request.h"
 #include "support/page_engine_folder.h"
 
@@ -81,7 +82,7 @@ TEST(Clock, TagIgnoresItsAttributes) {
         outmemory out;
         http_request request(nullptr, &out, ipaddress{});
         request.uri = "/page";
-        request.render_template_file("page.tpl");
+        render_template_file(request, "page.tpl");
         if (!morning.holds()) continue;
         EXPECT_EQ(out.text(), "[09:05]\n");
         return;

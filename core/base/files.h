@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/datetime.h"
-#include "platform/paths.h"
+#include "base/paths.h"
 
 namespace qs {
 
