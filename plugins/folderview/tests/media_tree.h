@@ -6,7 +6,7 @@
 //   media/Casse/                 abc.avi, ABC.avi (names differing by case)
 //   media/Beaucoup/              dossier 00/ .. dossier 04/ and fichier 05.avi .. fichier 23.avi
 //   media/100%25/                dedans.avi
-// The ffmpeg-made files are made once per test process and copied in.
+// The ffmpeg-made files are made once for the suite and copied in.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "support/shared_test_folder.h"
 #include "support/temp_folder.h"
 
 namespace qs::test {
@@ -25,20 +26,19 @@ inline bool run_ffmpeg(const std::string& args, const std::string& out) {
     return std::system(command.c_str()) == 0;
 }
 
-// Real media, made once: "video.avi", "audio.mp3", "picture.jpg".
+// Real media, made once for the whole suite: "video.avi", "audio.mp3",
+// "picture.jpg". (Made per process in a folder kept to the end, it left one
+// folder behind for every test.)
 inline const std::string& ffmpeg_media() {
-    static temp_folder* made = nullptr;
-    static const std::string dir = [] {
-        made = new temp_folder();  // kept for the whole process
+    static const std::string dir = shared_test_folder("folderview-media-v1", [](const std::string& work) {
         bool ok = run_ffmpeg("-f lavfi -i testsrc2=size=320x240:rate=25:duration=20 -f lavfi -i "
                              "sine=frequency=440:sample_rate=44100:duration=20 -ac 2 -c:v mpeg4 -c:a libmp3lame",
-                             made->path("video.avi")) &&
+                             work + "/video.avi") &&
                   run_ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:a libmp3lame",
-                             made->path("audio.mp3")) &&
-                  run_ffmpeg("-f lavfi -i testsrc2=size=320x240:duration=1 -frames:v 1", made->path("picture.jpg"));
+                             work + "/audio.mp3") &&
+                  run_ffmpeg("-f lavfi -i testsrc2=size=320x240:duration=1 -frames:v 1", work + "/picture.jpg");
         if (!ok) throw std::runtime_error("ffmpeg could not make the test media");
-        return made->path();
-    }();
+    });
     return dir;
 }
 
