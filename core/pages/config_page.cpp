@@ -9,7 +9,7 @@
 
 #include "base/errors.h"
 #include "base/textmap.h"
-#include "net/http_client.h"
+#include "net/local_ports.h"
 #include "pages/config_rules.h"
 #include "pages/template_engine.h"
 #include "platform/paths.h"

@@ -13,10 +13,10 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/shared_libraries.h"
-#include "playback/background_requests.h"
 #include "playback/background_stop.h"
+#include "playback/background_worker.h"
 #include "playback/slideshow.h"
-#include "playback/vlc_process.h"
+#include "playback/vlc_play.h"
 #include "util/log.h"
 
 namespace qs {

@@ -1,6 +1,6 @@
 #include "playback/server_folder.h"
 
-#include "net/http_client.h"
+#include "net/local_ports.h"
 #include "platform/files.h"
 
 namespace qs {

@@ -6,13 +6,15 @@
 #include <cstdlib>
 
 #include "base/errors.h"
-#include "net/http_client.h"
+#include "net/local_ports.h"
 #include "net/socket_stream.h"
 #include "pages/plugin_host.h"
 #include "platform/host_name.h"
 #include "platform/paths.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
+#include "playback/vlc_link.h"
+#include "playback/vlc_play.h"
 #include "playback/vlc_process.h"
 #include "server/client_access.h"
 #include "server/connection_thread.h"

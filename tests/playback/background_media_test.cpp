@@ -14,6 +14,7 @@
 #include "playback/background_media.h"
 #include "playback/background_requests.h"
 #include "playback/background_stop.h"
+#include "playback/background_worker.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
