@@ -122,7 +122,7 @@ void CFavoriteDlg::OnChoosePlugin() {
     CPluginsDlg pages;
     if (pages.exec() != QDialog::Accepted) return;
     entry.title = pages.name();
-    entry.path = "url:" + pages.link();
+    entry.path = make_favorite_link(pages.link());
     set_fields(entry);
 }
 

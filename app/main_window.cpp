@@ -13,7 +13,7 @@
 #include "platform/desktop_windows.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_options.h"
-#include "playback/vlc_process.h"
+#include "playback/vlc_play.h"
 #include "program/http_server.h"
 #include "server/server_state.h"
 #include "util/settings.h"

@@ -92,12 +92,40 @@ bench_wrk() {
     }'
 }
 
+# bench_scratch <variable> <name>: makes a scratch folder /tmp/<name>-XXXXXX
+# that every user may enter (nginx's workers may run as another user) and
+# stores its path in <variable>; bench_cleanup removes it.
+bench_scratch_folder=
+bench_scratch() {
+  local folder
+  folder=$(mktemp -d "/tmp/$2-XXXXXX")
+  chmod 755 "$folder"
+  bench_scratch_folder=$folder
+  printf -v "$1" '%s' "$folder"
+}
+
+# bench_track <pid>...: processes the script started, ended by bench_cleanup.
+bench_tracked_pids=()
+bench_track() { bench_tracked_pids+=("$@"); }
+
+# What a benchmark leaves, however it ends (trap bench_cleanup EXIT): the
+# processes bench_track recorded are ended and waited for, in order, and the
+# scratch folder is removed.
+bench_cleanup() {
+  set +e
+  local pid
+  for pid in "${bench_tracked_pids[@]}"; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  [ -n "$bench_scratch_folder" ] && rm -rf "$bench_scratch_folder"
+}
+
 # bench_nginx_config <folder> <port> <root> [server lines]: writes
 # <folder>/nginx.conf, nginx serving <root> on 127.0.0.1:<port> in the
 # foreground as the reference server: a worker per core, sendfile, a log line
 # per request, keep-alive connections that last the run, every file of its own
-# in <folder>. Start it with:
-#   nginx -p <folder> -c <folder>/nginx.conf -e <folder>/error.log
+# in <folder>. bench_start_nginx starts it.
 bench_nginx_config() {
   local folder=$1 port=$2 root=$3 server_lines=${4:-}
   mkdir -p "$folder"
@@ -127,6 +155,13 @@ http {
   }
 }
 CONF
+}
+
+# bench_start_nginx <folder>: starts the nginx of <folder>/nginx.conf in the
+# background, ended by bench_cleanup.
+bench_start_nginx() {
+  nginx -p "$1" -c "$1/nginx.conf" -e "$1/error.log" &
+  bench_track $!
 }
 
 # Median of the numbers on standard input (one a line, first field).

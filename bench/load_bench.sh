@@ -32,8 +32,7 @@ for tool in wrk curl git python3; do
 done
 [ -x "$vlc" ] || { echo "no VLC at $vlc" >&2; exit 1; }
 
-scratch=$(mktemp -d /tmp/qs-load-bench-XXXXXX)
-chmod 755 "$scratch"
+bench_scratch scratch qs-load-bench
 server_pid=
 sampler_pid=
 left_vlc=()
@@ -42,7 +41,7 @@ finish() {
   [ -n "$sampler_pid" ] && kill "$sampler_pid" 2>/dev/null
   [ -n "$server_pid" ] && kill -9 "$server_pid" 2>/dev/null
   for pid in "${left_vlc[@]}"; do kill -9 "$pid" 2>/dev/null; done
-  rm -rf "$scratch"
+  bench_cleanup
 }
 trap finish EXIT
 

@@ -27,19 +27,8 @@ done
 bench_build program_folder
 build=$(bench_build_folder)
 
-work=$(mktemp -d /tmp/qs-relay-bench-XXXXXX)
-chmod 755 "$work"
-qs_pid=
-nginx_pid=
-cleanup() {
-  set +e
-  for pid in $qs_pid $nginx_pid; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_scratch work qs-relay-bench
+trap bench_cleanup EXIT
 
 # The page: the same paragraph again and again, numbered, up to the size.
 mkdir -p "$work/site"
@@ -66,30 +55,8 @@ chmod -R a+rX "$work/site"
 page_bytes=$(stat -c %s "$work/site/page.html")
 
 nginx_port=$(bench_port QS_BENCH_NGINX_PORT)
-mkdir -p "$work/nginx/logs"
-cat >"$work/nginx/nginx.conf" <<EOF
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/logs/error.log;
-daemon off;
-events { worker_connections 64; }
-http {
-  types { text/html html; }
-  access_log off;
-  sendfile on;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  fastcgi_temp_path $work/nginx/fastcgi;
-  uwsgi_temp_path $work/nginx/uwsgi;
-  scgi_temp_path $work/nginx/scgi;
-  server {
-    listen 127.0.0.1:$nginx_port;
-    root $work/site;
-  }
-}
-EOF
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/logs/error.log" &
-nginx_pid=$!
+bench_nginx_config "$work/nginx" "$nginx_port" "$work/site"
+bench_start_nginx "$work/nginx"
 
 # The staged program, with its settings replaced: no background picture, and
 # the page's host let in.
@@ -100,7 +67,7 @@ EOF
 chmod -R a+rX "$work/program"
 qs_port=$(bench_port QS_BENCH_PORT)
 (cd "$work/program" && exec env QS_HTTP_PORT="$qs_port" ./Quillstream >"$work/quillstream.out" 2>&1) &
-qs_pid=$!
+bench_track $!
 
 direct="http://127.0.0.1:$nginx_port/page.html"
 relayed="http://127.0.0.1:$qs_port/proxy?$direct"

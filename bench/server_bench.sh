@@ -35,14 +35,8 @@ done
 bench_build Quillstream
 build=$(bench_build_folder)
 
-scratch=$(mktemp -d /tmp/qs-server-bench-XXXXXX)
-chmod 755 "$scratch"  # nginx's workers may run as another user
-pids=()
-finish() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
-  rm -rf "$scratch"
-}
-trap finish EXIT
+bench_scratch scratch qs-server-bench
+trap bench_cleanup EXIT
 
 # Quillstream in a program folder of its own, which it serves (its skins).
 mkdir -p "$scratch/program/skins" "$scratch/nginx/html"
@@ -50,7 +44,7 @@ cp "$build/stage/Quillstream" "$scratch/program/"
 head -c 1024 /dev/urandom | base64 -w 64 | head -c 1024 >"$scratch/program/skins/bench1k.html"
 qs_port=$(bench_port QS_BENCH_PORT)
 QS_HTTP_PORT=$qs_port "$scratch/program/Quillstream" >"$scratch/quillstream.out" 2>&1 &
-pids+=($!)
+bench_track $!
 bench_wait_for "http://127.0.0.1:$qs_port/"
 
 if [ "$answer" = file ]; then
@@ -66,8 +60,7 @@ chmod -R a+rX "$scratch"
 
 ng_port=$(bench_port QS_BENCH_NGINX_PORT)
 bench_nginx_config "$scratch/nginx" "$ng_port" "$nginx_root" 'error_page 404 /404.html; location = /404.html { internal; }'
-nginx -p "$scratch/nginx" -c "$scratch/nginx/nginx.conf" -e "$scratch/nginx/error.log" &
-pids+=($!)
+bench_start_nginx "$scratch/nginx"
 bench_wait_for "http://127.0.0.1:$ng_port/"
 
 echo "answer ($answer): Quillstream $(curl -s "http://127.0.0.1:$qs_port$target" | wc -c) bytes," \

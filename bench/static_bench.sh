@@ -32,19 +32,8 @@ done
 bench_build Quillstream stage_data
 build=$(bench_build_folder)
 
-work=$(mktemp -d /tmp/qs-static-bench-XXXXXX)
-chmod 755 "$work"
-qs_pid=
-nginx_pid=
-cleanup() {
-  set +e
-  for pid in $qs_pid $nginx_pid; do
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_scratch work qs-static-bench
+trap bench_cleanup EXIT
 
 # A copy of the staged program folder: the program serves its own folder,
 # and of it only the skins and the plug-ins' templates and pictures.
@@ -58,12 +47,11 @@ chmod a+r "$work/program/$static/"*
 
 qs_port=$(bench_port QS_BENCH_PORT)
 (cd "$work/program" && exec env QS_HTTP_PORT="$qs_port" ./Quillstream >"$work/quillstream.out" 2>&1) &
-qs_pid=$!
+bench_track $!
 
 nginx_port=$(bench_port QS_BENCH_NGINX_PORT)
 bench_nginx_config "$work/nginx" "$nginx_port" "$work/program"
-nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -e "$work/nginx/error.log" &
-nginx_pid=$!
+bench_start_nginx "$work/nginx"
 
 bench_wait_for "http://127.0.0.1:$qs_port/$static/file1k.gif"
 bench_wait_for "http://127.0.0.1:$nginx_port/$static/file1k.gif"

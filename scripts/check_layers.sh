@@ -27,8 +27,6 @@ core=$root/core
 # reported without failing; an entry that matches no loop any more fails, so
 # that it goes once the loop is gone.
 known_loops=(
-  # Being taken apart on another branch (the player in three layers).
-  "playback: background_media background_requests background_stop slideshow slideshow_registry vlc_commands vlc_process vlc_status"
   # The dispatcher's /reload_plugins loads the plug-ins, which registers the
   # built-in pages, which redirect through the dispatcher: by includes, and
   # by calls.

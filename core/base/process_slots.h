@@ -36,7 +36,7 @@ bool program_log_is_open();
 void write_program_log_event(const std::string& line);
 void write_program_log_access(const std::string& line);
 
-// The program's background-picture worker (playback/background_requests.h):
+// The program's background-picture worker (playback/background_worker.h):
 // run by the slot's owner, so the worker is the executable's.
 void request_background_here(const char* path, bool force);
 void drop_background_requests_here();
@@ -129,7 +129,8 @@ struct qs_background_stop_slot {
 };
 
 // The program's background-picture worker: the functions of the module that
-// owns the slot (playback/background_requests.h).
+// owns the slot (playback/background_worker.h), which every module reaches
+// through playback/background_requests.h.
 struct qs_background_request_slot {
     void (*request)(const char* path, bool force) = qs::request_background_here;
     void (*drop)() = qs::drop_background_requests_here;

@@ -3,13 +3,9 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 
-#include "base/decimal.h"
 #include "base/textmap.h"
-#include "net/tools_secret.h"
 
 namespace qs {
 
@@ -175,26 +171,6 @@ void http_get_thread::start() {
 
 void http_get_thread::wait() {
     if (thread_.joinable()) thread_.join();
-}
-
-int local_http_port() {
-    const char* text = std::getenv("QS_HTTP_PORT");
-    if (!text) return 8080;
-    const int64_t port = decimal_value(text);
-    return port >= 1 && port <= 65535 ? int(port) : -1;
-}
-
-int send_tools_command(const char* command, char* reply, size_t reply_size) {
-    if (reply) std::memset(reply, 0, reply_size);
-    http_get_thread request("http://127.0.0.1:" + std::to_string(local_http_port()) + "/tools/" +
-                                (command ? command : ""),
-                            5);
-    // In a header: the request line goes to the log.
-    request.headers.push_back(std::string(tools_secret_header) + ": " + tools_secret());
-    request.start();
-    request.wait();
-    // Refused is not done: the caller then acts itself.
-    return request.success && request.status != 403 ? 1 : 0;
 }
 
 }  // namespace qs

@@ -80,15 +80,4 @@ private:
     std::thread thread_;
 };
 
-// The main program's port, read here only: QS_HTTP_PORT from the environment
-// (tests and side-by-side runs move it), else 8080; -1 when the variable holds
-// anything but a port number, which the program refuses at start.
-int local_http_port();
-// Calls the main program's /tools page with the command (arguments already
-// encoded by the caller), with a time-out of 5 seconds, proving with the
-// program's secret (net/tools_secret.h) that a module of the program asks.
-// A given reply buffer is zeroed and stays so (the body is dropped). 1 when
-// the page answered, 0 when it did not or refused (403).
-int send_tools_command(const char* command, char* reply, size_t reply_size);
-
 }  // namespace qs

@@ -11,7 +11,7 @@
 #include "base/paths.h"
 #include "base/random_text.h"
 #include "base/textmap.h"
-#include "net/http_client.h"
+#include "net/local_ports.h"
 #include "pages/config_rules.h"
 #include "pages/template_engine.h"
 #include "server/http_request.h"

@@ -11,6 +11,7 @@
 #include "playback/background_media.h"
 #include "playback/slideshow_registry.h"
 #include "playback/vlc_commands.h"
+#include "playback/vlc_link.h"
 #include "playback/vlc_status.h"
 #include "server/http_request.h"
 #include "util/settings.h"

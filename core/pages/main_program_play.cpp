@@ -1,9 +1,9 @@
 #include "pages/main_program_play.h"
 
-#include "net/http_client.h"
 #include "pages/dispatcher.h"
+#include "pages/tools_client.h"
 #include "playback/vlc_commands.h"
-#include "playback/vlc_status.h"
+#include "playback/vlc_play.h"
 
 namespace qs {
 

@@ -8,7 +8,7 @@
 #include "playback/background_media.h"
 #include "playback/media_kinds.h"
 #include "playback/slideshow_registry.h"
-#include "playback/vlc_status.h"
+#include "playback/vlc_play.h"
 #include "server/http_request.h"
 #include "util/settings.h"
 #include "util/text.h"

@@ -13,10 +13,10 @@
 #include "pages/interface_signature.h"
 #include "pages/plugin_dispatch.h"
 #include "platform/shared_libraries.h"
-#include "playback/background_requests.h"
 #include "playback/background_stop.h"
+#include "playback/background_worker.h"
 #include "playback/slideshow.h"
-#include "playback/vlc_process.h"
+#include "playback/vlc_play.h"
 #include "util/log.h"
 
 namespace qs {

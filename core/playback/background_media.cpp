@@ -10,6 +10,7 @@
 #include "playback/background_stop.h"
 #include "playback/playlist.h"
 #include "playback/playlist_lock.h"
+#include "playback/vlc_play.h"
 #include "playback/vlc_process.h"
 #include "playback/vlc_status.h"
 #include "util/skin.h"

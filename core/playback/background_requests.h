@@ -2,15 +2,16 @@
 // Background pictures asked for by pages that do not wait for them (the
 // skin pages, a template's "<background" line without wait): nothing in the
 // page depends on what VLC answers, so the page goes out at once and one
-// worker per program asks VLC what it plays and shows the picture
-// (decide_background_media, hand_background_to_vlc: background_media.h).
+// worker per program (background_worker.h) asks VLC what it plays and shows
+// the picture.
 //
-// The worker is the program's: every module hands its requests to it through
-// a program-wide slot (base/process_slots.h) whose functions are those of the
+// The worker is the program's: every module reaches it through a
+// program-wide slot (base/process_slots.h) whose functions are those of the
 // module that owns the slot, the executable. So the worker runs the
 // executable's code and never that of a plug-in that may be unloaded. Only
 // where the executable exports no slot does a module keep a worker of its
-// own, ended before the module goes (end_background_requests).
+// own. The functions here only go through the slot: they know nothing of
+// the worker, so every play, below it, may call it off.
 //
 // The newest request wins: one not yet begun is replaced by a newer one, and
 // one being decided is not played when a newer one waits. Every play (a film,
@@ -33,10 +34,5 @@ void drop_background_requests();
 // Waits until the program's worker has nothing left to do; false when the
 // time ran out first.
 bool wait_for_background_requests(std::chrono::milliseconds limit);
-
-// Ends this module's worker, if it has one, after the request it is deciding
-// (requests not yet begun are dropped). Called before this module's code goes
-// away (plug-in unload, server stop); later requests start it again.
-void end_background_requests();
 
 }  // namespace qs

@@ -8,7 +8,7 @@
 
 #include "base/process_slots.h"
 #include "playback/background_requests.h"
-#include "playback/vlc_commands.h"
+#include "playback/vlc_link.h"
 #include "playback/vlc_status.h"
 #include "util/text.h"
 
@@ -133,7 +133,7 @@ private:
             slot.pending = false;
             slot.changed.notify_all();
         }
-        run_vlc_command_http("stop");
+        send_vlc_command("stop");
     }
 
     module_state state_ = running;  // under the slot's lock

@@ -1,7 +1,7 @@
 #include "playback/server_folder.h"
 
 #include "base/files.h"
-#include "net/http_client.h"
+#include "net/local_ports.h"
 
 namespace qs {
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <memory>
 
-#include "playback/vlc_commands.h"
+#include "playback/vlc_link.h"
 
 namespace qs {
 
@@ -67,7 +67,7 @@ void slideshow_timer::execute() {
     while (!signalled_) {
         if (clock_() - t0 > period_ms) {
             guard.unlock();
-            run_vlc_command_http("next");
+            send_vlc_command("next");
             guard.lock();
             t0 = clock_();
             if (signalled_) break;

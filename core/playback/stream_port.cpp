@@ -1,9 +1,7 @@
 #include "playback/stream_port.h"
 
-#include <cstdlib>
-
-#include "base/decimal.h"
 #include "base/textmap.h"
+#include "net/local_ports.h"
 
 namespace qs {
 
@@ -58,11 +56,9 @@ void set_port(option_value destination, int port) {
 }  // namespace
 
 void move_stream_port(std::vector<std::string>& words) {
-    const char* text = std::getenv("QS_VLC_STREAM_PORT");
-    if (!text) return;
-    const int64_t port = decimal_value(text);
-    if (port < 1 || port > 65535 || !http_access(words)) return;
-    for (const option_value& destination : values_of(words, "--sout-standard-dst")) set_port(destination, int(port));
+    const int port = vlc_stream_port();
+    if (port == 0 || !http_access(words)) return;
+    for (const option_value& destination : values_of(words, "--sout-standard-dst")) set_port(destination, port);
 }
 
 }  // namespace qs

@@ -6,7 +6,8 @@
 
 namespace qs {
 
-// With QS_VLC_STREAM_PORT set to a port number and the http access chosen
+// With the environment's stream port (vlc_stream_port, net/local_ports.h:
+// QS_VLC_STREAM_PORT set to a port number) and the http access chosen
 // ("--sout-standard-access=http", or https), every destination
 // "--sout-standard-dst=[<host>][:<port>][/path]" gets that port, its host and
 // path kept. A destination that is a path alone, and every destination of

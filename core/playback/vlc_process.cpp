@@ -1,25 +1,18 @@
 #include "playback/vlc_process.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
-#include <mutex>
-#include <thread>
 
-#include "base/decimal.h"
 #include "base/process_slots.h"
 #include "base/random_text.h"
+#include "net/local_ports.h"
 #include "platform/child_process.h"
 #include "playback/playlist.h"
-#include "playback/playlist_lock.h"
 #include "playback/server_folder.h"
 #include "playback/stream_port.h"
-#include "playback/vlc_commands.h"
+#include "playback/vlc_link.h"
 #include "playback/vlc_options.h"
-#include "playback/vlc_start_items.h"
-#include "playback/vlc_status.h"
 #include "util/log.h"
 #include "util/settings.h"
 
@@ -40,28 +33,6 @@ constexpr std::chrono::seconds vlc_stop_grace{3};
 constexpr const char* vlc_options_file_name = "vlc-options";
 
 qs_vlc_slot& vlc_slot() { return QS_PROGRAM_SLOT(qs_process_vlc_slot); }
-
-// Start threads are joined, never detached: once joined, none of them runs
-// this module's code any more.
-struct start_thread {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
-};
-std::mutex start_threads_lock;
-std::vector<start_thread> start_threads;
-
-// A plug-in's copy of this code goes away when its library is freed, and the
-// program's at exit: no start thread may still run it then.
-struct start_threads_guard {
-    ~start_threads_guard() { wait_vlc_start_threads(); }
-} start_threads_guard_instance;
-
-int port_from_environment(const char* name, int fallback) {
-    const char* text = std::getenv(name);
-    if (!text) return fallback;
-    int64_t port = decimal_value(text);
-    return port > 0 && port < 65536 ? static_cast<int>(port) : fallback;
-}
 
 // The arguments as one line for the log, a password the options give masked.
 std::string logged_arguments(const std::vector<std::string>& arguments) {
@@ -203,36 +174,7 @@ private:
     qs_vlc_slot& slot_;
 };
 
-void run_start_thread(const std::string& mrl) {
-    if (mrl.empty()) {
-        ensure_vlc_running();
-        return;
-    }
-    playlist_turn turn;
-    vlc_start_outcome outcome = ensure_vlc_running(vlc_start_items(mrl).value_or(std::vector<std::string>()));
-    if (outcome == vlc_start_outcome::failed || outcome == vlc_start_outcome::playing) return;
-    if (empty_vlc_playlist(outcome)) send_mrl_to_vlc(mrl);
-}
 }  // namespace
-
-int vlc_http_port() { return port_from_environment("QS_VLC_HTTP_PORT", 8081); }
-
-std::string vlc_rc_socket_path() { return get_server_temp_dir() + "vlc-rc"; }
-
-std::string vlc_page_url(const std::string& page) {
-    return "http://127.0.0.1:" + std::to_string(vlc_http_port()) + "/" + page;
-}
-
-std::string vlc_http_password() {
-    return read_setting(settings_file, "VLC", "HttpPassword", "");
-}
-
-void ensure_vlc_http_password() {
-    if (!vlc_http_password().empty()) return;
-    std::string secret = random_hex_text(16);
-    if (secret.empty()) return;  // no randomness: leave it unset rather than weak
-    write_setting(settings_file, "VLC", "HttpPassword", secret);
-}
 
 std::vector<std::string> vlc_arguments(const std::string& options, bool visible, const std::string& page_folder,
                                        const std::string& rc_socket, const std::string& options_file) {
@@ -276,22 +218,6 @@ vlc_start_outcome ensure_vlc_running(const std::vector<std::string>& items) {
     return vlc_answers() ? vlc_start_outcome::running : launch_vlc(items);
 }
 
-void start_vlc(const std::string& mrl) {
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::lock_guard guard(start_threads_lock);
-    // Threads that have finished are joined here, so the list stays short.
-    std::erase_if(start_threads, [](start_thread& t) {
-        if (!*t.done) return false;
-        t.thread.join();
-        return true;
-    });
-    start_threads.push_back({std::thread([mrl, done] {
-                                 run_start_thread(mrl);
-                                 *done = true;
-                             }),
-                             done});
-}
-
 void stop_vlc() {
     write_log(log_info, "Arrêt de VLC");
     int64_t pid = 0;
@@ -316,20 +242,6 @@ void open_vlc_starts() {
     qs_vlc_slot& slot = vlc_slot();
     slot_lock hold(slot.lock);
     slot.closing = false;
-}
-
-void wait_vlc_start_threads() {
-    std::vector<start_thread> running;
-    {
-        std::lock_guard guard(start_threads_lock);
-        running.swap(start_threads);
-    }
-    for (auto& t : running) {
-        if (t.thread.get_id() == std::this_thread::get_id())
-            t.thread.detach();  // a start thread cannot wait for itself
-        else
-            t.thread.join();
-    }
 }
 
 bool vlc_answers() {

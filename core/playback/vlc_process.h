@@ -11,22 +11,6 @@
 
 namespace qs {
 
-// Port of VLC's HTTP interface: QS_VLC_HTTP_PORT from the environment, else
-// 8081.
-int vlc_http_port();
-// "http://127.0.0.1:<http port>/" followed by the page.
-std::string vlc_page_url(const std::string& page);
-// VLC's RC interface: a socket in the server's private folder
-// (get_server_temp_dir), which no other user can reach. On TCP, any local
-// user could make VLC write files as the server's user.
-std::string vlc_rc_socket_path();
-
-// VLC/HttpPassword, the secret of VLC's HTTP interface ("" when unset).
-std::string vlc_http_password();
-// Sets a fresh random VLC/HttpPassword when it is empty. The main program
-// calls it at server start, before the plug-ins load; plug-ins only read it.
-void ensure_vlc_http_password();
-
 // The environment variable through which VLC's control page learns the path
 // of our own playlist file.
 constexpr const char* vlc_playlist_variable = "QS_PLAYLIST_FILE";
@@ -56,19 +40,13 @@ enum class vlc_start_outcome {
 // program however the program ends (spawn_tied_process), unless
 // Settings/CloseVLCOnQuit asks that it stay after the program quits. A module that finds a start under
 // way waits for it instead of starting another. A VLC started here with
-// items (vlc_start_items.h) plays them from its command line at once, the
-// first one first.
+// items (the words that follow "--" on its command line) plays them at once,
+// the first one first.
 vlc_start_outcome ensure_vlc_running(const std::vector<std::string>& items = {});
 
-// ensure_vlc_running on a thread of this module, returning at once; with an
-// MRL, VLC then plays it: from its command line when it is started for it,
-// else sent empty, add and play.
-void start_vlc(const std::string& mrl);
-// Ends the program's VLC (SIGTERM, then SIGKILL).
+// Ends the program's VLC (SIGTERM, then SIGKILL). Nothing is sent to it
+// first: closing the player is close_vlc (vlc_commands.h).
 void stop_vlc();
-// Waits until every start thread of this module has ended. Called before
-// this module's code goes away (plug-in unload, server stop).
-void wait_vlc_start_threads();
 
 // At the program's stop: a start under way gives up at once (its process is
 // ended) and no other begins, so quitting never waits for a VLC that hangs.

@@ -9,7 +9,7 @@
 
 namespace qs {
 
-extern int server_port;                  // 8080, or QS_HTTP_PORT (local_http_port, net/http_client.h)
+extern int server_port;                  // 8080, or QS_HTTP_PORT (local_http_port, net/local_ports.h)
 extern int client_limit;                 // 30: 503 above it, refused at accept from twice it
 extern std::string content_root;         // "."; made absolute at start
 extern std::string host_name;            // the computer's name, shown in error pages

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "util/atomic_file.h"
+#include "util/local_path.h"
 #include "util/settings.h"
 #include "util/text.h"
 
@@ -40,6 +41,20 @@ bool write_favorites_file(const favorite_list& list, const std::string& file) {
 }
 
 }  // namespace
+
+bool is_favorite_link(std::string_view path) {
+    return path.substr(0, favorite_link_marker.size()) == favorite_link_marker;
+}
+
+std::string favorite_link(std::string_view path) {
+    return is_favorite_link(path) ? std::string(path.substr(favorite_link_marker.size())) : std::string();
+}
+
+std::string make_favorite_link(std::string_view link) { return std::string(favorite_link_marker).append(link); }
+
+bool favorite_stays_on_this_server(std::string_view path) {
+    return !is_favorite_link(path) || is_local_path(path.substr(favorite_link_marker.size()));
+}
 
 bool can_store_favorite(const favorite_entry& entry) {
     return is_xml_text(entry.title) && is_xml_text(entry.path) && is_xml_text(entry.image);

@@ -5,6 +5,7 @@
 // Every reader loads the file anew; every writer replaces it whole.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qs {
@@ -22,6 +23,22 @@ struct favorite_entry {
 };
 
 using favorite_list = std::vector<favorite_entry>;
+
+// A favourite's path that begins with this marker is a ready link, the text
+// after it ("url:/skin/home.tpl" leads to /skin/home.tpl): favourites of
+// plug-in pages use it, and so does the folder browser's home link. Every
+// reader strips the marker.
+constexpr std::string_view favorite_link_marker = "url:";
+// Whether the path is a ready link.
+bool is_favorite_link(std::string_view path);
+// The link of a ready link; "" for any other path.
+std::string favorite_link(std::string_view path);
+// The ready link of a link: the marker followed by the link.
+std::string make_favorite_link(std::string_view link);
+// Whether a favourite may be stored and offered to the box: a folder or file
+// path, or a ready link that stays on this server (is_local_path). The file
+// may have been edited by hand, or from the box, to lead elsewhere.
+bool favorite_stays_on_this_server(std::string_view path);
 
 // Whether the file can keep the favourite exactly as it is. The file is XML,
 // which other programs read too: it holds UTF-8 text, and of the control

@@ -25,17 +25,8 @@ struct browse_position {
 extern std::mutex position_lock;
 extern browse_position position;
 
-// Ready links ("url:/skin/home.tpl") carry this marker.
-constexpr std::string_view url_marker = "url:";
-constexpr const char* default_home_url = "url:/skin/home.tpl";
 // /list?path=~ lists the home folder of the user the server runs as.
 constexpr std::string_view home_folder_marker = "~";
-
-// The text after "url:" when the text begins with it, else "".
-inline std::string ready_link(std::string_view text) {
-    return text.substr(0, url_marker.size()) == url_marker ? std::string(text.substr(url_marker.size()))
-                                                           : std::string();
-}
 
 // A drive root or nothing: "up" from here leads to the home page.
 bool is_top_folder(const std::string& path);

@@ -11,7 +11,6 @@
 #include "pages/plugin_host.h"
 #include "playback/media_kinds.h"
 #include "util/favorites.h"
-#include "util/local_path.h"
 #include "util/skin.h"
 #include "util/url.h"
 
@@ -73,7 +72,7 @@ std::string folder_tag_renderer::attribute(std::string_view name) const {
     return textmap_get(attributes, name);
 }
 
-std::string folder_tag_renderer::home_link() const { return ready_link(home_url); }
+std::string folder_tag_renderer::home_link() const { return favorite_link(home_url); }
 
 void folder_tag_renderer::render_folder_tag() {
     attributes.clear();
@@ -132,7 +131,7 @@ void folder_tag_renderer::render_set_path() {
 // meanwhile, the folder it now names is read instead.
 void folder_tag_renderer::render_dir_list() {
     std::string home = attribute("HomeUrl");
-    if (!home.empty()) home_url = std::string(url_marker) + home;
+    if (!home.empty()) home_url = make_favorite_link(home);
     bool with_files = attribute("Files") != "0";
     std::unique_lock lock(position_lock);
     folder_listing listing;
@@ -348,13 +347,10 @@ void folder_tag_renderer::render_favorites() {
     load_favorites(favorites);
     // A ready link the box would follow (and a digit key redirect to) must
     // stay on this server; the file may have been edited from the box.
-    std::erase_if(favorites, [](const favorite_entry& favorite) {
-        std::string_view path = favorite.path;
-        return path.substr(0, url_marker.size()) == url_marker &&
-               !is_local_path(path.substr(url_marker.size()));
-    });
+    std::erase_if(favorites,
+                  [](const favorite_entry& favorite) { return !favorite_stays_on_this_server(favorite.path); });
     if (favorites.empty() && !attribute("EmptyEditLink").empty())
-        favorites.push_back({attribute("EmptyEditLink"), "url:/favedit", ""});
+        favorites.push_back({attribute("EmptyEditLink"), make_favorite_link("/favedit"), ""});
 
     std::string folder_url = attribute("FolderUrl");
     std::string file_url = attribute("FileUrl");
@@ -369,11 +365,11 @@ void folder_tag_renderer::render_favorites() {
         output += "<a ";
         if (i == 0) output += "focused ";
         output += "href=\"";
-        std::string link = ready_link(path);
+        std::string link = favorite_link(path);
         // A numbered link is kept for later, by whoever sends /list?numkey: it
         // never holds a live token (a power page then asks again).
         std::string numbered = without_token_field(link);
-        if (path.compare(0, url_marker.size(), url_marker) != 0)
+        if (!is_favorite_link(path))
             link = numbered = (classify_path(path) == path_folder ? folder_url : file_url) + url_encode(path);
         else
             replace_token_marker(link);  // a plug-in page that acts on GET (power), as on the extras page

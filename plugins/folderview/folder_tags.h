@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "browse_state.h"
 #include "folder_listing.h"
+#include "util/favorites.h"
 #include "util/text.h"
 
 namespace qs::folderview {
@@ -20,7 +21,8 @@ public:
 
     std::string tag_text;
     std::string focus_name;
-    std::string home_url = default_home_url;
+    // The "up" entry of a drive root: a ready link (util/favorites.h).
+    std::string home_url = make_favorite_link("/skin/home.tpl");
     tag_attributes attributes;
     std::string output;
 

@@ -5,17 +5,12 @@
 #include "base/decimal.h"
 #include "base/files.h"
 #include "base/paths.h"
-#include "util/local_path.h"
 #include "util/log.h"
 #include "util/text.h"
 
 namespace qs::pinedit {
 
 namespace {
-
-constexpr std::string_view url_marker = "url:";
-
-bool has_url_marker(std::string_view path) { return path.substr(0, url_marker.size()) == url_marker; }
 
 // Loads, changes and saves under the lock; a failed save leaves the file as
 // it was and the list page then shows it so.
@@ -24,7 +19,7 @@ void change(const std::function<void(favorite_list&)>& edit) {
 }
 
 favedit_page add(favorite_entry entry) {
-    if (!is_storable_favorite_path(entry.path)) {
+    if (!favorite_stays_on_this_server(entry.path)) {
         write_log(log_warning, "Favori refusé : [%s] ne mène pas à une page de ce serveur", entry.path.c_str());
         return favedit_page::refused_link;
     }
@@ -51,12 +46,8 @@ void edit_icons(favorite_list& list, const std::string& action) {
 
 }  // namespace
 
-bool is_storable_favorite_path(const std::string& path) {
-    return !has_url_marker(path) || is_local_path(std::string_view(path).substr(url_marker.size()));
-}
-
 std::string default_favorite_icon(const std::string& path) {
-    if (has_url_marker(path)) return "/skin/images/plugin.gif";
+    if (is_favorite_link(path)) return "/skin/images/plugin.gif";
     if (classify_path(get_full_path(path)) == path_folder) return "/skin/images/folder.gif";
     return "/skin/images/file.gif";
 }

@@ -24,10 +24,6 @@ enum class favedit_page {
 // with its query parameters (decoded).
 favedit_page run_favedit_command(const std::string& command, const textmap& query);
 
-// Whether a favourite path may be stored and followed: a folder or file
-// path, or "url:" followed by a page of this server.
-bool is_storable_favorite_path(const std::string& path);
-
 // The icon "/edit_icons?action=add" gives a favourite without one: a plug-in
 // page's, a folder's or a file's.
 std::string default_favorite_icon(const std::string& path);

@@ -1,6 +1,7 @@
 #include "plugin_picker.h"
 
 #include "pages/plugin_pages.h"
+#include "util/favorites.h"
 #include "util/local_path.h"
 #include "util/text.h"
 #include "util/url.h"
@@ -24,8 +25,8 @@ std::string plugin_picker_text(const std::vector<std::pair<std::string, plugin_e
             if (!is_local_path(page.link)) continue;
             if (!offered) out += "<div align=left><p>Choisissez un plugin dans la liste</p><p>";
             offered = true;
-            out += "<a href=/favedit/add_plugin?plugin=" + url_encode(page.title) + "&url=url:" +
-                   url_encode(page.link) + ">" + html_escape(page.title) + "</a><br>";
+            out += "<a href=/favedit/add_plugin?plugin=" + url_encode(page.title) + "&url=" +
+                   std::string(favorite_link_marker) + url_encode(page.link) + ">" + html_escape(page.title) + "</a><br>";
         }
     }
     out += offered ? "</p></div>" : nothing_to_offer;

@@ -1,7 +1,7 @@
 // Power control from the box: three entries on the extras page (shut down,
 // standby, screen off), served at /shutdown. Each link carries a one-time
 // token that the extras page fills in.
-#include "about_box.h"
+#include "plugin_about_box.h"
 #include "plugin_api.h"
 #include "power_request.h"
 #include "server/http_request.h"
@@ -23,6 +23,6 @@ QS_PLUGIN_EXPORT const char* get_plugin_url(int i) {
 
 QS_PLUGIN_EXPORT const char* get_icon_url(int i) { return "$skin/images/shutdown.gif"; }
 
-QS_PLUGIN_EXPORT void show_config() { qs::power::show_about_box(); }
+QS_PLUGIN_EXPORT void show_config() { qs::show_plugin_about_box("Shutdown"); }
 
 QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) { qs::power::handle_power_request(*request); }

@@ -1,8 +1,8 @@
 // The weather forecast of a French department on the box (/meteo), reached
 // from the extras page through the wait page, since the provider can take
 // seconds to answer.
-#include "about_box.h"
 #include "forecast_page.h"
+#include "plugin_about_box.h"
 #include "plugin_api.h"
 #include "server/http_request.h"
 
@@ -19,7 +19,7 @@ QS_PLUGIN_EXPORT const char* get_icon_url(int) { return "/plugins/meteo/im_meteo
 // Relative to the extras page: /meteo with the form alone.
 QS_PLUGIN_EXPORT const char* get_config_url(int) { return "meteo?dpt=config"; }
 
-QS_PLUGIN_EXPORT void show_config() { qs::weather::show_about_box(); }
+QS_PLUGIN_EXPORT void show_config() { qs::show_plugin_about_box("Météo"); }
 
 QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
     qs::weather::serve_weather_page(*request);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "net/tools_secret.h"
-#include "playback/vlc_process.h"
+#include "playback/vlc_link.h"
 #include "server/server_harness.h"
 #include "support/fake_http_server.h"
 #include "support/fake_rc_socket.h"

@@ -7,6 +7,7 @@
 #include "pages_fixture.h"
 #include "playback/slideshow.h"
 #include "playback/slideshow_registry.h"
+#include "support/loaded_library.h"
 #include "support/manual_clock.h"
 
 namespace qs::test {
@@ -173,19 +174,14 @@ TEST_F(play_page, slideshow_starts_the_timer_and_play_stops_it) {
 class other_module {
 public:
     other_module() {
-        handle_ = dlopen(QS_BUILTIN_TEST_PLUGINS "/builtin_slideshow_module.so", RTLD_NOW | RTLD_LOCAL);
-        if (!handle_) throw std::runtime_error(dlerror());
-        start = reinterpret_cast<void (*)(long long)>(dlsym(handle_, "start_module_slideshow"));
-        stop = reinterpret_cast<void (*)()>(dlsym(handle_, "stop_module_slideshows"));
-        running = reinterpret_cast<int (*)()>(dlsym(handle_, "module_slideshow_running"));
-        vlc_command = reinterpret_cast<int (*)(const char*)>(dlsym(handle_, "module_vlc_command"));
-        set_clock = reinterpret_cast<void (*)(slideshow_clock)>(dlsym(handle_, "set_module_slideshow_clock"));
+        if (!library_.loaded()) throw std::runtime_error(library_.error());
+        start = library_.function<void(long long)>("start_module_slideshow");
+        stop = library_.function<void()>("stop_module_slideshows");
+        running = library_.function<int()>("module_slideshow_running");
+        vlc_command = library_.function<int(const char*)>("module_vlc_command");
+        set_clock = library_.function<void(slideshow_clock)>("set_module_slideshow_clock");
     }
-    ~other_module() { unload(); }
-    void unload() {
-        if (handle_) dlclose(handle_);
-        handle_ = nullptr;
-    }
+    void unload() { library_.close(); }
     void (*start)(long long) = nullptr;
     void (*stop)() = nullptr;
     int (*running)() = nullptr;
@@ -193,7 +189,7 @@ public:
     void (*set_clock)(slideshow_clock) = nullptr;
 
 private:
-    void* handle_ = nullptr;
+    loaded_library library_{QS_BUILTIN_TEST_PLUGINS "/builtin_slideshow_module.so"};
 };
 
 TEST_F(play_page, a_play_in_one_module_stops_the_slideshow_of_another) {

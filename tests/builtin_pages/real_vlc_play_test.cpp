@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "net/local_ports.h"
 #include "pages_fixture.h"
 #include "playback/playlist.h"
 #include "platform/child_process.h"

@@ -1,25 +1,21 @@
 #pragma once
 // Loads the test library that calls /tools through its own copy of the core,
 // as a plug-in does.
-#include <dlfcn.h>
-
 #include <stdexcept>
 #include <string>
+
+#include "support/loaded_library.h"
 
 namespace qs::test {
 
 class tools_caller {
 public:
     tools_caller() {
-        handle_ = dlopen(QS_BUILTIN_TEST_PLUGINS "/builtin_tools_caller.so", RTLD_NOW | RTLD_LOCAL);
-        if (!handle_) throw std::runtime_error(dlerror());
-        command_ = reinterpret_cast<int (*)(const char*)>(dlsym(handle_, "module_tools_command"));
-        secret_ = reinterpret_cast<void (*)(char*, unsigned long)>(dlsym(handle_, "module_tools_secret"));
+        if (!library_.loaded()) throw std::runtime_error(library_.error());
+        command_ = library_.function<int(const char*)>("module_tools_command");
+        secret_ = library_.function<void(char*, unsigned long)>("module_tools_secret");
         if (!command_ || !secret_) throw std::runtime_error("the tools caller lacks its exports");
     }
-    ~tools_caller() { dlclose(handle_); }
-    tools_caller(const tools_caller&) = delete;
-    tools_caller& operator=(const tools_caller&) = delete;
 
     // send_tools_command of the library's core: 1 when the program answered.
     int command(const std::string& text) const { return command_(text.c_str()); }
@@ -31,7 +27,7 @@ public:
     }
 
 private:
-    void* handle_ = nullptr;
+    loaded_library library_{QS_BUILTIN_TEST_PLUGINS "/builtin_tools_caller.so"};
     int (*command_)(const char*) = nullptr;
     void (*secret_)(char*, unsigned long) = nullptr;
 };

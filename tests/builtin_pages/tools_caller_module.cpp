@@ -2,8 +2,8 @@
 // program's /tools commands as the DVD and audio CD plug-ins do.
 #include <cstring>
 
-#include "net/http_client.h"
 #include "net/tools_secret.h"
+#include "pages/tools_client.h"
 #include "plugin_api.h"
 
 QS_PLUGIN_EXPORT int module_tools_command(const char* command) { return qs::send_tools_command(command, nullptr, 0); }

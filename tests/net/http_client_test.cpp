@@ -1,10 +1,7 @@
 // The outgoing HTTP helpers against a real local server.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "net/http_client.h"
-#include "net/tools_secret.h"
 #include "support/fake_http_server.h"
 #include "support/scoped_env.h"
 
@@ -89,48 +86,6 @@ TEST(TouchUrl, FailsOnClosedPortAndTimeOut) {
     fake_http_server server;
     server.on("/slow", fake_response(200, "x").after(30s));
     EXPECT_FALSE(qs::touch_url(server.url("/slow"), 1));
-}
-
-// One reader of the program's port for the server and its clients: a value
-// that is no port is refused (the program stops at start), never replaced.
-TEST(LocalHttpPort, EnvironmentMovesThePortAndAnythingElseIsRefused) {
-    struct {
-        const char* value;  // null: unset
-        int port;
-    } rows[] = {{nullptr, 8080}, {"18080", 18080}, {"1", 1}, {"65535", 65535}, {"0", -1},
-                {"65536", -1},   {"80x", -1},      {"", -1}, {"-80", -1}};
-    for (const auto& row : rows) {
-        if (row.value)
-            ::setenv("QS_HTTP_PORT", row.value, 1);
-        else
-            ::unsetenv("QS_HTTP_PORT");
-        EXPECT_EQ(qs::local_http_port(), row.port) << (row.value ? row.value : "unset");
-    }
-    ::unsetenv("QS_HTTP_PORT");
-}
-
-TEST(SendToolsCommand, CallsTheLocalToolsPageOnTheConfiguredPortWithTheProgramsSecret) {
-    fake_http_server server;
-    server.on("/tools/refused", fake_response(403));
-    ::setenv("QS_HTTP_PORT", std::to_string(server.port()).c_str(), 1);
-    char reply[16];
-    std::fill(std::begin(reply), std::end(reply), 'z');
-    EXPECT_EQ(qs::send_tools_command("run_playlist?%2Ftmp%2Fq.m3u", reply, sizeof reply), 1);
-    EXPECT_EQ(std::string(reply, sizeof reply), std::string(sizeof reply, '\0'));
-    // A 404 is an answer (set_page's), a refusal is not.
-    EXPECT_EQ(qs::send_tools_command("set_page?play", nullptr, 0), 1);
-    EXPECT_EQ(qs::send_tools_command("refused", nullptr, 0), 0);
-    auto seen = server.requests();
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0].target, "/tools/run_playlist?%2Ftmp%2Fq.m3u");
-    EXPECT_EQ(seen[1].target, "/tools/set_page?play");
-    ASSERT_EQ(qs::tools_secret().size(), 32u);
-    for (const auto& request : seen) EXPECT_EQ(request.header(qs::tools_secret_header), qs::tools_secret());
-
-    qs::test::reserved_port nothing_there;
-    ::setenv("QS_HTTP_PORT", nothing_there.text().c_str(), 1);
-    EXPECT_EQ(qs::send_tools_command("put_skin_background", nullptr, 0), 0);
-    ::unsetenv("QS_HTTP_PORT");
 }
 
 // A proxy of the environment (common on company networks) that never answers:

@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -14,12 +13,14 @@
 #include "playback/background_media.h"
 #include "playback/background_requests.h"
 #include "playback/background_stop.h"
+#include "playback/background_worker.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
 #include "program_folder.h"
 #include "support/eventually.h"
 #include "support/fake_http_server.h"
+#include "support/loaded_library.h"
 #include "support/staged_program.h"
 #include "util/url.h"
 
@@ -462,16 +463,15 @@ TEST(ClearFolderNumKeys, MissingLibraryOrExportIsLookedForAgainAndKeptOnceFound)
 
     fs::copy_file(QS_PLAYBACK_TEST_PLUGINS "/playback_fake_folderview.so", target);
     clear_folder_num_keys();
-    void* library = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    auto calls = reinterpret_cast<int (*)()>(dlsym(library, "fake_clear_calls"));
+    test::loaded_library library(target.string());
+    ASSERT_TRUE(library.loaded()) << library.error();
+    auto calls = library.function<int()>("fake_clear_calls");
     ASSERT_NE(calls, nullptr);
     EXPECT_EQ(calls(), 1);
 
     fs::remove(target);  // the cached export goes on working
     clear_folder_num_keys();
     EXPECT_EQ(calls(), 2);
-    dlclose(library);
 }
 
 }  // namespace

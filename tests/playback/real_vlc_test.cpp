@@ -10,9 +10,12 @@
 
 #include "base/decimal.h"
 #include "net/http_client.h"
+#include "net/local_ports.h"
 #include "platform/child_process.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
+#include "playback/vlc_link.h"
+#include "playback/vlc_play.h"
 #include "playback/vlc_status.h"
 #include "util/text.h"
 #include "util/url.h"

@@ -15,6 +15,7 @@
 #include "media_fixture.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
+#include "playback/vlc_play.h"
 #include "playback/vlc_process.h"
 #include "playback/vlc_status.h"
 #include "program_folder.h"

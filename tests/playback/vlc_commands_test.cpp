@@ -4,6 +4,7 @@
 #include "base/errors.h"
 #include "platform/child_process.h"
 #include "playback/vlc_commands.h"
+#include "playback/vlc_link.h"
 #include "support/fake_rc_socket.h"
 #include "support/manual_clock.h"
 #include "vlc_fixture.h"

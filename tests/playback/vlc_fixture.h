@@ -10,9 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "playback/background_requests.h"
 #include "playback/background_stop.h"
+#include "playback/background_worker.h"
 #include "playback/slideshow.h"
+#include "playback/vlc_play.h"
 #include "playback/vlc_process.h"
 #include "support/fake_http_server.h"
 #include "support/temp_folder.h"

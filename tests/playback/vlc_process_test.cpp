@@ -4,7 +4,9 @@
 #include "platform/child_process.h"
 #include "playback/playlist.h"
 #include "playback/server_folder.h"
+#include "playback/vlc_link.h"
 #include "playback/vlc_options.h"
+#include "playback/vlc_play.h"
 #include "support/scoped_env.h"
 #include "util/log.h"
 #include "support/eventually.h"
@@ -85,13 +87,6 @@ TEST_F(vlc_process_start, StreamPortMovesThroughTheEnvironmentOnly) {
         EXPECT_EQ(vlc_arguments(row.options, true, "/h", "/rc", "/o").back(), last);
         unsetenv("QS_VLC_STREAM_PORT");
     }
-}
-
-TEST_F(vlc_process_start, PortComesFromTheEnvironmentOnly) {
-    unsetenv("QS_VLC_HTTP_PORT");
-    EXPECT_EQ(vlc_http_port(), 8081);
-    setenv("QS_VLC_HTTP_PORT", "abc", 1);
-    EXPECT_EQ(vlc_http_port(), 8081);
 }
 
 TEST_F(vlc_process_start, StartsTheConfiguredProgramWithAnArgumentVector) {

@@ -3,6 +3,7 @@
 
 #include "platform/child_process.h"
 #include "playback/vlc_commands.h"
+#include "playback/vlc_play.h"
 #include "playback/vlc_status.h"
 #include "util/url.h"
 #include "vlc_fixture.h"

@@ -1,34 +1,25 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/errors.h"
 #include "isolation_state.h"
+#include "support/loaded_library.h"
 #include "support/temp_folder.h"
 #include "util/log.h"
 
 namespace {
 
-struct plugin_library {
-    void* handle = nullptr;
-    explicit plugin_library(const std::string& name) {
-        std::string path = std::string(QS_TEST_PLUGIN_DIR) + "/isolation/isolation_" + name + ".so";
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-    ~plugin_library() {
-        if (handle) dlclose(handle);
-    }
-    template <class F>
-    F* function(const char* name) {
-        return reinterpret_cast<F*>(dlsym(handle, name));
-    }
+// One of the two test plug-ins, "a" or "b".
+struct plugin_library : qs::test::loaded_library {
+    explicit plugin_library(const std::string& name)
+        : loaded_library(std::string(QS_TEST_PLUGIN_DIR) + "/isolation/isolation_" + name + ".so") {}
 };
 
 TEST(PluginIsolation, EachModuleKeepsItsOwnGlobalsAndInlineStatics) {
     plugin_library a("a"), b("b");
-    ASSERT_NE(a.handle, nullptr) << dlerror();
-    ASSERT_NE(b.handle, nullptr) << dlerror();
+    ASSERT_TRUE(a.loaded()) << a.error();
+    ASSERT_TRUE(b.loaded()) << b.error();
     isolation_global = 100;
     isolation_inline_counter() = 500;
 
@@ -50,10 +41,10 @@ TEST(PluginIsolation, EachModuleKeepsItsOwnGlobalsAndInlineStatics) {
 
 TEST(PluginIsolation, OnlyThePluginFunctionsAreExported) {
     plugin_library a("a");
-    ASSERT_NE(a.handle, nullptr) << dlerror();
-    EXPECT_NE(dlsym(a.handle, "bump_global"), nullptr);
-    EXPECT_EQ(dlsym(a.handle, "isolation_global"), nullptr);
-    EXPECT_EQ(dlsym(a.handle, "_ZN2qs14decimal_valueESt17basic_string_viewIcSt11char_traitsIcEE"), nullptr);
+    ASSERT_TRUE(a.loaded()) << a.error();
+    EXPECT_TRUE(a.exports("bump_global"));
+    EXPECT_FALSE(a.exports("isolation_global"));
+    EXPECT_FALSE(a.exports("_ZN2qs14decimal_valueESt17basic_string_viewIcSt11char_traitsIcEE"));
 }
 
 TEST(PluginIsolation, EhttpThrownInPluginIsCaughtByTheProgram) {

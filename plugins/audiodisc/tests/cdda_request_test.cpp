@@ -1,7 +1,6 @@
 // /cdda requests answered by the plug-in's handler in this process, with CUE
 // sheets as the drives, the default skin, a fake CD database, a stand-in for
 // the main program's /tools page and a fake VLC.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "support/cd_database.h"
 #include "support/cd_image.h"
 #include "support/fake_http_server.h"
+#include "support/loaded_library.h"
 #include "support/page_engine_folder.h"
 #include "support/plugin_play_folder.h"
 #include "support/temp_folder.h"
@@ -194,18 +194,17 @@ TEST_F(CddaRequests, SilentMainProgramLeavesThePlayToThisLibrary) {
 
 // The library's own exports, loaded as the host loads them.
 TEST(AudiodiscPlugin, ExportsItsTable) {
-    void* library = dlopen(QS_AUDIODISC_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    EXPECT_EQ(reinterpret_cast<plugin_api::get_sdk_version_fn*>(dlsym(library, "get_sdk_version"))(), 1);
-    EXPECT_STREQ(reinterpret_cast<plugin_api::get_handler_path_fn*>(dlsym(library, "get_handler_path"))(), "/cdda");
-    auto extension = reinterpret_cast<plugin_api::get_handled_item_fn*>(dlsym(library, "get_handled_extension"));
+    test::loaded_library library(QS_AUDIODISC_PLUGIN);
+    ASSERT_TRUE(library.loaded()) << library.error();
+    EXPECT_EQ(library.function<plugin_api::get_sdk_version_fn>("get_sdk_version")(), 1);
+    EXPECT_STREQ(library.function<plugin_api::get_handler_path_fn>("get_handler_path")(), "/cdda");
+    auto extension = library.function<plugin_api::get_handled_item_fn>("get_handled_extension");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(extension(i), nullptr);
-    EXPECT_STREQ(reinterpret_cast<plugin_api::get_file_icon_fn*>(dlsym(library, "get_file_icon"))("Track01.cda"),
+    EXPECT_STREQ(library.function<plugin_api::get_file_icon_fn>("get_file_icon")("Track01.cda"),
                  "$skin/images/dvd-small.gif");
-    EXPECT_NE(dlsym(library, "handle_request"), nullptr);
-    EXPECT_NE(dlsym(library, "do_not_list_in_extras"), nullptr);
-    EXPECT_EQ(dlsym(library, "handle_content"), nullptr);
-    dlclose(library);
+    EXPECT_TRUE(library.exports("handle_request"));
+    EXPECT_TRUE(library.exports("do_not_list_in_extras"));
+    EXPECT_FALSE(library.exports("handle_content"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "cdda_request.h"
 #include "platform/disc_address.h"
 #include "playback/vlc_commands.h"
+#include "playback/vlc_play.h"
 #include "playback/vlc_status.h"
 #include "support/cd_image.h"
 #include "support/page_engine_folder.h"

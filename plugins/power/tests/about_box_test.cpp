@@ -1,7 +1,5 @@
 // The plug-in's tray menu item, through the library's own export, on Qt's
 // offscreen platform.
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,20 +10,18 @@
 #include <string>
 
 #include "plugin_api.h"
+#include "support/loaded_library.h"
 
 namespace {
 
+using qs::test::loaded_library;
+
 const std::string plugin_path = std::string(QS_STAGE_DIR) + "/plugins/power/qs_power.so";
 
-qs::plugin_api::show_config_fn* load_show_config() {
-    void* library = dlopen(plugin_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) return nullptr;
-    return reinterpret_cast<qs::plugin_api::show_config_fn*>(dlsym(library, "show_config"));
-}
-
 TEST(PowerAboutBox, WithoutQtApplicationShowsNothing) {
-    auto show_config = load_show_config();
-    ASSERT_NE(show_config, nullptr) << dlerror();
+    loaded_library library(plugin_path);
+    auto show_config = library.function<qs::plugin_api::show_config_fn>("show_config");
+    ASSERT_NE(show_config, nullptr) << library.error();
     show_config();  // returns at once: no application, no box
 }
 
@@ -35,8 +31,9 @@ TEST(PowerAboutBox, NamesThePluginAndItsAuthor) {
     char name[] = "power_about_tests";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    auto show_config = load_show_config();
-    ASSERT_NE(show_config, nullptr) << dlerror();
+    loaded_library library(plugin_path);
+    auto show_config = library.function<qs::plugin_api::show_config_fn>("show_config");
+    ASSERT_NE(show_config, nullptr) << library.error();
 
     QString title, text;
     bool information = false;

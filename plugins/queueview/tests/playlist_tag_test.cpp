@@ -1,6 +1,5 @@
 // The Playlist tag with a fake VLC answering our position and playlist pages,
 // and a fake CD database naming the discs.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "support/cd_image.h"
 #include "support/current_folder.h"
 #include "support/fake_http_server.h"
+#include "support/loaded_library.h"
 #include "support/temp_folder.h"
 #include "util/settings.h"
 
@@ -154,18 +154,17 @@ TEST_F(PlaylistTag, DvdChaptersAreNumberedUnderTheDiscsName) {
 
 // The library's own exports, loaded as the host loads them.
 TEST(QueueviewPlugin, ExportsThePlaylistTagOnly) {
-    void* library = dlopen(QS_QUEUEVIEW_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    EXPECT_EQ(reinterpret_cast<plugin_api::get_sdk_version_fn*>(dlsym(library, "get_sdk_version"))(), 1);
-    auto content = reinterpret_cast<plugin_api::get_handled_item_fn*>(dlsym(library, "get_handled_content"));
+    test::loaded_library library(QS_QUEUEVIEW_PLUGIN);
+    ASSERT_TRUE(library.loaded()) << library.error();
+    EXPECT_EQ(library.function<plugin_api::get_sdk_version_fn>("get_sdk_version")(), 1);
+    auto content = library.function<plugin_api::get_handled_item_fn>("get_handled_content");
     EXPECT_STREQ(content(0), "Playlist");
     EXPECT_EQ(content(1), nullptr);
-    EXPECT_NE(dlsym(library, "handle_content"), nullptr);
-    EXPECT_NE(dlsym(library, "free_memory"), nullptr);
-    EXPECT_NE(dlsym(library, "do_not_list_in_extras"), nullptr);
-    EXPECT_EQ(dlsym(library, "get_handler_path"), nullptr);
-    EXPECT_EQ(dlsym(library, "handle_request"), nullptr);
-    dlclose(library);
+    EXPECT_TRUE(library.exports("handle_content"));
+    EXPECT_TRUE(library.exports("free_memory"));
+    EXPECT_TRUE(library.exports("do_not_list_in_extras"));
+    EXPECT_FALSE(library.exports("get_handler_path"));
+    EXPECT_FALSE(library.exports("handle_request"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/disc_address.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
+#include "playback/vlc_play.h"
 #include "playback/vlc_status.h"
 #include "playlist_tag.h"
 #include "support/cd_database.h"

@@ -1,6 +1,5 @@
 // /dvd requests answered by the plug-in's handler in this process, with the
 // default skin, a stand-in for the main program's /tools page and a fake VLC.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "server/http_request.h"
 #include "support/dvd_maker.h"
 #include "support/fake_http_server.h"
+#include "support/loaded_library.h"
 #include "support/page_engine_folder.h"
 #include "support/plugin_play_folder.h"
 #include "support/temp_folder.h"
@@ -268,28 +268,23 @@ TEST_F(DvdRequests, DriveLabelsAreEscapedOnTheChoicePage) {
 
 // The library's own exports, loaded as the host loads them.
 TEST(VideodiscPlugin, ExportsItsTableAndNoDialogWithoutAQtApplication) {
-    void* library = dlopen(QS_VIDEODISC_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    auto text = [&](const char* name) {
-        return reinterpret_cast<plugin_api::get_menu_title_fn*>(dlsym(library, name));
-    };
-    auto item = [&](const char* name) {
-        return reinterpret_cast<plugin_api::get_handled_item_fn*>(dlsym(library, name));
-    };
-    EXPECT_EQ(reinterpret_cast<plugin_api::get_sdk_version_fn*>(dlsym(library, "get_sdk_version"))(), 1);
+    test::loaded_library library(QS_VIDEODISC_PLUGIN);
+    ASSERT_TRUE(library.loaded()) << library.error();
+    auto text = [&](const char* name) { return library.function<plugin_api::get_menu_title_fn>(name); };
+    auto item = [&](const char* name) { return library.function<plugin_api::get_handled_item_fn>(name); };
+    EXPECT_EQ(library.function<plugin_api::get_sdk_version_fn>("get_sdk_version")(), 1);
     EXPECT_STREQ(text("get_handler_path")(), "/dvd");
     EXPECT_STREQ(text("get_menu_title")(), "Lecture de DVD");
     const char* extensions[] = {".ifo", ".vob", ".bup", ".iso", nullptr};
     for (int i = 0; i < 5; ++i) EXPECT_STREQ(item("get_handled_extension")(i), extensions[i]) << i;
     EXPECT_STREQ(item("get_handled_filename")(0), "video_ts");
     EXPECT_EQ(item("get_handled_filename")(1), nullptr);
-    EXPECT_STREQ(reinterpret_cast<plugin_api::get_file_icon_fn*>(dlsym(library, "get_file_icon"))("x.iso"),
+    EXPECT_STREQ(library.function<plugin_api::get_file_icon_fn>("get_file_icon")("x.iso"),
                  "$skin/images/dvd-small.gif");
-    EXPECT_NE(dlsym(library, "do_not_list_in_extras"), nullptr);
-    EXPECT_EQ(dlsym(library, "handle_content"), nullptr);
+    EXPECT_TRUE(library.exports("do_not_list_in_extras"));
+    EXPECT_FALSE(library.exports("handle_content"));
     // This process has no Qt application: the menu item does nothing.
-    reinterpret_cast<plugin_api::show_config_fn*>(dlsym(library, "show_config"))();
-    dlclose(library);
+    library.function<plugin_api::show_config_fn>("show_config")();
 }
 
 }  // namespace

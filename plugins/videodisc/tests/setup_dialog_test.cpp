@@ -1,5 +1,4 @@
 // The "Lecture DVD" dialog offscreen, against a real settings file.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -15,6 +14,7 @@
 #include "plugin_api.h"
 #include "setup_dialog.h"
 #include "support/current_folder.h"
+#include "support/loaded_library.h"
 #include "support/temp_folder.h"
 #include "util/settings.h"
 
@@ -149,9 +149,9 @@ TEST_F(SetupDialog, EveryLabelFitsItsText) {
 // The tray menu's item, through the plug-in library as the host loads it:
 // the dialog runs modally until OK.
 TEST_F(SetupDialog, ShowConfigRunsTheDialogUntilOk) {
-    void* library = dlopen(QS_VIDEODISC_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr) << dlerror();
-    auto show_config = reinterpret_cast<plugin_api::show_config_fn*>(dlsym(library, "show_config"));
+    test::loaded_library library(QS_VIDEODISC_PLUGIN);
+    ASSERT_TRUE(library.loaded()) << library.error();
+    auto show_config = library.function<plugin_api::show_config_fn>("show_config");
     ASSERT_NE(show_config, nullptr);
     std::string title;
     QTimer press_ok;
@@ -168,7 +168,6 @@ TEST_F(SetupDialog, ShowConfigRunsTheDialogUntilOk) {
     EXPECT_EQ(title, "Lecture DVD");
     EXPECT_EQ(dvd_setting("Language"), "Français");
     EXPECT_EQ(dvd_setting("VTS"), "1");
-    dlclose(library);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // show_config of the real weather library: the information box on the PC's
 // desktop, and nothing at all where the program has no Qt application.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,20 +8,15 @@
 
 #include <cstdlib>
 
+#include "plugin_api.h"
+#include "support/loaded_library.h"
+
 namespace {
 
-using show_config_fn = void();
-
-show_config_fn* weather_show_config(void*& library) {
-    library = dlopen(QS_WEATHER_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    EXPECT_NE(library, nullptr) << dlerror();
-    return library ? reinterpret_cast<show_config_fn*>(dlsym(library, "show_config")) : nullptr;
-}
-
 TEST(WeatherShowConfig, ShowsTheInformationBoxOnlyWithAQtApplication) {
-    void* library = nullptr;
-    show_config_fn* show_config = weather_show_config(library);
-    ASSERT_NE(show_config, nullptr);
+    qs::test::loaded_library library(QS_WEATHER_PLUGIN);
+    auto show_config = library.function<qs::plugin_api::show_config_fn>("show_config");
+    ASSERT_NE(show_config, nullptr) << library.error();
     // No display, no application: returns at once, shows nothing.
     show_config();
 
@@ -41,8 +35,7 @@ TEST(WeatherShowConfig, ShowsTheInformationBoxOnlyWithAQtApplication) {
     });
     show_config();
     EXPECT_EQ(title.toStdString(), "Quillstream");
-    EXPECT_NE(text.toStdString().find("Plugin Météo"), std::string::npos) << text.toStdString();
-    dlclose(library);
+    EXPECT_EQ(text.toStdString(), "Plugin Météo, par l'équipe de Quillstream");
 }
 
 }  // namespace
