@@ -1,11 +1,12 @@
 // The road of a request, by name:
 //   accept loop       program/http_server.cpp, http_server::serve_clients: a
-//                     connection_thread for each client, handed dispatch_request
+//                     connection_thread for each client, handed answer_request
 //   connection thread server/connection_thread.cpp, connection_thread::execute
 //   request cycle     server/request_cycle.cpp, http_request::serve_request:
 //                     the parser (server/request_parser.cpp), then the
 //                     dispatcher it was handed
-//   dispatcher        here, dispatch_request: the commands, then the handler
+//   dispatcher        here, answer_request (dispatch_request for an internal
+//                     redirect): the commands, then the handler
 //                     that find_deepest_handler (pages/plugin_dispatch.cpp)
 //                     finds in the path registries
 //   page              a built-in page (pages/builtin_pages.cpp), or the plug-in
@@ -28,7 +29,9 @@
 //   core, and may dispatch again from there;
 // - every response ends by throwing ehttp (finish_response and the error
 //   pages); one thrown in a plug-in is copied by call_into_plugin
-//   (pages/plugin_dispatch.cpp) and caught in serve_request.
+//   (pages/plugin_dispatch.cpp) and caught in serve_request. A static file
+//   sent whole from answer_request is the one response that ends by
+//   returning.
 #include "pages/dispatcher.h"
 
 #include <chrono>
@@ -41,6 +44,7 @@
 #include "pages/state_changes.h"
 #include "server/http_request.h"
 #include "server/server_state.h"
+#include "server/static_files.h"
 #include "util/local_path.h"
 #include "util/log.h"
 
@@ -62,11 +66,11 @@ void update_page_mode(const std::string& uri, const std::string& referer) {
     if (begins_with(uri, "/status")) current_page_mode = page_status;
 }
 
-}  // namespace
 
-void set_page_mode(int mode) { current_page_mode = mode; }
-
-void dispatch_request(http_request& request) {
+// Everything a request meets before its page: the redirect count, the
+// Referer guard, the page mode and the one-segment commands. Returns the
+// handler of the deepest registered path, or ends the response.
+request_handler route_request(http_request& request) {
     // The first dispatch comes from the request cycle; every further one is an
     // internal redirect by a page or a plug-in, to a path of this server.
     int redirects = request.redirect_depth++;
@@ -105,6 +109,23 @@ void dispatch_request(http_request& request) {
 
     request_handler handler = find_deepest_handler(request.path_components);
     if (!handler) request.send_not_found();
+    return handler;
+}
+
+}  // namespace
+
+void set_page_mode(int mode) { current_page_mode = mode; }
+
+void dispatch_request(http_request& request) {
+    route_request(request)(request);
+    request.send_not_found();
+}
+
+void answer_request(http_request& request) {
+    request_handler handler = route_request(request);
+    // A file is the one answer that may end by returning: the request cycle
+    // is the only caller, so nothing above expects the throw.
+    if (handler == handle_file_request) return serve_file_request(request);
     handler(request);
     request.send_not_found();
 }

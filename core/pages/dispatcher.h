@@ -21,10 +21,13 @@ constexpr int max_internal_redirects = 16;
 
 // Sets the page mode, answers the one-segment commands (/unload_plugins,
 // /reload_plugins, /quit), else hands the request to the handler of the
-// deepest registered path; never returns normally. The request cycle calls it
-// for each parsed request (the accept loop hands it over), pages and plug-ins
+// deepest registered path; never returns normally. Pages and plug-ins call it
 // after rewriting the URI.
 [[noreturn]] void dispatch_request(http_request& request);
+// The request cycle's dispatcher for each parsed request (the accept loop
+// hands it over): dispatch_request, except that a static file
+// sent whole returns normally (its response complete) instead of throwing.
+void answer_request(http_request& request);
 
 void set_page_mode(int mode);
 

@@ -179,7 +179,7 @@ void http_server::serve_clients() {
                 continue;
             }
             // Each request of the connection goes to the page engine.
-            (new connection_thread(new socket_stream(fd), peer, dispatch_request))->start();
+            (new connection_thread(new socket_stream(fd), peer, answer_request))->start();
         }
     } catch (const estream& error) {
         fatal_exit(std::string("Server socket error: ") + error.what());

@@ -34,8 +34,8 @@ enum http_method { method_get = 0, method_head = 1 };
 extern const char* const server_banner;  // "Quillstream/1.0 (Win32)"
 
 class http_request;
-// What answers a parsed request: it ends every response by throwing ehttp
-// and never returns normally.
+// What answers a parsed request: it ends a response by throwing ehttp, or by
+// returning once the whole answer is written (keep_alive and status set).
 using request_dispatcher = void (*)(http_request& request);
 
 class http_request {

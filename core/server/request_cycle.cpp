@@ -54,6 +54,7 @@ bool is_for_this_server(const http_request& request) {
 void http_request::serve_request(request_dispatcher dispatch, bool overloaded,
                                  const std::function<void()>& before_dispatch) {
     std::string address = client_address.text();
+    int code = 0;
     try {
         if (overloaded) send_overloaded();
         read_request_method();
@@ -63,24 +64,29 @@ void http_request::serve_request(request_dispatcher dispatch, bool overloaded,
         if (!is_for_this_server(*this)) send_bad_request();
         if (before_dispatch) before_dispatch();
         dispatch(*this);
+        // A dispatcher that returns has written the whole answer.
+        code = status;
     } catch (const ehttp& end) {
-        if (keep_alive) {
-            output->flush();
-            state = state_wait;
-        } else {
-            if (socket_stream* stream = connection_of(*this)) stream->close();
-        }
-        // Dropped before a request line: the connection asked nothing.
-        if (end.status == 0 && request_line.empty())
-            log_connection_without_request(address);
-        else
-            write_log(log_info, "Réponse avec code %d : [%s] [%s] [%s]", end.status, address.c_str(),
-                      log_excerpt(request_line).c_str(), log_excerpt(referer).c_str());
+        code = end.status;
     } catch (const std::exception& error) {
         log_failure(*this, address, error.what());
+        return;
     } catch (...) {
         log_failure(*this, address, "exception sans message");
+        return;
     }
+    if (keep_alive) {
+        output->flush();
+        state = state_wait;
+    } else {
+        if (socket_stream* stream = connection_of(*this)) stream->close();
+    }
+    // Dropped before a request line: the connection asked nothing.
+    if (code == 0 && request_line.empty())
+        log_connection_without_request(address);
+    else
+        write_log(log_info, "Réponse avec code %d : [%s] [%s] [%s]", code, address.c_str(),
+                  log_excerpt(request_line).c_str(), log_excerpt(referer).c_str());
 }
 
 }  // namespace qs

@@ -1,7 +1,9 @@
 #include "server/static_files.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -182,19 +184,15 @@ bool is_inside_root(const std::string& path, std::vector<std::string>* segments 
     return true;
 }
 
-class file_handle {
-public:
-    explicit file_handle(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~file_handle() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    file_handle(const file_handle&) = delete;
-    file_handle& operator=(const file_handle&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
+// Opens a path none of whose components is a link, the document root's own
+// path included; -1 otherwise (or where the kernel lacks openat2). Never
+// waits on a FIFO or takes a terminal.
+int open_without_links(const std::string& path) {
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    return int(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+}
 
 }  // namespace
 
@@ -227,13 +225,36 @@ bool is_private_file_name(const std::string& name) {
     return false;
 }
 
+file_target::~file_target() {
+    if (open_fd >= 0) ::close(open_fd);
+}
+
+bool file_target::open_plain_file() {
+    http_request& r = *request;
+    if (!is_box_file(r.path_components)) return false;
+    std::string path = content_root;
+    for (const std::string& component : r.path_components) path += "/" + component;
+    int fd = open_without_links(path);
+    if (fd < 0) return false;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    open_fd = fd;
+    type = path_file;
+    fs_path = std::move(path);
+    url_path.clear();
+    for (const std::string& component : r.path_components) url_path += "/" + component;
+    file_name = r.path_components.back();
+    extension = get_file_extension(file_name);
+    is_link = false;
+    is_exe = is_exe_file(fs_path);
+    return true;
+}
+
 void file_target::resolve_file_target() {
     http_request& r = *request;
-    fs_path = content_root + "/";
-    url_path.assign(1, '/');
-    type = path_folder;
-    bool via_link = false;
-    std::vector<std::string> walked;
     for (const std::string& component : r.path_components) {
         // A decoded NUL would cut the name short at the system call; "." and
         // ".." and '/' never come out of the parser but must not reach here.
@@ -241,6 +262,16 @@ void file_target::resolve_file_target() {
             component.find('/') != std::string::npos || component == "." || component == "..") {
             r.send_not_found();
         }
+    }
+    // A box file along real folders opens in one look; links, folders and
+    // every refusal take the walk, one lstat a component.
+    if (!r.path_components.empty() && open_plain_file()) return;
+    fs_path = content_root + "/";
+    url_path.assign(1, '/');
+    type = path_folder;
+    bool via_link = false;
+    std::vector<std::string> walked;
+    for (const std::string& component : r.path_components) {
         fs_path += component;
         url_path += component;
         walked.push_back(component);
@@ -283,15 +314,15 @@ void file_target::resolve_file_target() {
 
 void file_target::send_directory_index() { request->send_index_forbidden(); }
 
-void file_target::send_file() {
+void file_target::write_file() {
     http_request& r = *request;
     if (file_name.compare(0, 3, ".ht") == 0) r.send_forbidden();
     // Size and date come from the open file itself: one look, no race with a
     // rename between the checks and the copy.
-    file_handle file(fs_path);
-    if (file.fd() < 0) r.send_forbidden();
+    if (open_fd < 0) open_fd = ::open(fs_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (open_fd < 0) r.send_forbidden();
     struct stat status;
-    if (::fstat(file.fd(), &status) != 0) r.send_not_found();
+    if (::fstat(open_fd, &status) != 0) r.send_not_found();
     int64_t size = status.st_size;
     if (size < 0 || size >= 2147483647) r.send_not_found();
 
@@ -328,21 +359,30 @@ void file_target::send_file() {
     if (send_last_modified) r.write_header_text("Last-Modified", format_http_date(modified));
     r.close_header_block();
 
-    int64_t sent = r.output->write_file(file.fd(), start, length);
+    int64_t sent = r.output->write_file(open_fd, start, length);
     // The announced length was not reached: only closing tells the client.
     if (sent < length) r.keep_alive = false;
-    r.finish_response();
 }
 
-void handle_file_request(http_request& request) {
+void file_target::send_file() {
+    write_file();
+    request->finish_response();
+}
+
+void serve_file_request(http_request& request) {
     file_target target(request);
     if (!request.method_text.empty() && request.method_text != "GET" && request.method_text != "HEAD") {
         request.send_method_not_allowed("GET, HEAD");
     }
     target.resolve_file_target();
     if (target.type == path_folder) target.send_directory_index();
-    if (target.type == path_file) target.send_file();
-    request.send_not_found();
+    if (target.type != path_file) request.send_not_found();
+    target.write_file();
+}
+
+void handle_file_request(http_request& request) {
+    serve_file_request(request);
+    request.finish_response();
 }
 
 }  // namespace qs

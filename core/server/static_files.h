@@ -2,7 +2,7 @@
 // Files under the document root, sent with their MIME type: the files of
 // the skins and the plug-ins' templates and pictures, nothing else of the
 // program folder. The handler of "/": it ends the response in every case
-// (ehttp).
+// (ehttp), but for serve_file_request's file sent whole.
 #include <string>
 
 namespace qs {
@@ -20,16 +20,31 @@ struct file_target {
     std::string file_name;
     std::string extension;  // of file_name, with its dot
     http_request* request = nullptr;
+    int open_fd = -1;  // the file, once opened; closed with the record
 
     explicit file_target(http_request& r) : request(&r) {}
+    ~file_target();
+    file_target(const file_target&) = delete;
+    file_target& operator=(const file_target&) = delete;
     // Fills the record from the request's path components or ends the response.
     void resolve_file_target();
+    // The whole request path opened as a regular box file with no link on
+    // the way, the record filled; false (nothing kept) for anything else.
+    bool open_plain_file();
+    // Writes the whole answer for the file (head and body) and returns; every
+    // other outcome (403, 304, 404...) ends the response as usual.
+    void write_file();
     [[noreturn]] void send_file();
     [[noreturn]] void send_directory_index();
 };
 
 // The request handler of "/": GET and HEAD of files under the document root.
 [[noreturn]] void handle_file_request(http_request& request);
+// The same, except that a file sent whole returns normally with its response
+// complete, without the ehttp that ends every other response: for the request
+// cycle's own dispatch, where unwinding cost a third of the server's CPU time
+// for a small file. Every other outcome ends the response by ehttp.
+void serve_file_request(http_request& request);
 
 // MIME type by extension (case-sensitive); "text/plain" without extension,
 // "application/octet-stream" for an unknown one.
