@@ -2,7 +2,6 @@
 #include <arpa/inet.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -22,9 +21,16 @@ struct ipaddress {
             char buffer[INET6_ADDRSTRLEN];
             return inet_ntop(AF_INET6, ipv6_bytes, buffer, sizeof buffer) ? buffer : "";
         }
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "%u.%u.%u.%u", bytes[0], bytes[1], bytes[2], bytes[3]);
-        return buffer;
+        // By hand: every request logs it, and printf cost more than the rest.
+        std::string out;
+        for (int i = 0; i < 4; ++i) {
+            if (i > 0) out += '.';
+            unsigned value = bytes[i];
+            if (value >= 100) out += char('0' + value / 100);
+            if (value >= 10) out += char('0' + value / 10 % 10);
+            out += char('0' + value % 10);
+        }
+        return out;
     }
     // 127.0.0.0/8 or ::1: this PC.
     bool is_loopback() const {

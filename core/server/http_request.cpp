@@ -122,7 +122,11 @@ void http_request::write_response_head(int code, const char* reason) {
     status = code;
     state = state_write;
     if (version == http_0_9) return;
-    output->putf("%s %d %s\r\n", version == http_1_0 ? "HTTP/1.0" : "HTTP/1.1", code, reason);
+    output->put(version == http_1_0 ? "HTTP/1.0 " : "HTTP/1.1 ");
+    output->put(std::to_string(code));
+    output->put(" ");
+    output->put(reason);
+    output->put("\r\n");
     write_header_text("Date", format_http_date(invalid_datetime));
     write_header_line("Server", server_banner);
     if (!location.empty()) write_header_text("Location", location);

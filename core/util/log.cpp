@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "base/process_slots.h"
 #include "util/log_file.h"
+#include "util/text.h"
 
 namespace qs {
 
@@ -169,11 +170,18 @@ std::string format_log_line(int level, const char* format, va_list args) {
     int year, month, day, hours, minutes, seconds;
     if (!split_datetime(log_now().local, year, month, day, hours, minutes, seconds))
         year = month = day = hours = minutes = seconds = 0;
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "%02d/%02d %02d:%02d:%02d", day, month, hours, minutes, seconds);
     std::string line;
     line.reserve(std::strlen(message) + 32);
-    line.append(stamp).append(": ").append(level_prefix(level)).append(message);
+    append_two_digits(line, day);
+    line += '/';
+    append_two_digits(line, month);
+    line += ' ';
+    append_two_digits(line, hours);
+    line += ':';
+    append_two_digits(line, minutes);
+    line += ':';
+    append_two_digits(line, seconds);
+    line.append(": ").append(level_prefix(level)).append(message);
     escape_line_breaks(line);
     line.append("\r\n");
     return line;

@@ -117,15 +117,31 @@ std::string printable_text(std::string_view text) {
     return out;
 }
 
+void append_two_digits(std::string& out, int value) {
+    out += char('0' + value / 10 % 10);
+    out += char('0' + value % 10);
+}
+
 std::string format_http_date(datetime value) {
     if (value < 0) value = now_utc();
     int year, month, day, hours, minutes, seconds;
     split_datetime(value, year, month, day, hours, minutes, seconds);
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, "%s, %02d %s %04d %02d:%02d:%02d GMT",
-                  day_abbreviations[day_of_week(value)], day, month_abbreviations[month - 1], year,
-                  hours, minutes, seconds);
-    return buffer;
+    // By hand, not printf: every response carries one.
+    std::string out;
+    out.reserve(29);
+    out.append(day_abbreviations[day_of_week(value)]).append(", ");
+    append_two_digits(out, day);
+    out.append(" ").append(month_abbreviations[month - 1]).append(" ");
+    append_two_digits(out, year / 100);
+    append_two_digits(out, year);
+    out += ' ';
+    append_two_digits(out, hours);
+    out += ':';
+    append_two_digits(out, minutes);
+    out += ':';
+    append_two_digits(out, seconds);
+    out.append(" GMT");
+    return out;
 }
 
 namespace {
