@@ -20,14 +20,25 @@ struct transfer {
     outstream* out = nullptr;
     outside_html_filter filter{{"", relay_link_prefix, {}}};
     bool base_known = false;
-    std::string filtered;  // the text of one piece, reused
+    std::string pending;  // filtered, not yet sent to the box
     std::exception_ptr failure;
     const std::function<bool()>* box_gone = nullptr;
     std::chrono::milliseconds box_check{0};
     std::chrono::steady_clock::time_point next_box_check;
 };
 
-// Writes what arrives to the box at once, filtered. A box that went away
+// Sends the filtered text gathered so far in one write.
+void send_pending(transfer& t) {
+    if (t.pending.empty()) return;
+    t.out->put(t.pending);
+    t.out->flush();
+    t.pending.clear();
+}
+
+// Filters what arrives. libcurl hands over at most 16 KB a call: the text
+// goes to the box when a large piece has gathered or when libcurl has read
+// all there was (watch_box), so a large page takes a few large sends and a
+// slow site's text is not held back. A box that went away
 // makes the write throw: the exception is kept for after the transfer, and
 // the short count ends it.
 size_t write_body_to_response(char* data, size_t size, size_t count, void* user_data) {
@@ -41,10 +52,8 @@ size_t write_body_to_response(char* data, size_t size, size_t count, void* user_
             if (curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) t->filter.set_base_url(url);
             t->base_known = true;
         }
-        t->filtered.clear();
-        t->filter.feed(std::string_view(data, bytes), t->filtered);
-        t->out->put(t->filtered);
-        t->out->flush();
+        t->filter.feed(std::string_view(data, bytes), t->pending);
+        if (t->pending.size() >= relay_buffer_size) send_pending(*t);
         return bytes;
     } catch (...) {
         t->failure = std::current_exception();
@@ -52,10 +61,17 @@ size_t write_body_to_response(char* data, size_t size, size_t count, void* user_
     }
 }
 
-// Called by libcurl at least once a second, also while the site is silent:
-// a box that has gone ends the transfer within about a second.
+// Called by libcurl after each pass of reading and at least once a second,
+// also while the site is silent: sends what was gathered, and a box that has
+// gone ends the transfer within about a second.
 int watch_box(void* user_data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<transfer*>(user_data);
+    try {
+        send_pending(*t);
+    } catch (...) {
+        t->failure = std::current_exception();
+        return 1;
+    }
     if (!t->box_gone || !*t->box_gone) return 0;
     auto now = std::chrono::steady_clock::now();
     if (now < t->next_box_check) return 0;
@@ -101,6 +117,7 @@ bool relay_page(const std::string& url, outstream& out, const std::vector<std::s
     CURLcode result = curl_easy_perform(t.curl);
     curl_easy_cleanup(t.curl);
     if (t.failure) std::rethrow_exception(t.failure);
+    send_pending(t);
     out.put(t.filter.finish());
     return result == CURLE_OK;
 }

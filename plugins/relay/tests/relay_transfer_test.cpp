@@ -5,11 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "base/errors.h"
 #include "relay_transfer.h"
 #include "socket_count.h"
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 
 namespace qs::relay {
@@ -175,6 +177,39 @@ TEST(RelayTransfer, BoxGoneWhileTheSiteIsSilentEndsTheTransfer) {
     leave.join();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 20s);
     EXPECT_EQ(connections_to(site.port()), 0) << "the connection to the site is closed";
+}
+
+// The relay gathers text into large sends, yet a slow site's text reaches
+// the box as it comes, not when the page ends.
+TEST(RelayTransfer, TextReachesTheBoxWhileTheSiteStillHoldsTheRest) {
+    struct watching_box : outstream {
+        std::mutex lock;
+        std::string text;
+        std::atomic<bool> gone{false};
+        void do_write(const char* data, size_t size) override {
+            if (gone) throw estream("connection reset by peer");
+            std::lock_guard<std::mutex> hold(lock);
+            text.append(data, size);
+        }
+        bool shows(const std::string& part) {
+            std::lock_guard<std::mutex> hold(lock);
+            return text.find(part) != std::string::npos;
+        }
+    } box;
+    fake_http_server site;
+    site.on("/held", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<p>first part")
+                         .then_hold());
+    relay_limits limits;
+    limits.low_speed_seconds = 60;
+    std::function<bool()> box_gone = [&box] { return bool(box.gone); };
+    bool arrived = false;
+    std::thread watch([&] {
+        arrived = test::eventually([&] { return box.shows("first part"); }, 20s);
+        box.gone = true;  // ends the transfer
+    });
+    EXPECT_THROW(relay_page(site.url("/held"), box, test_host, limits, box_gone), estream);
+    watch.join();
+    EXPECT_TRUE(arrived) << "the text the site sent stayed in the relay";
 }
 
 }  // namespace
