@@ -176,11 +176,7 @@ std::string format_log_line(int level, const char* format, va_list args) {
     line += '/';
     append_two_digits(line, month);
     line += ' ';
-    append_two_digits(line, hours);
-    line += ':';
-    append_two_digits(line, minutes);
-    line += ':';
-    append_two_digits(line, seconds);
+    append_clock_time(line, hours, minutes, seconds);
     line.append(": ").append(level_prefix(level)).append(message);
     escape_line_breaks(line);
     line.append("\r\n");

@@ -122,6 +122,14 @@ void append_two_digits(std::string& out, int value) {
     out += char('0' + value % 10);
 }
 
+void append_clock_time(std::string& out, int hours, int minutes, int seconds) {
+    append_two_digits(out, hours);
+    out += ':';
+    append_two_digits(out, minutes);
+    out += ':';
+    append_two_digits(out, seconds);
+}
+
 std::string format_http_date(datetime value) {
     if (value < 0) value = now_utc();
     int year, month, day, hours, minutes, seconds;
@@ -135,11 +143,7 @@ std::string format_http_date(datetime value) {
     append_two_digits(out, year / 100);
     append_two_digits(out, year);
     out += ' ';
-    append_two_digits(out, hours);
-    out += ':';
-    append_two_digits(out, minutes);
-    out += ':';
-    append_two_digits(out, seconds);
+    append_clock_time(out, hours, minutes, seconds);
     out.append(" GMT");
     return out;
 }

@@ -46,6 +46,8 @@ std::string printable_text(std::string_view text);
 std::string format_http_date(datetime value);
 // Two decimal digits of a value from 0 to 99 ("07").
 void append_two_digits(std::string& out, int value);
+// "hh:mm:ss".
+void append_clock_time(std::string& out, int hours, int minutes, int seconds);
 // Reads the RFC 1123 and RFC 850 forms (day before month); -1 when the text is
 // not such a date.
 datetime decode_http_date(std::string_view text);
