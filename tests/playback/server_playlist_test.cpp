@@ -104,8 +104,11 @@ TEST(ServerPlaylist, PageViewsAtOnceShowTheBackgroundOneAfterAnother) {
         EXPECT_EQ(sent[i], turn[i % 3]) << "command " << i;
     }
     EXPECT_EQ(sent.size() % 3, 0u);
-    for (const auto& r : vlc.requests())
-        if (r.query().rfind("control=play", 0) == 0) EXPECT_EQ(r.query(), "control=play&item=7");
+    for (const auto& r : vlc.requests()) {
+        if (r.query().rfind("control=play", 0) == 0) {
+            EXPECT_EQ(r.query(), "control=play&item=7");
+        }
+    }
 }
 
 }  // namespace

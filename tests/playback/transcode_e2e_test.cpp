@@ -140,7 +140,9 @@ protected:
                             {"VLC/Options", "--quiet --no-video-title-show --sout-standard-access=file "
                                             "--sout-standard-mux=ps --sout-standard-dst=" + out}});
         const std::string file = fs::path(c.file).is_absolute() ? c.file : test::media(c.file);
-        if (how == road::already_running) EXPECT_EQ(ensure_vlc_running(), vlc_start_outcome::started);
+        if (how == road::already_running) {
+            EXPECT_EQ(ensure_vlc_running(), vlc_start_outcome::started);
+        }
         EXPECT_TRUE(play_mrl(build_playlist({playlist_entry(file, 0)})));
         if (c.plays_for_ever) {
             // Stopped once what VLC wrote holds the picture.
