@@ -22,16 +22,17 @@ if [ "${1:-}" = --root ]; then
 fi
 core=$root/core
 
-# Loops known and not yet taken apart: each is a folder and the units of one
-# loop, sorted ("playback: a b c"), as the check prints them. Such a loop is
-# reported without failing; an entry that matches no loop any more fails, so
-# that it goes once the loop is gone.
+# Loops known and not yet taken apart: each is the kind of loop (include or
+# call), a folder and the units of one loop, sorted ("call playback: a b c"),
+# as the check prints them. Such a loop is reported without failing; an entry
+# that matches no loop any more fails, so that it goes once the loop is gone
+# (a call loop only where the calls were checked).
 known_loops=(
   # The dispatcher's /reload_plugins loads the plug-ins, which registers the
   # built-in pages, which redirect through the dispatcher: by includes, and
   # by calls.
-  "pages: about_page blank_page builtin_pages config_page control_page dispatcher extras_page page_paths play_page plugin_dispatch plugin_host plugin_pages skin_page template_engine tools_page"
-  "pages: about_page blank_page builtin_pages config_page control_page dispatcher extras_page page_paths play_page plugin_dispatch plugin_host skin_page template_engine tools_page"
+  "include pages: about_page blank_page builtin_pages config_page control_page dispatcher extras_page page_paths play_page plugin_dispatch plugin_host plugin_pages skin_page template_engine tools_page"
+  "call pages: about_page blank_page builtin_pages config_page control_page dispatcher extras_page page_paths play_page plugin_dispatch plugin_host skin_page template_engine tools_page"
 )
 
 # Sources allowed to name functions of higher layers, with the reason.
@@ -63,7 +64,9 @@ fault() { echo "$1"; faults=1; }
 
 for dir in "$core"/*/; do
   name=$(basename "$dir")
-  printf '%s\n' "$layers" | grep -qx "$name" || fault "core/$name/ is not in the README's table of layers"
+  # A here-string, not a pipe: grep -q leaves at the first match, and a
+  # writer still writing then dies of SIGPIPE, which pipefail reports.
+  grep -qx "$name" <<<"$layers" || fault "core/$name/ is not in the README's table of layers"
 done
 for name in $layers; do
   [ -d "$core/$name" ] || fault "core/$name/ is in the README's table of layers but does not exist"
@@ -214,14 +217,16 @@ fi
 declare -A known_used=()
 for loop in "${loops[@]}"; do
   IFS='|' read -r kind folder members cycle <<<"$loop"
+  kind=${kind/calls/call}
   known=no
   for entry in "${known_loops[@]}"; do
-    if [ "$entry" = "$folder: $members" ]; then known=yes; known_used[$entry]=1; fi
+    if [ "$entry" = "$kind $folder: $members" ]; then known=yes; known_used[$entry]=1; fi
   done
-  message="core/$folder/: its units ${kind/calls/call} one another in a loop: $cycle (all of: $members)"
+  message="core/$folder/: its units $kind one another in a loop: $cycle (all of: $members)"
   if [ $known = yes ]; then echo "known: $message"; else fault "$message"; fi
 done
 for entry in "${known_loops[@]}"; do
+  if [ -z "$build" ] && [ "${entry%% *}" = call ]; then continue; fi
   [ -n "${known_used[$entry]:-}" ] || fault "known loop \"$entry\" is no longer there: remove it from known_loops in $0"
 done
 
