@@ -103,6 +103,11 @@ protected:
         return eventually([&] { return vlc_page_value(fetch_vlc_status(), "media") == media; }, 30s);
     }
 
+    // Whether VLC comes to play that file.
+    static bool comes_to_play_file(const std::string& path) {
+        return eventually([&] { return vlc_page_value(fetch_vlc_status(), "uri") == path; }, 30s);
+    }
+
     // The arguments of the program's VLC.
     static std::vector<std::string> vlc_command_line() {
         std::vector<std::string> words;
@@ -225,7 +230,8 @@ TEST_F(real_vlc_play, hostile_file_names_play_as_themselves_and_add_no_option) {
     const std::string tone = make_tone("tone.mp3", 660);
     const std::string list = folder().write("lists/:mine\r\n-x.m3u", "#EXTM3U\n#EXTINF:0,Mine\n" + tone + "\n");
     EXPECT_EQ(get("/play?" + url_encode(list)).status, 200);
-    EXPECT_EQ(first_file_playing(), tone) << server->log();
+    // VLC first opens the list itself, then plays what it holds.
+    EXPECT_TRUE(comes_to_play_file(tone)) << server->log();
     EXPECT_TRUE(comes_to_play("Mine"));
     EXPECT_EQ(vlc_command_line().back(), "file://" + url_encode_set(list, all_but_unreserved("/")));
     EXPECT_FALSE(fs::exists(folder().path("leak.ts")));
