@@ -130,8 +130,9 @@ void append_clock_time(std::string& out, int hours, int minutes, int seconds) {
     append_two_digits(out, seconds);
 }
 
-std::string format_http_date(datetime value) {
-    if (value < 0) value = now_utc();
+namespace {
+
+std::string write_http_date(datetime value) {
     int year, month, day, hours, minutes, seconds;
     split_datetime(value, year, month, day, hours, minutes, seconds);
     // By hand, not printf: every response carries one.
@@ -146,6 +147,22 @@ std::string format_http_date(datetime value) {
     append_clock_time(out, hours, minutes, seconds);
     out.append(" GMT");
     return out;
+}
+
+}  // namespace
+
+std::string format_http_date(datetime value) {
+    if (value >= 0) return write_http_date(value);
+    // A busy server dates many answers within one second: each thread keeps
+    // the last second it wrote.
+    thread_local datetime cached_second = -1;
+    thread_local std::string cached_text;
+    const datetime now = now_utc();
+    if (now / ms_per_second != cached_second) {
+        cached_text = write_http_date(now);
+        cached_second = now / ms_per_second;
+    }
+    return cached_text;
 }
 
 namespace {
