@@ -28,6 +28,14 @@ bench_build_folder() {
   echo "${QS_BENCH_BUILD:-/tmp/quillstream-bench-$(id -un)-$(printf %s "$bench_here" | cksum | cut -d' ' -f1)/build}"
 }
 
+# bench_require <tool>...: stops, naming the first that is missing.
+bench_require() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh bench)" >&2; exit 1; }
+  done
+}
+
 # bench_build <target>...: configures (once) and builds those targets.
 bench_build() {
   local build

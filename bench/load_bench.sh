@@ -27,9 +27,7 @@ seconds=${QS_BENCH_SECONDS:-10}
 connection_counts=${QS_BENCH_CONNECTIONS:-"10 100"}
 vlc=${QS_BENCH_VLC:-/usr/bin/vlc}
 
-for tool in wrk curl git python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh bench)" >&2; exit 1; }
-done
+bench_require wrk curl git python3
 [ -x "$vlc" ] || { echo "no VLC at $vlc" >&2; exit 1; }
 
 bench_scratch scratch qs-load-bench

@@ -20,9 +20,7 @@ bench_as_service_user "$(cd "$(dirname "$0")" && pwd)/$(basename "$0")" "$@"
 rounds=${QS_BENCH_ROUNDS:-7}
 megabytes=${QS_BENCH_PAGE_MB:-10}
 
-for tool in nginx curl python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh bench)" >&2; exit 1; }
-done
+bench_require nginx curl python3
 
 bench_build program_folder
 build=$(bench_build_folder)

@@ -28,9 +28,7 @@ connections=${QS_BENCH_CONNECTIONS:-"10 50"}
 rounds=${QS_BENCH_ROUNDS:-3}
 answer=${QS_BENCH_ANSWER:-page}
 
-for tool in wrk nginx curl python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh bench)" >&2; exit 1; }
-done
+bench_require wrk nginx curl python3
 
 bench_build Quillstream
 build=$(bench_build_folder)

@@ -25,9 +25,7 @@ connection_counts=${QS_BENCH_CONNECTIONS:-"10 30 50 200"}
 threads=${QS_BENCH_THREADS:-2}
 rounds=${QS_BENCH_ROUNDS:-3}
 
-for tool in nginx wrk curl python3; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/install-deps.sh bench)" >&2; exit 1; }
-done
+bench_require nginx wrk curl python3
 
 bench_build Quillstream stage_data
 build=$(bench_build_folder)
