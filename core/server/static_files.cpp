@@ -364,11 +364,6 @@ void file_target::write_file() {
     if (sent < length) r.keep_alive = false;
 }
 
-void file_target::send_file() {
-    write_file();
-    request->finish_response();
-}
-
 void serve_file_request(http_request& request) {
     file_target target(request);
     if (!request.method_text.empty() && request.method_text != "GET" && request.method_text != "HEAD") {

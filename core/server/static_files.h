@@ -34,7 +34,6 @@ struct file_target {
     // Writes the whole answer for the file (head and body) and returns; every
     // other outcome (403, 304, 404...) ends the response as usual.
     void write_file();
-    [[noreturn]] void send_file();
     [[noreturn]] void send_directory_index();
 };
 
