@@ -242,6 +242,8 @@ bool file_target::open_plain_file() {
         return false;
     }
     open_fd = fd;
+    open_size = status.st_size;
+    open_mtime = status.st_mtime;
     type = path_file;
     fs_path = std::move(path);
     url_path.clear();
@@ -321,9 +323,13 @@ void file_target::write_file() {
     // rename between the checks and the copy.
     if (open_fd < 0) open_fd = ::open(fs_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (open_fd < 0) r.send_forbidden();
-    struct stat status;
-    if (::fstat(open_fd, &status) != 0) r.send_not_found();
-    int64_t size = status.st_size;
+    if (open_size < 0) {
+        struct stat status;
+        if (::fstat(open_fd, &status) != 0) r.send_not_found();
+        open_size = status.st_size;
+        open_mtime = status.st_mtime;
+    }
+    int64_t size = open_size;
     if (size < 0 || size >= 2147483647) r.send_not_found();
 
     int64_t start = 0;
@@ -339,7 +345,7 @@ void file_target::write_file() {
         }
     }
     // Whole seconds, as HTTP dates carry them (see get_file_time).
-    datetime modified = from_unix_time(status.st_mtime);
+    datetime modified = from_unix_time(open_mtime);
     if (modified != -1 && r.if_modified_since != -1 && modified <= r.if_modified_since) {
         r.send_not_modified();
     }

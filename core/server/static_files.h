@@ -3,6 +3,7 @@
 // the skins and the plug-ins' templates and pictures, nothing else of the
 // program folder. The handler of "/": it ends the response in every case
 // (ehttp), but for serve_file_request's file sent whole.
+#include <cstdint>
 #include <string>
 
 namespace qs {
@@ -21,6 +22,10 @@ struct file_target {
     std::string extension;  // of file_name, with its dot
     http_request* request = nullptr;
     int open_fd = -1;  // the file, once opened; closed with the record
+    // Of the open file, once looked at: its size (-1 before) and the time it
+    // was last written, in seconds since 1970.
+    int64_t open_size = -1;
+    int64_t open_mtime = 0;
 
     explicit file_target(http_request& r) : request(&r) {}
     ~file_target();
