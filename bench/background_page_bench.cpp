@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "VLC refuses root: run this as another user (bench/run.sh does)\n");
         return 1;
     }
-    int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
-    if (rounds < 1) rounds = 9;
+    const int rounds = qs::bench::rounds_argument(argc, argv, 1, 9);
     const int pages_per_round = 10;
     const int file_count = 1000;
 

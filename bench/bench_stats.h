@@ -3,6 +3,7 @@
 // "lowest-highest", so a noisy machine shows in the figures.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ inline std::string spread(const std::vector<double>& values, const char* format 
     std::snprintf(low, sizeof low, format, *std::min_element(values.begin(), values.end()));
     std::snprintf(high, sizeof high, format, *std::max_element(values.begin(), values.end()));
     return std::string(low) + "-" + high;
+}
+
+// The count of rounds given as argument `index`, else `fallback` (also for
+// anything that is not a positive number).
+inline int rounds_argument(int argc, char** argv, int index, int fallback) {
+    int rounds = argc > index ? std::atoi(argv[index]) : fallback;
+    return rounds < 1 ? fallback : rounds;
 }
 
 }  // namespace qs::bench

@@ -115,8 +115,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "VLC refuses root: run this as another user (bench/run.sh does)\n");
         return 1;
     }
-    int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
-    if (rounds < 1) rounds = 7;
+    const int rounds = qs::bench::rounds_argument(argc, argv, 1, 7);
     const char* vlc_env = std::getenv("QS_BENCH_VLC");
     const std::string vlc = vlc_env && *vlc_env ? vlc_env : "/usr/bin/vlc";
     const int port = qs::bench::port_from("QS_BENCH_PORT");

@@ -41,8 +41,7 @@ double ls_once(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int rounds = argc > 1 ? std::atoi(argv[1]) : 21;
-    if (rounds < 1) rounds = 21;
+    const int rounds = qs::bench::rounds_argument(argc, argv, 1, 21);
     const int file_count = 10000;
 
     qs::test::staged_program program;

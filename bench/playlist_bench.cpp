@@ -82,8 +82,7 @@ std::vector<std::string> make_media(const std::string& dir) {
 
 int main(int argc, char** argv) {
     std::string dir = argc > 1 ? argv[1] : (fs::temp_directory_path() / "qs-playlist-bench").string();
-    int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    if (rounds < 1) rounds = 5;
+    const int rounds = qs::bench::rounds_argument(argc, argv, 2, 5);
     fs::create_directories(dir);
     const std::vector<std::string> files = make_media(dir);
     // The program folder: no settings file, so smart playlists are on.
