@@ -24,7 +24,12 @@ for variant in plain sanitize; do
   echo "== building ($variant)"
   configure_and_build "$here" "$build" "${options[@]}"
   echo "== testing ($variant)"
-  (cd "$build" && ASAN_OPTIONS=detect_leaks=0 ctest -j "$(nproc)" --output-on-failure --timeout 600) || status=1
+  result=0
+  (cd "$build" && ASAN_OPTIONS=detect_leaks=0 ctest -j "$(nproc)" --output-on-failure --timeout 600) || result=$?
+  # Killed (Ctrl-C, a CI time-out): stop here rather than start the next
+  # variant's browsers, VLCs and servers.
+  [ "$result" -gt 128 ] && exit "$result"
+  [ "$result" -eq 0 ] || status=1
 done
 QS_BUILD_ROOT="$build_root" bash "$here/scripts/tsan.sh" || status=1
 exit $status
