@@ -56,7 +56,7 @@ TEST_F(RefererGuard, PagesThatChangeStateRefuseWhatOutsidePagesReferTo) {
     EXPECT_EQ(program.get("/favedit/delete?id=0", "/skin/favedit_list.tpl").status, 200);
     EXPECT_EQ(kept().favorites.find("Films"), std::string::npos);
     EXPECT_EQ(program.get(standby, "/extras").status, 200);
-    EXPECT_TRUE(eventually([&] { return program.power_actions() == "suspend\n"; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(eventually([&] { return program.power_actions() == "suspend\n"; }));
 }
 
 // A remembered or given URL never leads to a page that changes state.

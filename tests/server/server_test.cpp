@@ -320,7 +320,7 @@ TEST_F(ServerTest, QuitEndsTheLoopPromptlyAndEndsLiveConnections) {
     kept.send("GET /missing HTTP/1.1\r\nHost: localhost\r\n\r\n");
     kept.read_response();
     auto took = server.stop();
-    EXPECT_LT(took, 5s) << "the stop waited for connections it should have ended";
+    EXPECT_LT(took, wait_limit) << "the stop waited for connections it should have ended";
     EXPECT_EQ(live_client_count, 0);
     EXPECT_EQ(kept.read_all(), "");
     EXPECT_TRUE(kept.closed());
@@ -342,9 +342,8 @@ TEST_F(ServerTest, QuitRequestGetsItsAnswerWhileTheServerStops) {
               "Content-Type: text/html\r\n\r\nOK");
     client.close();
     server.join();
-    // Before the 5 s the stop gives connections it has ended: the idle one
-    // was ended, not waited for.
-    EXPECT_LT(steady::now() - asked, 5s);
+    // Long before the idle one's time-out: it was ended, not waited for.
+    EXPECT_LT(steady::now() - asked, wait_limit);
     EXPECT_EQ(live_client_count, 0);
     EXPECT_EQ(idle.read_all(), "");
     EXPECT_TRUE(idle.closed());

@@ -8,10 +8,14 @@
 
 namespace qs::test {
 
+// The bound of a wait that only a fault makes long: other waits on events
+// (a server's, a worker's) take it too.
+inline constexpr std::chrono::milliseconds wait_limit = std::chrono::seconds(30);
+
 // A condition that is costly to check (one that runs a program) may be
 // checked less often.
 template <class Condition>
-bool eventually(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30),
+bool eventually(Condition condition, std::chrono::milliseconds limit = wait_limit,
                 std::chrono::milliseconds pause = std::chrono::milliseconds(5)) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

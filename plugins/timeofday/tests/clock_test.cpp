@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "base/stream.h"
 #include "clock_text.h"
@@ -43,8 +41,6 @@ public:
     local_time_set_to(int hour, int minute) {
         const char* zone = std::getenv("TZ");
         saved_ = zone ? std::optional<std::string>(zone) : std::nullopt;
-        // Early enough in a minute for a page to be drawn within it.
-        while (std::time(nullptr) % 60 > 50) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const std::time_t now = std::time(nullptr);
         minute_ = now / 60;
         int offset = ((hour * 60 + minute - int(minute_ % 1440)) % 1440 + 1440) % 1440;
