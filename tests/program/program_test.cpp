@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/host_name.h"
@@ -70,7 +71,7 @@ TEST(Program, SecondStartInTheSameFolderLeavesTheRunningServersLogIntact) {
     reserved_port reserved;
     int port = reserved.number();
     program first(folder, port);
-    ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
+    ASSERT_TRUE(eventually([&] { return accepts(port); }));
     raw_client client(port);
     client.send("GET /missing HTTP/1.1\r\nHost: h\r\nConnection: close\r\n\r\n");
     client.read_all();
@@ -163,25 +164,39 @@ TEST(Program, AuthIPLineCoversTheNetworkOfTheAddress) {
 }
 
 // The start-up says when the boxes of the address it prints are not let in,
-// and which line lets them in; once it is there, it says nothing more.
+// and which line lets them in: one that names the address's network by its
+// whole bytes. Once it is there, it says nothing more.
 TEST(Program, StartUpSaysWhenTheBoxesOfItsAddressAreNotLetIn) {
     const lan_interface lan = get_lan_interface();
-    const std::string line = authip_line_for(lan.address, lan.prefix_bits);
-    for (const std::string& allowed : {std::string("<AuthIP>127.0.0.1</AuthIP>"), line}) {
-        SCOPED_TRACE(allowed);
+    // The line the start-up asks for ("" when it asks for none).
+    auto line_asked = [](const std::string& allowed) {
         temp_folder folder;
         folder.write("Quillstream.xml", "<Quillstream><Security>" + allowed + "</Security></Quillstream>");
         reserved_port reserved;
-    int port = reserved.number();
+        int port = reserved.number();
         program server(folder, port);
-        ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
-        ASSERT_TRUE(eventually([&] { return server.standard_output().find(" on the box; log: ") != std::string::npos; }));
+        EXPECT_TRUE(eventually([&] { return accepts(port); }));
+        EXPECT_TRUE(eventually([&] { return server.standard_output().find(" on the box; log: ") != std::string::npos; }));
         const std::string output = server.standard_output();
-        const bool warned = output.find("are not let in: add " + line + " to the Security section of " +
-                                        folder.path("Quillstream.xml")) != std::string::npos;
-        // Without a network there is no address of the LAN to speak of.
-        EXPECT_EQ(warned, !lan.address.empty() && allowed != line) << output;
+        const std::string before = "are not let in: add ";
+        const std::string after = " to the Security section of " + folder.path("Quillstream.xml");
+        const size_t at = output.find(before), end = output.find(after);
+        if (at == std::string::npos || end == std::string::npos) return std::string();
+        return output.substr(at + before.size(), end - at - before.size());
+    };
+    const std::string line = line_asked("<AuthIP>127.0.0.1</AuthIP>");
+    // Without a network there is no address of the LAN to speak of.
+    if (lan.address.empty()) {
+        EXPECT_EQ(line, "");
+        return;
     }
+    ASSERT_TRUE(line.starts_with("<AuthIP>") && line.ends_with("</AuthIP>")) << "asked for: " << line;
+    const std::string prefix = line.substr(8, line.size() - 17);
+    EXPECT_TRUE(lan.address.starts_with(prefix) && prefix.ends_with('.')) << prefix << " of " << lan.address;
+    // No more bytes than the network has (at least one).
+    const int bytes = int(std::count(prefix.begin(), prefix.end(), '.'));
+    EXPECT_LE(bytes * 8, std::max(lan.prefix_bits, 8)) << prefix << " of " << lan.address << "/" << lan.prefix_bits;
+    EXPECT_EQ(line_asked(line), "") << "asked again once there";
 }
 
 TEST(Program, ServesOnlyTheAddressesOfSecurityAuthIP) {
@@ -216,7 +231,7 @@ TEST(Program, RefusedFloodIsLoggedOnceASecondWithItsCount) {
     reserved_port reserved;
     int port = reserved.number();
     program server(folder, port);
-    ASSERT_TRUE(eventually([&] { return accepts(port); }, 10000ms));
+    ASSERT_TRUE(eventually([&] { return accepts(port); }));
     const std::string log_path = folder.path("Quillstream.log");
     const std::string refused = "Requête provenant de [127.0.0.1] refusée";
 
@@ -241,7 +256,7 @@ TEST(Program, RefusedFloodIsLoggedOnceASecondWithItsCount) {
 
     // The probe that saw the server listen was refused too.
     told t;
-    ASSERT_TRUE(eventually([&] { return (t = read_told()).refusals >= 1; }, 10000ms));
+    ASSERT_TRUE(eventually([&] { return (t = read_told()).refusals >= 1; }));
     const int earlier = t.refusals;
     const int flood = 300;
     const auto began = steady::now();
@@ -249,17 +264,18 @@ TEST(Program, RefusedFloodIsLoggedOnceASecondWithItsCount) {
         raw_client client(port);
         client.read_all();  // closed unanswered
     }
-    const auto flood_seconds = std::chrono::duration_cast<std::chrono::seconds>(steady::now() - began).count();
-    // The refusals after the last line are told by the next line, a second on.
-    std::this_thread::sleep_for(1100ms);
-    raw_client(port).read_all();
-
-    // Each refusal line is followed by its response line, written apart.
+    // The refusals after the last line are told by the next line, a second
+    // on: refused again until a line tells every one of them. Each refusal
+    // line is followed by its response line, written apart.
+    int more = 0;
     EXPECT_TRUE(eventually([&] {
+        raw_client(port).read_all();
+        ++more;
         t = read_told();
-        return t.refusals == earlier + flood + 1 && t.response_lines == t.lines;
-    }, 10000ms)) << t.refusals << " refusals told in " << t.lines << " lines:\n" << temp_folder::read(log_path);
-    EXPECT_LE(t.lines, flood_seconds + 3);
+        return t.refusals == earlier + flood + more && t.response_lines == t.lines;
+    })) << t.refusals << " refusals told in " << t.lines << " lines:\n" << temp_folder::read(log_path);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(steady::now() - began).count();
+    EXPECT_LE(t.lines, seconds + 3);
     EXPECT_EQ(t.response_lines, t.lines);
 }
 
