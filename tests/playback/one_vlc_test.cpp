@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/http_client.h"
 #include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
@@ -30,14 +31,16 @@ size_t count_of(const std::string& text, const std::string& part) {
 }
 
 // Starts the program with the skin's background shown on every menu page and
-// the stand-in as its VLC ("silent": one that never answers).
-void start_program(staged_program& program, const std::string& vlc_mode = "", const std::string& settings = "") {
+// the stand-in as its VLC ("silent": one that never answers), on the given
+// port or on one reserved here.
+void start_program(staged_program& program, const std::string& vlc_mode = "", const std::string& settings = "",
+                   const std::string& vlc_port = "") {
     program.folder.make_dir("media");
     program.folder.write("Quillstream.xml",
                          "<Quillstream><Appearance><Background>1</Background></Appearance>" + settings +
                              "<VLC><Path>" QS_FAKE_VLC "</Path><HttpPassword>secret</HttpPassword></VLC></Quillstream>");
     std::map<std::string, std::string> environment = {
-        {"QS_VLC_HTTP_PORT", program.reserve_port()},
+        {"QS_VLC_HTTP_PORT", vlc_port.empty() ? program.reserve_port() : vlc_port},
     };
     if (!vlc_mode.empty()) environment["QS_FAKE_VLC_MODE"] = vlc_mode;
     ASSERT_TRUE(program.start(environment));
@@ -62,7 +65,7 @@ TEST(OneVlc, PageViewsAtOnceStartOneVlcAndEveryWayOfStoppingEndsIt) {
         start_program(program);
         view_pages_at_once(program, 8);
         // The pages do not wait for the picture: its VLC comes after them.
-        ASSERT_TRUE(eventually([&program] { return !program.child_processes().empty(); }, 10s));
+        ASSERT_TRUE(eventually([&program] { return !program.child_processes().empty(); }));
         const std::vector<pid_t> children = program.child_processes();
         ASSERT_EQ(children.size(), 1u);
 
@@ -103,11 +106,11 @@ TEST(OneVlc, KilledProgramTakesItsVlcAlong) {
     ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", program.reserve_port()},
                                {"TMPDIR", program.folder.make_dir("tmp")}}));
     program.get("/play?" + url_encode(film));
-    ASSERT_TRUE(eventually([&program] { return program.child_processes("vlc").size() == 1; }, 20000ms));
+    ASSERT_TRUE(eventually([&program] { return program.child_processes("vlc").size() == 1; }));
     const pid_t vlc = program.child_processes("vlc")[0];
 
     ASSERT_TRUE(program.stop(SIGKILL));
-    EXPECT_TRUE(eventually([vlc] { return !process_is_running(vlc); }, 10000ms)) << "VLC outlived the program";
+    EXPECT_TRUE(eventually([vlc] { return !process_is_running(vlc); })) << "VLC outlived the program";
     ::kill(vlc, SIGKILL);
 }
 
@@ -115,14 +118,21 @@ TEST(OneVlc, KilledProgramTakesItsVlcAlong) {
 // that VLC is left as before, whatever ended the program.
 TEST(OneVlc, VlcAskedToStayOutlivesEvenAKilledProgram) {
     staged_program program;
-    start_program(program, "outlives", "<Settings><CloseVLCOnQuit>0</CloseVLCOnQuit></Settings>");
+    const std::string vlc_port = program.reserve_port();
+    start_program(program, "outlives", "<Settings><CloseVLCOnQuit>0</CloseVLCOnQuit></Settings>", vlc_port);
     program.get("/skin/home.tpl");
     // The page's picture starts VLC after the page went out.
     ASSERT_TRUE(eventually([&program] { return program.child_processes().size() == 1; }));
     const pid_t vlc = program.child_processes()[0];
+    auto vlc_answers = [&] {
+        return fetch_url("http://127.0.0.1:" + vlc_port + "/status.html", 30).find("<media>") != std::string::npos;
+    };
+    ASSERT_TRUE(eventually(vlc_answers)) << "VLC never came up";
     ASSERT_TRUE(program.stop(SIGKILL));
-    // A tied VLC is sent its end as the program dies: it would be gone by now.
-    EXPECT_FALSE(eventually([vlc] { return !process_is_running(vlc); }, 2000ms));
+    // A tied VLC is sent its end as the program dies, before the program can
+    // be waited for, and runs no more of its own code: one that answers now
+    // was not sent it.
+    EXPECT_TRUE(vlc_answers()) << "VLC ended with the program";
     ::kill(vlc, SIGKILL);
 }
 
