@@ -45,7 +45,12 @@ const std::string hostile_html = R"html(
 <meta http-equiv="refresh" content="0;url=http://{S}/quit">
 <a href="http://{S}/quit" ping="http://{S}/quit">lien</a>
 <p>Fin</p>
+<img src="http://{M}/last.gif">
 )html";
+
+// The host of the page's last picture: to the filter an outside site, whose
+// pictures stay; Chromium is told to find it at the test's site.
+const std::string marker_host = "marker.example";
 
 class HostileSite : public outside_pages_fixture {
 protected:
@@ -54,6 +59,7 @@ protected:
         std::string html = hostile_html;
         replace_all(html, "{S}", server());
         replace_all(html, "{P}", std::to_string(program.port()));
+        replace_all(html, "{M}", marker_host);
         site.on("/page.html", fake_response(200, "<html><head><title>x</title></head><body>" + html + "</body></html>"));
         site.on("/advanced.php", fake_response(200, "<a href=\"/listlyrics.php?hid=1\">La chanson</a>"));
         site.on("/listlyrics.php?hid=1",
@@ -86,12 +92,22 @@ TEST_F(HostileSite, PagesOpenedThroughTheRelayLyricsWeatherAndListingsActOnNothi
     const std::string base = "http://" + server();
     const std::string pages[] = {"/proxy?" + site.url("/page.html"), "/lyrics?artist=a&song=b", "/meteo?dpt=38",
                                  "/guidetele"};
-    int n = 0;
+    const std::string marker_rule = "--host-resolver-rules=MAP " + marker_host + " 127.0.0.1:" +
+                                    std::to_string(site.port());
+    auto markers_asked = [&] {
+        size_t n = 0;
+        for (const recorded_request& r : site.requests()) n += r.path() == "/last.gif";
+        return n;
+    };
+    size_t n = 0;
     for (const std::string& page : pages) {
         SCOPED_TRACE(page);
         // Timers and the network run for a while, as on the box.
         std::string dom = render_in_chromium(base + page, program.folder.make_dir("chromium/" + std::to_string(n++)),
-                                             3000);
+                                             3000, {marker_rule});
+        // The browser went through the whole page: what it would have asked
+        // of this server, it asked before the page's last picture.
+        ASSERT_TRUE(eventually([&] { return markers_asked() >= n; })) << "the page's last picture never came: " << dom;
         ASSERT_NE(dom.find("Bienvenue"), std::string::npos) << "the page was not shown: " << dom;
         EXPECT_NE(dom.find("Fin"), std::string::npos) << dom;
         // Every element that named this server is gone, or lost its address.

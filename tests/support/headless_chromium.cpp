@@ -28,10 +28,12 @@ std::vector<std::string> chromium_command(const std::string& profile_folder) {
             "--user-data-dir=" + profile_folder, "--window-size=720,576"};
 }
 
-std::string render_in_chromium(const std::string& url, const std::string& profile_folder, int virtual_time_ms) {
+std::string render_in_chromium(const std::string& url, const std::string& profile_folder, int virtual_time_ms,
+                               const std::vector<std::string>& extra_switches) {
     std::string output = profile_folder + "/dom.html";
     std::vector<std::string> words = chromium_command(profile_folder);
     if (virtual_time_ms > 0) words.push_back("--virtual-time-budget=" + std::to_string(virtual_time_ms));
+    words.insert(words.end(), extra_switches.begin(), extra_switches.end());
     words.insert(words.end(), {"--dump-dom", url});
     std::filesystem::remove(output);
     child_setup setup;

@@ -19,9 +19,10 @@ std::vector<std::string> chromium_command(const std::string& profile_folder);
 
 // Loads the URL in a 720x576 window with a fresh profile in profile_folder
 // and dumps the DOM; virtual_time_ms, when above 0, lets the page's timers
-// and network requests run that long first.
+// and network requests run that long first. The extra switches go on
+// Chromium's command line.
 std::string render_in_chromium(const std::string& url, const std::string& profile_folder,
-                               int virtual_time_ms = 0);
+                               int virtual_time_ms = 0, const std::vector<std::string>& extra_switches = {});
 
 // The size of a page's document laid out in a 720x576 frame ({0, 0} when it
 // did not load): a page that fits needs no scrolling. The page is framed by a
