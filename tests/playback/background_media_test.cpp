@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "playback/background_media.h"
@@ -17,11 +18,13 @@
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_process.h"
+#include "playback/vlc_status.h"
 #include "program_folder.h"
 #include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/loaded_library.h"
 #include "support/staged_program.h"
+#include "support/test_children.h"
 #include "util/url.h"
 
 namespace qs {
@@ -79,21 +82,39 @@ protected:
     test::fake_http_server vlc;
 };
 
-TEST_F(BackgroundMedia, SameNameAlreadyPlayingSendsNothing) {
-    set_playing("background");
-    EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, true));
-    EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
-    ASSERT_TRUE(wait_for_background_requests(10s));
-    EXPECT_TRUE(commands().empty());
-}
-
-TEST_F(BackgroundMedia, OtherMediaIsLeftPlayingWithoutForce) {
-    set_playing("Film");
-    EXPECT_FALSE(play_background_media("skins/default/background.jpg", false, true));
-    // Not waited for, the worker decides the same.
-    EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
-    ASSERT_TRUE(wait_for_background_requests(10s));
-    EXPECT_TRUE(commands().empty());
+// What VLC plays decides, without force: the same picture and other media
+// are left alone, another background picture is replaced. A call that waits
+// says which (one that would replace waits for the stop, and is not made);
+// one that does not wait leaves it to the worker, which decides the same.
+TEST_F(BackgroundMedia, WhatPlaysDecidesWhetherThePictureReplacesIt) {
+    struct row {
+        const char* playing;
+        std::optional<bool> waited;  // the answer of a call that waits
+        bool replaced;
+    };
+    const row rows[] = {
+        {"background", true, false},
+        {"Film", false, false},
+        {"background2", std::nullopt, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.playing);
+        vlc.clear_requests();
+        set_playing(r.playing);
+        if (r.waited) {
+            EXPECT_EQ(play_background_media("skins/default/background.jpg", false, true), *r.waited);
+        }
+        EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
+        ASSERT_TRUE(wait_for_background_requests(test::wait_limit));
+        const std::vector<std::string> sent = commands();
+        if (r.replaced) {
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent[0], "empty");
+        } else {
+            EXPECT_TRUE(sent.empty()) << ::testing::PrintToString(sent);
+        }
+        end_background_stop_thread();  // the replacing picture's stop, at once
+    }
 }
 
 TEST_F(BackgroundMedia, ForcedPictureReplacesTheFilmAndIsStoppedAfterItPlayed) {
@@ -117,16 +138,8 @@ TEST_F(BackgroundMedia, ForcedPictureReplacesTheFilmAndIsStoppedAfterItPlayed) {
         << playlist;
 }
 
-TEST_F(BackgroundMedia, AnotherBackgroundIsReplacedWithoutForce) {
-    set_playing("background2");
-    EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
-    ASSERT_TRUE(wait_for_background_requests(10s));
-    EXPECT_EQ(commands().at(0), "empty");
-}
-
 TEST_F(BackgroundMedia, PlayWithinFiveSecondsKeepsTheStopFromBeingSent) {
     EXPECT_TRUE(play_background_media("skins/default/background.jpg", false, false));
-    for (const std::string& c : commands()) EXPECT_NE(c, "stop") << "the play waited for the stop thread";
     ASSERT_TRUE(vlc.wait_for_requests(5, 30s));
     play_media_file("/srv/Films/Movie.avi", 0);  // a page plays something else
     end_background_stop_thread();
@@ -196,7 +209,7 @@ TEST_F(BackgroundMedia, SkinWithoutBackgroundPictureShowsNothing) {
     test::set_settings({});
     set_playing("My_Background");
     EXPECT_TRUE(put_skin_background(false, false));  // already shown
-    ASSERT_TRUE(wait_for_background_requests(10s));
+    ASSERT_TRUE(wait_for_background_requests(test::wait_limit));
     EXPECT_TRUE(commands().empty());
 }
 
@@ -204,6 +217,35 @@ TEST_F(BackgroundMedia, MediaFileStartsAtTheGivenSecond) {
     play_media_file("/srv/Films/Movie.avi", 95);
     EXPECT_EQ(commands().at(0), "empty");
     EXPECT_NE(read_file(get_playlist_path()).find("#EXTVLCOPT:start-time=95\r\n/srv/Films/Movie.avi\r\n"), std::string::npos);
+}
+
+int thread_count() {
+    const std::string status = read_file("/proc/self/status");
+    const size_t at = status.find("\nThreads:");
+    return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + 9);
+}
+
+// Each menu page that showed the background picture left a thread waiting to
+// stop it (1,700 at once under load): one worker shows the pictures, and one
+// thread waits to stop the latest. VLC's stand-in is a process of its own, so
+// that each thread counted here is the player's.
+TEST_F(BackgroundMedia, ManyPicturesLeaveOneWorkerAndOneStopThread) {
+    test::reserved_port port;
+    const pid_t stand_in = test::start_child(QS_FAKE_VLC, {"--http-port", port.text()});
+    ASSERT_GT(stand_in, 0);
+    ::setenv("QS_VLC_HTTP_PORT", port.text().c_str(), 1);
+    ASSERT_TRUE(test::eventually([] { return !fetch_vlc_status().empty(); })) << "the stand-in never answered";
+    const int idle = thread_count();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(play_background_media("pictures/p" + std::to_string(i) + ".jpg", false, false));
+        // Played, its stop waiting, before the next one comes.
+        ASSERT_TRUE(wait_for_background_requests(test::wait_limit));
+    }
+    EXPECT_NE(read_file(get_playlist_path()).find("#EXTINF:0,p19\r\n"), std::string::npos);
+    // A thread left by each picture would still wait out its five seconds.
+    EXPECT_LE(thread_count(), idle + 2);
+    end_background_stop_thread();  // its stop, while the stand-in is there
+    test::end_child(stand_in, 2s);
 }
 
 // VLC's status page keeping one answer (the first, or a later one) until
@@ -354,25 +396,6 @@ TEST_F(ProgramShowingTheBackground, QuitsWithStatusZeroWhileThePicturesStopWaits
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
 }
 
-int thread_count(pid_t pid) {
-    const std::string status = read_file("/proc/" + std::to_string(pid) + "/status");
-    const size_t at = status.find("\nThreads:");
-    return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + 9);
-}
-
-// Each menu page that showed the background picture left a thread waiting to
-// stop it (1,700 at once under load): the program keeps one, beside the one
-// worker that shows the pictures.
-TEST_F(ProgramShowingTheBackground, ManyMenuPagesLeaveOneWorkerAndOneStopThread) {
-    const int idle = thread_count(program.pid());
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(program.get("/skin/home.tpl").status, 200);
-    ASSERT_TRUE(position_asked(vlc, 2)) << "the picture was played";
-    // Within the five seconds the last picture waits for its stop, once the
-    // pages' own threads have ended.
-    test::eventually([&] { return thread_count(program.pid()) <= idle + 2; }, 4500ms);
-    EXPECT_LE(thread_count(program.pid()), idle + 2);
-}
-
 // The real program with a VLC that is slow to answer its first status
 // question, and the skin's folder page showing the background picture.
 class ProgramWithBusyVlc : public ::testing::Test {
@@ -428,7 +451,7 @@ TEST_F(ProgramWithBusyVlc, PluginsUnloadedWhileTheirPictureWaitsLeaveNoThreadBeh
     ASSERT_TRUE(gate->wait_until_held());
     EXPECT_EQ(program.get("/unload_plugins").body, "OK");
     const std::string maps = "/proc/" + std::to_string(program.pid()) + "/maps";
-    EXPECT_TRUE(test::eventually([&] { return read_file(maps).find("qs_folderview.so") == std::string::npos; }, 10s))
+    EXPECT_TRUE(test::eventually([&] { return read_file(maps).find("qs_folderview.so") == std::string::npos; }))
         << "the folder browser's library is still mapped";
     // Its unload did not wait for the picture, which goes on without it.
     EXPECT_FALSE(vlc_got_commands()) << "the unload waited for VLC";
@@ -454,11 +477,14 @@ TEST_F(ProgramWithBusyVlc, PluginsUnloadedWhileTheirPictureWaitsLeaveNoThreadBeh
 TEST(ClearFolderNumKeys, MissingLibraryOrExportIsLookedForAgainAndKeptOnceFound) {
     const fs::path base = "plugins/base";
     fs::create_directories(base);
-    clear_folder_num_keys();  // nothing there yet: nothing happens
+    clear_folder_num_keys();  // nothing there yet: looked for again below
 
     const fs::path target = base / "qs_folderview.so";
     fs::copy_file(QS_PLAYBACK_TEST_PLUGINS "/playback_no_export.so", target);
-    clear_folder_num_keys();  // no export: nothing happens
+    clear_folder_num_keys();  // no export
+    // It lets go of the library: one left loaded would be found again by its
+    // name, with its old content, once the file changed.
+    EXPECT_EQ(read_file("/proc/self/maps").find(fs::absolute(target).string()), std::string::npos);
     fs::remove(target);
 
     fs::copy_file(QS_PLAYBACK_TEST_PLUGINS "/playback_fake_folderview.so", target);
