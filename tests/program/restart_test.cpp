@@ -2,22 +2,26 @@
 // again on the same folder, whether it was stopped or killed in the middle of
 // saving: the real staged program and plug-ins, VLC and the weather site faked.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
+#include "util/atomic_file.h"
 #include "util/favorites.h"
 #include "util/settings.h"
 #include "util/text.h"
@@ -168,12 +172,54 @@ TEST_F(ProgramRestart, WeatherDepartmentIsShownAgain) {
     EXPECT_EQ(provider.requests()[0].target, "/meteo/region.pl?dept=38");
 }
 
-// Saves one after the other while the program is killed (SIGKILL) at a
-// different moment of each round, and started again on its folder: the saves
-// run back to back, so a kill mostly falls inside one. After each start the
-// check sees the file and every save whose answer said it was saved.
+// Whether every thread of the process has stopped (SIGSTOP reaches each at
+// its own pace: one in a system call finishes it first) or ended.
+bool all_threads_stopped(pid_t pid) {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        const std::string stat = temp_folder::read(task.path().string() + "/stat");
+        const size_t name_end = stat.rfind(')');  // the name may hold anything
+        if (name_end == std::string::npos || name_end + 2 >= stat.size()) continue;  // gone
+        if (std::string_view("TtZX").find(stat[name_end + 2]) == std::string_view::npos) return false;
+    }
+    return !error;
+}
+
+// Whether the process has the file open for writing, or a file named after
+// it (its temporary file; its lock file aside).
+bool writes_file(pid_t pid, const std::string& path) {
+    const std::string process = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator(process + "/fd", error)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        if (target != path && (!target.starts_with(path + ".") || target == lock_file_path(path))) continue;
+        const std::string info = temp_folder::read(process + "/fdinfo/" + fd.path().filename().string());
+        const size_t flags = info.find("flags:");
+        if (flags != std::string::npos && (std::strtol(info.c_str() + flags + 6, nullptr, 8) & O_ACCMODE) != O_RDONLY)
+            return true;
+    }
+    return false;
+}
+
+// Saves one after the other while the program is killed (SIGKILL) in the
+// middle of writing one, and started again on its folder. After each start
+// the check sees the file and every save whose answer said it was saved.
 class KilledWhileSaving : public ProgramFolder {
 protected:
+    // Stops the program (SIGSTOP) again and again until it is stopped in the
+    // middle of writing the file. It stays stopped; false when no stop fell
+    // there.
+    bool stop_while_writing(const std::string& saved_file) {
+        const std::string path = std::filesystem::weakly_canonical(saved_file).string();
+        const pid_t pid = program.pid();
+        return eventually([&] {
+            ::kill(pid, SIGSTOP);
+            if (eventually([&] { return all_threads_stopped(pid); }) && writes_file(pid, path)) return true;
+            ::kill(pid, SIGCONT);
+            return false;
+        });
+    }
+
     // What the answer to a save said.
     enum outcome { saved, not_saved, no_answer };
     static outcome said(const http_answer& answer, const std::string& saved_text) {
@@ -181,9 +227,9 @@ protected:
         return answer.body.find(saved_text) != std::string::npos ? saved : not_saved;
     }
 
-    // save(i) makes the i-th save; check(answered) looks at the file after
-    // the start. The saves answered.
-    std::vector<int> kill_while_saving(const std::function<outcome(int)>& save,
+    // save(i) makes the i-th save of the file; check(answered) looks at it
+    // after the start. The saves answered.
+    std::vector<int> kill_while_saving(const std::string& saved_file, const std::function<outcome(int)>& save,
                                        const std::function<void(const std::vector<int>&)>& check) {
         constexpr int rounds = 6;
         std::vector<int> answered;
@@ -204,10 +250,9 @@ protected:
                     ++answered_now;
                 }
             });
-            // After a few saves, and then at a moment that moves by a
-            // fraction of a save from one round to the next.
+            // After a few saves, while the next one is written.
             EXPECT_TRUE(eventually([&] { return answered_now >= 1 + round; }));
-            std::this_thread::sleep_for(std::chrono::microseconds(round * 700));
+            EXPECT_TRUE(stop_while_writing(saved_file)) << "no stop fell inside a write";
             program.stop(SIGKILL);
             stopping = true;
             saver.join();
@@ -233,7 +278,7 @@ TEST_F(KilledWhileSaving, SettingsKeepEverySaveTheConfigPageAnswered) {
         return said(answer, "Configuration enregistrée.");
     };
     kill_while_saving(
-        save,
+        program.folder.path(settings_file), save,
         [&](const std::vector<int>& answered) {
             token.clear();  // the pages of the killed program are forgotten
             const std::string file = program.folder.path(settings_file);
@@ -247,6 +292,7 @@ TEST_F(KilledWhileSaving, SettingsKeepEverySaveTheConfigPageAnswered) {
 TEST_F(KilledWhileSaving, FavouritesKeepEveryFolderTheEditorAnswered) {
     auto folder_of = [&](int i) { return media + "d" + std::to_string(i) + "/"; };
     kill_while_saving(
+        program.folder.path(favorites_file),
         [&](int i) {
             std::filesystem::create_directories(folder_of(i));
             return said(program.get("/favedit/add_folder?add_path=" + url_encode(folder_of(i))),
@@ -267,6 +313,7 @@ TEST_F(KilledWhileSaving, FavouritesKeepEveryFolderTheEditorAnswered) {
 TEST_F(KilledWhileSaving, BookmarksKeepEveryOneTheSetAnswered) {
     auto film_of = [](int i) { return "/films/f" + std::to_string(i) + ".avi"; };
     const std::vector<int> answered = kill_while_saving(
+        program.folder.path("bookmarks.xml"),
         [&](int i) {
             vlc_plays(film_of(i), std::to_string(i + 1));
             return said(program.get("/bookmark?action=set"), "<td>Signet sauvegardé</td>");
