@@ -48,40 +48,15 @@ answer parse_answer(const std::string& raw) {
     return a;
 }
 
-// A document root with the cases of the tests, beside a folder it must never reach.
+// A document root holding a small skin, the files most tests read.
 class StaticFiles : public ::testing::Test {
 protected:
-    // The document root is the program folder: the box is served its skins
-    // and the plug-ins' templates and pictures, never anything else there.
     void SetUp() override {
         root = dir.make_dir("root");
-        dir.write("outside/secret.txt", "SECRET-CONTENT");
         dir.write("root/skins/ten.html", "0123456789");
         dir.write("root/skins/a.gif", "GIF89a");
         dir.write("root/skins/PHOTO.JPG", "jpeg");
-        dir.write("root/skins/index.html", "<html>");
         dir.write("root/skins/blue/style.css", "body{}");
-        dir.write("root/skins/.htaccess.gif", "deny");
-        dir.write("root/skins/.HTaccess.gif", "served");
-        dir.write("root/plugins/meteo/im_meteo/meteo.gif", "GIF89a-meteo");
-        dir.write("root/plugins/guidetele/guidetele.tpl", "<html>template");
-        for (const char* name : {"Quillstream.xml", "Favorites.xml", "bookmarks.xml", "Quillstream.log",
-                                 "cddb.log", "cd.db", "Quillstream.xml.lock", "Quillstream", "top.gif",
-                                 "plugins/base/qs_folderview.so", "plugins/meteo/meteo.xml", "plugins/top.gif",
-                                 "http_vlc/status.html", "skins/blue/program.so", "skins/blue/run.exe",
-                                 "skins/blue/notes.txt", "skins/blue/noext"}) {
-            dir.write(std::string("root/") + name, "PRIVATE-CONTENT");
-        }
-        dir.write("root/skins/Quillstream.xml", "PRIVATE-CONTENT");
-        dir.write("root/skins/Quillstream.xml.gif", "PRIVATE-CONTENT");
-        dir.symlink("root/skins/innocent.gif", dir.path("root/Quillstream.xml"));
-        dir.symlink("root/skins/program.gif", "../Quillstream");
-        dir.symlink("root/skins/out", dir.path("outside"));
-        dir.symlink("root/skins/outfile.gif", dir.path("outside/secret.txt"));
-        dir.symlink("root/skins/up.gif", "../../outside/secret.txt");
-        dir.symlink("root/skins/inlink.gif", "ten.html");
-        dir.symlink("root/skins/skinlink", "blue");
-        ASSERT_EQ(::mkfifo(dir.path("root/skins/fifo.gif").c_str(), 0600), 0);
         qs::content_root = root;
     }
     void TearDown() override { qs::content_root = "."; }
@@ -112,15 +87,54 @@ protected:
     std::string root;
 };
 
+// The root beside a folder it must never reach, with links inside it that
+// lead there or stay in.
+class StaticFilesBesideOutside : public StaticFiles {
+protected:
+    void SetUp() override {
+        StaticFiles::SetUp();
+        dir.write("outside/secret.txt", "SECRET-CONTENT");
+        dir.symlink("root/skins/out", dir.path("outside"));
+        dir.symlink("root/skins/outfile.gif", dir.path("outside/secret.txt"));
+        dir.symlink("root/skins/up.gif", "../../outside/secret.txt");
+        dir.symlink("root/skins/inlink.gif", "ten.html");
+        dir.symlink("root/skins/skinlink", "blue");
+    }
+};
+
+// The document root is the program folder: the box is served its skins and
+// the plug-ins' templates and pictures, never anything else there.
+class StaticFilesInProgramFolder : public StaticFiles {
+protected:
+    void SetUp() override {
+        StaticFiles::SetUp();
+        dir.write("root/plugins/meteo/im_meteo/meteo.gif", "GIF89a-meteo");
+        dir.write("root/plugins/guidetele/guidetele.tpl", "<html>template");
+        for (const char* name : {"Quillstream.xml", "Favorites.xml", "bookmarks.xml", "Quillstream.log",
+                                 "cddb.log", "cd.db", "Quillstream.xml.lock", "Quillstream", "top.gif",
+                                 "plugins/base/qs_folderview.so", "plugins/meteo/meteo.xml", "plugins/top.gif",
+                                 "http_vlc/status.html", "skins/blue/program.so", "skins/blue/run.exe",
+                                 "skins/blue/notes.txt", "skins/blue/noext"}) {
+            dir.write(std::string("root/") + name, "PRIVATE-CONTENT");
+        }
+        dir.write("root/skins/Quillstream.xml", "PRIVATE-CONTENT");
+        dir.write("root/skins/Quillstream.xml.gif", "PRIVATE-CONTENT");
+        dir.symlink("root/skins/innocent.gif", dir.path("root/Quillstream.xml"));
+        dir.symlink("root/skins/program.gif", "../Quillstream");
+    }
+};
+
 }  // namespace
 
 TEST_F(StaticFiles, FileWithTypeLengthAndDateKeepsConnection) {
+    timeval times[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(::utimes((root + "/skins/ten.html").c_str(), times), 0);
     answer a = get("/skins/ten.html");
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, "0123456789");
     EXPECT_EQ(a.header("Content-Type"), "text/html");
     EXPECT_EQ(a.header("Content-Length"), "10");
-    EXPECT_EQ(a.header("Last-Modified"), qs::format_http_date(qs::get_file_time(root + "/skins/ten.html")));
+    EXPECT_EQ(a.header("Last-Modified"), "Sun, 13 Sep 2020 12:26:40 GMT");
     EXPECT_FALSE(a.has("Content-Range"));
     EXPECT_TRUE(a.keep_alive);
 }
@@ -211,7 +225,8 @@ TEST_F(StaticFiles, LargeFileAndItsRangesComeWhole) {
     EXPECT_EQ(part.body, content.substr(65530, 200000 - 65530 + 1));
 }
 
-TEST_F(StaticFiles, FoldersAreNeverListed) {
+TEST_F(StaticFilesBesideOutside, FoldersAreNeverListed) {
+    dir.write("root/skins/index.html", "<html>");
     answer index = get("/");
     EXPECT_EQ(index.status, 403);
     EXPECT_NE(index.body.find("Directory index forbidden"), std::string::npos);
@@ -225,6 +240,9 @@ TEST_F(StaticFiles, FoldersAreNeverListed) {
 }
 
 TEST_F(StaticFiles, RefusedNames) {
+    dir.write("root/skins/.htaccess.gif", "deny");
+    dir.write("root/skins/.HTaccess.gif", "served");
+    ASSERT_EQ(::mkfifo(dir.path("root/skins/fifo.gif").c_str(), 0600), 0);
     struct { const char* path; int status; } cases[] = {
         {"/skins/.htaccess.gif", 403}, {"/skins/.HTaccess.gif", 200}, {"/skins/fifo.gif", 403},
         {"/skins/missing", 404},       {"/missing/ten.html", 404},     {"/skins/ten.html/", 200},
@@ -232,7 +250,7 @@ TEST_F(StaticFiles, RefusedNames) {
     for (const auto& c : cases) EXPECT_EQ(get(c.path).status, c.status) << c.path;
 }
 
-TEST_F(StaticFiles, TraversalNeverLeavesTheRoot) {
+TEST_F(StaticFilesBesideOutside, TraversalNeverLeavesTheRoot) {
     for (const char* path : {"/../outside/secret.txt", "/%2e%2e/outside/secret.txt",
                              "/%2E%2E%2Foutside%2Fsecret.txt", "/..%2f..%2foutside/secret.txt",
                              "/skins/../../outside/secret.txt", "/skins/out/secret.txt", "/skins/outfile.gif",
@@ -249,7 +267,7 @@ TEST_F(StaticFiles, TraversalNeverLeavesTheRoot) {
 
 // The 17 MB program, its libraries, the settings with VLC's password and the
 // user's lists were all served to whoever asked.
-TEST_F(StaticFiles, OnlyTheSkinsAndThePluginsTemplatesAndPicturesAreServed) {
+TEST_F(StaticFilesInProgramFolder, OnlyTheSkinsAndThePluginsTemplatesAndPicturesAreServed) {
     for (const char* path : {"/Quillstream", "/Quillstream.xml", "/quillstream.XML", "/Favorites.xml",
                              "/bookmarks.xml", "/Quillstream.log", "/cddb.log", "/cd.db", "/Quillstream.xml.lock",
                              "/top.gif", "/plugins/base/qs_folderview.so", "/plugins/meteo/meteo.xml",
