@@ -221,7 +221,9 @@ TEST_F(real_vlc_play, hostile_file_names_play_as_themselves_and_add_no_option) {
     const auto items = std::find(words.begin(), words.end(), "--");
     ASSERT_NE(items, words.end()) << "VLC was not started with the playlist";
     EXPECT_EQ(std::vector<std::string>(items + 1, words.end()),
-              (std::vector<std::string>{"file://" + url_encode_set(song, all_but_unreserved("/")),
+              (std::vector<std::string>{"file://" + folder().path("album/") +
+                                            "-x%20%3Asout%3D%23std%7Baccess%3Dfile%2Cmux%3Dts%2Cdst%3Dleak.ts%7D"
+                                            "%20%27q%22%3C%25.mp3",
                                         ":meta-title=" + name,
                                         ":sout=#transcode{ab=256,acodec=mpga,samplerate=44100,channels=2}:std"}));
     EXPECT_FALSE(fs::exists(folder().path("leak.ts")));
@@ -233,7 +235,7 @@ TEST_F(real_vlc_play, hostile_file_names_play_as_themselves_and_add_no_option) {
     // VLC first opens the list itself, then plays what it holds.
     EXPECT_TRUE(comes_to_play_file(tone)) << server->log();
     EXPECT_TRUE(comes_to_play("Mine"));
-    EXPECT_EQ(vlc_command_line().back(), "file://" + url_encode_set(list, all_but_unreserved("/")));
+    EXPECT_EQ(vlc_command_line().back(), "file://" + folder().path("lists/") + "%3Amine%0D%0A-x.m3u");
     EXPECT_FALSE(fs::exists(folder().path("leak.ts")));
 }
 
