@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "plugin_api.h"
@@ -18,11 +19,30 @@ using qs::test::loaded_library;
 
 const std::string plugin_path = std::string(QS_STAGE_DIR) + "/plugins/power/qs_power.so";
 
-TEST(PowerAboutBox, WithoutQtApplicationShowsNothing) {
+// Calls the menu item, with a QCoreApplication or none, and ends the
+// process: 0 once the item returned, 3 without the export.
+[[noreturn]] void show_without_widgets(bool core_application) {
+    int argc = 1;
+    char name[] = "power_about_tests";
+    char* argv[] = {name, nullptr};
+    std::optional<QCoreApplication> application;
+    if (core_application) application.emplace(argc, argv);
     loaded_library library(plugin_path);
     auto show_config = library.function<qs::plugin_api::show_config_fn>("show_config");
-    ASSERT_NE(show_config, nullptr) << library.error();
-    show_config();  // returns at once: no application, no box
+    if (!show_config) std::_Exit(3);
+    show_config();
+    std::_Exit(0);
+}
+
+// Without the tray program's application (no display), or with one that
+// has no widgets, a box would end the process (Qt aborts): the item returns
+// at once.
+TEST(PowerAboutBox, WithoutQtWidgetsApplicationShowsNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (bool core_application : {false, true}) {
+        SCOPED_TRACE(core_application ? "QCoreApplication" : "no application");
+        EXPECT_EXIT(show_without_widgets(core_application), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(PowerAboutBox, NamesThePluginAndItsAuthor) {
