@@ -55,12 +55,10 @@ inline void drop_cdio_message(cdio_log_level_t, const char[]) {}
 // How many random bytes the secret of the /tools commands holds.
 constexpr size_t tools_secret_bytes = 16;
 
-// Page tokens: how many random bytes one holds, how many are remembered (a
-// few pages' worth of links), and the longest scope (the link it is for) one
-// is issued for.
+// Page tokens: how many random bytes one holds, and how many are remembered
+// (a few pages' worth of links, for a few boxes).
 constexpr size_t page_token_bytes = 16;
-constexpr size_t remembered_page_tokens = 64;
-constexpr size_t max_page_token_scope = 255;
+constexpr size_t remembered_page_tokens = 128;
 
 // Names the box may give this PC besides its own (Security/ServerName): how
 // many, and how long one may be (a DNS name's limit).
@@ -97,13 +95,13 @@ struct qs_slideshow_slot {
     void (*stop)() = nullptr;
 };
 
-// The remembered page tokens with their scopes (pages/page_tokens.h).
-// Guarded by lock.
+// The remembered page tokens with a digest of their scopes
+// (pages/page_tokens.h). Guarded by lock.
 struct qs_page_token_slot {
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
     unsigned next = 0;  // where the next token goes, round the ring
     char tokens[qs::remembered_page_tokens][qs::page_token_bytes * 2 + 1] = {};
-    char scopes[qs::remembered_page_tokens][qs::max_page_token_scope + 1] = {};
+    uint64_t scope_digests[qs::remembered_page_tokens] = {};
 };
 
 // The installed power control, null when none (platform/power.h). Guarded
