@@ -122,4 +122,11 @@ browser_host read_browser_host(std::string_view host) {
     return out;
 }
 
+bool same_browser_host(std::string_view a, std::string_view b) {
+    browser_host first = read_browser_host(a), second = read_browser_host(b);
+    if (first.kind != second.kind) return false;
+    if (first.kind == host_kind::name) return first.name == second.name;
+    return first.kind == host_kind::address && first.address == second.address;
+}
+
 }  // namespace qs

@@ -31,4 +31,9 @@ struct browser_host {
 // but which is no IPv4 address (a browser refuses such a URL).
 browser_host read_browser_host(std::string_view host);
 
+// Whether two hosts name the same thing as a browser reads them: the same
+// name, or the same address in any of its forms. An invalid host is no
+// host's equal.
+bool same_browser_host(std::string_view a, std::string_view b);
+
 }  // namespace qs

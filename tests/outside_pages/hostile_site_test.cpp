@@ -158,6 +158,13 @@ TEST_F(HostileSite, AnotherSiteWithoutRefererAndARedirectBackActOnNothing) {
     EXPECT_EQ(browser.evaluate("document.title"), "Quillstream - Confirmation");
     EXPECT_NE(log().find("[GET /unload_plugins HTTP/1.1] [/]"), std::string::npos)
         << "the browser named this server's origin alone";
+    // The page that asks fits the box's screen, however long the address.
+    const std::string fits = "document.documentElement.scrollWidth <= 720 && "
+                             "document.documentElement.scrollHeight <= 576";
+    EXPECT_EQ(browser.evaluate(fits), "true");
+    browser.open(base + "/play?" + std::string(40, 'x') + "%2F" + std::string(300, 'y') + ".avi");
+    EXPECT_EQ(browser.evaluate("document.title"), "Quillstream - Confirmation");
+    EXPECT_EQ(browser.evaluate(fits), "true");
     expect_nothing_acted();
     EXPECT_EQ(program.get("/favedit").status, 200) << "the plug-ins are still there";
 }
