@@ -8,6 +8,7 @@
 #include "pages/state_changes.h"
 #include "pages/template_engine.h"
 #include "server/http_request.h"
+#include "server/refusal_log.h"
 #include "util/log.h"
 #include "util/skin.h"
 #include "util/text.h"
@@ -83,10 +84,17 @@ std::string readable_link(const std::string& link) {
 // The skin's page that asks to confirm: what the request asked for, and a
 // link that does it with a token of its own. Never framed by another page,
 // never kept by a cache.
+void write_asked_line(const std::string& client, int count) {
+    std::string times = count > 1 ? " (" + std::to_string(count) + " fois depuis la ligne précédente)" : "";
+    write_log(log_warning, "Changement demandé par [%s] sans page d'origine de ce serveur : confirmation demandée%s",
+              client.c_str(), times.c_str());
+}
+
 [[noreturn]] void ask_to_confirm(http_request& request) {
     const std::string link = local_uri(request);
-    write_log(log_warning, "Demande [%s] sans page d'origine de ce serveur (Referer [%s]) : confirmation demandée à [%s]",
-              log_excerpt(link).c_str(), log_excerpt(request.referer).c_str(), request.client_address.text().c_str());
+    // The access log has each request; a page of another site may send many.
+    static refusal_log asked(write_asked_line);
+    asked.refused(request.client_address.text());
     request.keep_alive = false;
     request.write_response_head(200, "OK");
     request.write_content_type("text/html");
@@ -94,8 +102,12 @@ std::string readable_link(const std::string& link) {
     request.write_header_line("X-Frame-Options", "DENY");
     request.write_header_line("Content-Security-Policy", "frame-ancestors 'none'");
     request.close_header_block();
-    std::string token = issue_page_token(link);
-    std::string confirmed = link + (link.find('?') == std::string::npos ? "?" : "&") + std::string(token_field) + token;
+    std::string confirmed = link + (link.find('?') == std::string::npos ? "?" : "&") + std::string(token_field);
+    // The token is for the link as the guard reads it back ("/x?" comes back "/x").
+    std::string scope = confirmed;
+    take_token_fields(scope);
+    std::string token = issue_page_token(scope);
+    confirmed += token;
     begin_template_page(request, get_best_template_file(confirm_template, ""), true);
     std::string body = "<tr><td align=center class=message>Quillstream ne sait pas de quelle page vient cette "
                        "demande.<br>Confirmez-la pour qu'elle soit faite :</td></tr>\n"

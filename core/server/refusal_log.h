@@ -1,6 +1,7 @@
 #pragma once
 // Log lines for refusals that anyone may repeat at will (a client address
-// not let in, a Host this server does not answer to): one line per key at
+// not let in, a Host this server does not answer to, a change asked for
+// without proof of its page): one line per key at
 // most once a second, the refusals in between counted and told on its next
 // line, so that a flood cannot flood the log.
 #include <chrono>

@@ -169,6 +169,8 @@ TEST_F(ChangeGuardRequests, WithoutProofTheBoxIsAskedAndItsLinkActsOnce) {
     std::string token = other.substr(other.find("token="));
     EXPECT_NE(confirmed_link(guarded("/favedit/delete?id=0&" + token)), "");
     EXPECT_NE(confirmed_link(guarded(other)), "");
+    // A query that holds nothing comes back without its '?'.
+    EXPECT_EQ(guarded(confirmed_link(guarded("/control?"))).body(), "went on /control [/control] holds");
 }
 
 TEST_F(ChangeGuardRequests, TokenFieldsLeaveTheUriWhateverTheyHold) {
