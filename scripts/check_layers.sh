@@ -30,9 +30,9 @@ core=$root/core
 known_loops=(
   # The dispatcher's /reload_plugins loads the plug-ins, which registers the
   # built-in pages, which redirect through the dispatcher: by includes, and
-  # by calls.
-  "include pages: about_page blank_page builtin_pages config_page control_page dispatcher extras_page page_paths play_page plugin_dispatch plugin_host plugin_pages skin_page template_engine tools_page"
-  "call pages: about_page blank_page builtin_pages config_page control_page dispatcher extras_page page_paths play_page plugin_dispatch plugin_host skin_page template_engine tools_page"
+  # by calls. The dispatcher's guard of changes asks on a page of the skin.
+  "include pages: about_page blank_page builtin_pages change_guard config_page control_page dispatcher extras_page page_paths play_page plugin_dispatch plugin_host plugin_pages skin_page template_engine tools_page"
+  "call pages: about_page blank_page builtin_pages change_guard config_page control_page dispatcher extras_page page_paths play_page plugin_dispatch plugin_host skin_page template_engine tools_page"
 )
 
 # Sources allowed to name functions of higher layers, with the reason.

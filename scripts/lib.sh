@@ -38,6 +38,12 @@ sudo_person() {
   return 0
 }
 
+# service_work_folder <tree> <kind>: the work folder of that checkout's
+# copy for $QS_USER (copy_tree_for_service_user).
+service_work_folder() {
+  echo "/tmp/quillstream-$2-$(printf %s "$1" | cksum | cut -d' ' -f1)"
+}
+
 # copy_tree_for_service_user <tree> <kind>: a fresh copy of the sources (no
 # build folders, no .git) in /tmp/quillstream-<kind>-<checksum of the tree's
 # path>/src, owned by $QS_USER; prints that work folder. One work folder per
@@ -45,7 +51,7 @@ sudo_person() {
 # survive between runs.
 copy_tree_for_service_user() {
   local tree=$1 kind=$2 work
-  work=/tmp/quillstream-$kind-$(printf %s "$tree" | cksum | cut -d' ' -f1)
+  work=$(service_work_folder "$tree" "$kind")
   mkdir -p "$work/src"
   find "$work/src" -mindepth 1 -delete
   (cd "$tree" && tar -cf - --exclude=./build --exclude=./.git .) | tar -xf - -C "$work/src"

@@ -9,7 +9,26 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/lib.sh"
 
-rerun_as_service_user "$here" test scripts/test.sh "$@"
+# The few tests that only root can run (they give files to another user),
+# which the service user's run skips: as root, from that run's plain build.
+run_root_only_tests() {
+  local binary=$1/test-plain/tests/platform_tests scratch status=0
+  scratch=$(mktemp -d)
+  echo "== testing as root"
+  (cd "$scratch" && GTEST_COLOR=no "$binary" \
+    --gtest_filter='TempDir.FolderOfAnotherUserIsNeverUsed:TrustedProgram.StickyFolderTrustsOnlyWhatThisUserOrRootOwns') ||
+    status=1
+  rm -rf "$scratch"
+  return $status
+}
+if [ "$(id -u)" -eq 0 ]; then
+  status=0
+  (rerun_as_service_user "$here" test scripts/test.sh "$@") || status=$?
+  # Killed by a signal: stop there, with its status.
+  [ "$status" -gt 128 ] && exit "$status"
+  run_root_only_tests "$(service_work_folder "$here" test)" || status=1
+  exit $status
+fi
 
 bash "$here/scripts/install-deps.sh" test
 build_root=${QS_BUILD_ROOT:-$here/build}

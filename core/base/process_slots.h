@@ -55,12 +55,15 @@ inline void drop_cdio_message(cdio_log_level_t, const char[]) {}
 // How many random bytes the secret of the /tools commands holds.
 constexpr size_t tools_secret_bytes = 16;
 
-// Page tokens: how many random bytes one holds, how many are remembered (a
-// few pages' worth of links), and the longest scope (the link it is for) one
-// is issued for.
+// Page tokens: how many random bytes one holds, and how many are remembered
+// (a few pages' worth of links, for a few boxes).
 constexpr size_t page_token_bytes = 16;
-constexpr size_t remembered_page_tokens = 64;
-constexpr size_t max_page_token_scope = 255;
+constexpr size_t remembered_page_tokens = 128;
+
+// Names the box may give this PC besides its own (Security/ServerName): how
+// many, and how long one may be (a DNS name's limit).
+constexpr size_t max_extra_server_names = 16;
+constexpr size_t max_server_name_size = 253;
 
 }  // namespace qs
 
@@ -92,13 +95,13 @@ struct qs_slideshow_slot {
     void (*stop)() = nullptr;
 };
 
-// The remembered page tokens with their scopes (pages/page_tokens.h).
-// Guarded by lock.
+// The remembered page tokens with a digest of their scopes
+// (pages/page_tokens.h). Guarded by lock.
 struct qs_page_token_slot {
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
     unsigned next = 0;  // where the next token goes, round the ring
     char tokens[qs::remembered_page_tokens][qs::page_token_bytes * 2 + 1] = {};
-    char scopes[qs::remembered_page_tokens][qs::max_page_token_scope + 1] = {};
+    uint64_t scope_digests[qs::remembered_page_tokens] = {};
 };
 
 // The installed power control, null when none (platform/power.h). Guarded
@@ -150,6 +153,14 @@ struct qs_tools_secret_slot {
     char secret[qs::tools_secret_bytes * 2 + 1] = {};  // "" until first use
 };
 
+// The names the server answers to besides its own (net/own_host.h), set at
+// start. Guarded by lock.
+struct qs_server_names_slot {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    unsigned count = 0;
+    char names[qs::max_extra_server_names][qs::max_server_name_size + 1] = {};
+};
+
 // Held across building the program's playlist, adding it to VLC and playing
 // it (playback/playlist_lock.h). Recursive: a play may build its playlist.
 struct qs_playlist_slot {
@@ -178,7 +189,8 @@ struct qs_tied_children_slot {
     X(qs_loader_slot, qs_process_loader_slot)                 \
     X(qs_tools_secret_slot, qs_process_tools_secret_slot)     \
     X(qs_playlist_slot, qs_process_playlist_slot)             \
-    X(qs_tied_children_slot, qs_process_tied_children_slot)
+    X(qs_tied_children_slot, qs_process_tied_children_slot)   \
+    X(qs_server_names_slot, qs_process_server_names_slot)
 
 // Each module's own copy; default visibility, so the executable's is the
 // one every module finds.

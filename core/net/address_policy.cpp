@@ -1,6 +1,5 @@
 #include "net/address_policy.h"
 
-#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 
@@ -73,16 +72,6 @@ std::optional<ip_address> address_of(const sockaddr* address) {
         std::memcpy(out.bytes.data(), &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, 16);
         return out;
     }
-    return std::nullopt;
-}
-
-std::optional<ip_address> parse_ip_address(const std::string& text) {
-    ip_address out;
-    if (inet_pton(AF_INET, text.c_str(), out.bytes.data() + 12) == 1) {
-        out.is_ipv4 = true;
-        return out;
-    }
-    if (inet_pton(AF_INET6, text.c_str(), out.bytes.data()) == 1) return out;
     return std::nullopt;
 }
 

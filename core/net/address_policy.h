@@ -32,9 +32,6 @@ struct ip_network {
 
 // The address of an IPv4 or IPv6 socket address; none for other families.
 std::optional<ip_address> address_of(const sockaddr* address);
-// "10.0.0.1", "fe80::1"; none when the text is not an address in its usual
-// form.
-std::optional<ip_address> parse_ip_address(const std::string& text);
 
 // The networks of this machine's interfaces, read now.
 std::vector<ip_network> own_networks();

@@ -2,14 +2,18 @@
 
 #include <unistd.h>
 
+#include <arpa/inet.h>
+
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "base/decimal.h"
-#include "base/textmap.h"
+#include "base/process_slots.h"
 #include "net/address_policy.h"
+#include "net/browser_host.h"
 
 namespace qs {
 
@@ -22,16 +26,28 @@ public:
     bool contains(const ip_address& address) {
         std::lock_guard guard(lock_);
         if (find(address)) return true;
+        if (!read_if_due()) return false;
+        return find(address);
+    }
+
+    std::vector<ip_address> all() {
+        std::lock_guard guard(lock_);
+        read_if_due();
+        return addresses_;
+    }
+
+private:
+    // Holds the lock. Whether the list was read again.
+    bool read_if_due() {
         auto now = std::chrono::steady_clock::now();
         if (read_ && now - read_at_ < std::chrono::seconds(1)) return false;
         addresses_.clear();
         for (const ip_network& network : own_networks()) addresses_.push_back(network.address);
         read_ = true;
         read_at_ = now;
-        return find(address);
+        return true;
     }
 
-private:
     bool find(const ip_address& address) const {
         for (const ip_address& own : addresses_)
             if (own == address) return true;
@@ -54,7 +70,33 @@ bool ends_with(std::string_view text, std::string_view end) {
 }
 
 bool is_loopback(const ip_address& address) {
-    return address.is_ipv4 ? address.bytes[12] == 127 : address == *parse_ip_address("::1");
+    static const unsigned char ipv6_loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    return address.is_ipv4 ? address.bytes[12] == 127
+                           : std::memcmp(address.bytes.data(), ipv6_loopback, sizeof ipv6_loopback) == 0;
+}
+
+qs_server_names_slot& names_slot() { return QS_PROGRAM_SLOT(qs_process_server_names_slot); }
+
+bool is_extra_server_name(const std::string& name) {
+    qs_server_names_slot& slot = names_slot();
+    slot_lock guard(slot.lock);
+    for (unsigned i = 0; i < slot.count; ++i)
+        if (name == slot.names[i]) return true;
+    return false;
+}
+
+std::string own_name() {
+    static const std::string name = [] {
+        browser_host read = read_browser_host(system_host_name());
+        return read.kind == host_kind::name ? read.name : std::string();
+    }();
+    return name;
+}
+
+std::string address_text(const ip_address& address) {
+    char buffer[INET6_ADDRSTRLEN] = {};
+    if (address.is_ipv4) return inet_ntop(AF_INET, address.bytes.data() + 12, buffer, sizeof buffer) ? buffer : "";
+    return inet_ntop(AF_INET6, address.bytes.data(), buffer, sizeof buffer) ? "[" + std::string(buffer) + "]" : "";
 }
 
 }  // namespace
@@ -66,15 +108,14 @@ std::string system_host_name() {
 }
 
 bool names_this_machine(std::string_view host) {
-    std::string name = to_lower_ascii(host);
-    if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
-    if (!name.empty() && name.back() == '.') name.pop_back();
-    if (name.empty()) return false;
+    browser_host read = read_browser_host(host);
+    if (read.kind == host_kind::address) return is_loopback(read.address) || addresses().contains(read.address);
+    if (read.kind != host_kind::name) return false;
+    const std::string& name = read.name;
     if (name == "localhost" || ends_with(name, ".localhost")) return true;
-    static const std::string own_name = to_lower_ascii(system_host_name());
-    if (!own_name.empty() && (name == own_name || name == own_name + ".local")) return true;
-    std::optional<ip_address> address = parse_ip_address(name);
-    return address && (is_loopback(*address) || addresses().contains(*address));
+    const std::string& own = own_name();
+    if (!own.empty() && (name == own || name == own + ".local")) return true;
+    return is_extra_server_name(name);
 }
 
 bool names_this_server(std::string_view authority) {
@@ -103,6 +144,48 @@ bool names_this_server(std::string_view authority) {
         if (port < 1 || port > 65535) return false;
     }
     return names_this_machine(host);
+}
+
+std::vector<std::string> set_extra_server_names(const std::vector<std::string>& names) {
+    std::vector<std::string> refused;
+    qs_server_names_slot& slot = names_slot();
+    slot_lock guard(slot.lock);
+    slot.count = 0;
+    for (const std::string& given : names) {
+        browser_host read = read_browser_host(given);
+        if (read.kind != host_kind::name || read.name.size() > max_server_name_size ||
+            slot.count == max_extra_server_names) {
+            refused.push_back(given);
+            continue;
+        }
+        std::memcpy(slot.names[slot.count], read.name.c_str(), read.name.size() + 1);
+        ++slot.count;
+    }
+    return refused;
+}
+
+std::vector<std::string> extra_server_names() {
+    std::vector<std::string> names;
+    qs_server_names_slot& slot = names_slot();
+    slot_lock guard(slot.lock);
+    for (unsigned i = 0; i < slot.count; ++i) names.emplace_back(slot.names[i]);
+    return names;
+}
+
+std::vector<std::string> names_answered(bool extra_names_and_addresses) {
+    std::vector<std::string> names = {"localhost"};
+    const std::string& own = own_name();
+    if (!own.empty() && own != "localhost") {
+        names.push_back(own);
+        names.push_back(own + ".local");
+    }
+    if (!extra_names_and_addresses) return names;
+    for (const std::string& extra : extra_server_names()) names.push_back(extra);
+    for (const ip_address& address : addresses().all()) {
+        std::string text = address_text(address);
+        if (!text.empty() && (!is_loopback(address) || text == "127.0.0.1" || text == "[::1]")) names.push_back(text);
+    }
+    return names;
 }
 
 }  // namespace qs

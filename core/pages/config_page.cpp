@@ -1,7 +1,5 @@
 #include "pages/config_page.h"
 
-#include <arpa/inet.h>
-
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -11,6 +9,7 @@
 #include "base/paths.h"
 #include "base/random_text.h"
 #include "base/textmap.h"
+#include "net/browser_host.h"
 #include "net/local_ports.h"
 #include "pages/config_rules.h"
 #include "pages/template_engine.h"
@@ -40,9 +39,11 @@ std::deque<std::string> tokens;
 // well: a Host header proves nothing, but checking it keeps out pages of
 // other sites whose name was made to resolve to 127.0.0.1.
 bool is_loopback_host_name(const std::string& host) {
-    if (host == "localhost" || host == "[::1]") return true;
-    in_addr address{};
-    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+    if (host == "localhost") return true;
+    browser_host read = read_browser_host(host);
+    if (read.kind != host_kind::address) return false;
+    const ip_address& address = read.address;
+    return address.is_ipv4 ? address.bytes[12] == 127 : address == read_browser_host("[::1]").address;
 }
 
 bool is_from_this_pc(const http_request& request) {

@@ -39,9 +39,9 @@
 #include <thread>
 
 #include "pages/blank_page.h"
+#include "pages/change_guard.h"
 #include "pages/plugin_dispatch.h"
 #include "pages/plugin_host.h"
-#include "pages/state_changes.h"
 #include "server/http_request.h"
 #include "server/server_state.h"
 #include "server/static_files.h"
@@ -68,7 +68,7 @@ void update_page_mode(const std::string& uri, const std::string& referer) {
 
 
 // Everything a request meets before its page: the redirect count, the
-// Referer guard, the page mode and the one-segment commands. Returns the
+// guard of the pages that change something, the page mode and the one-segment commands. Returns the
 // handler of the deepest registered path, or ends the response.
 request_handler route_request(http_request& request) {
     // The first dispatch comes from the request cycle; every further one is an
@@ -79,11 +79,8 @@ request_handler route_request(http_request& request) {
                                     request.url.path);
     if (redirects > 0 && !is_local_path(request.uri)) request.send_bad_request();
 
-    // A page that shows outside content, or a page of another site, never
-    // leads to a page that changes something.
-    if (!request.referer.empty() && is_outside_referer(request.referer) && changes_state(request.uri))
-        request.send_error_page(false, 403, "Forbidden",
-                                "This page cannot be reached from the page you came from.");
+    // A page that changes something acts only for this server's own pages.
+    guard_state_change(request, redirects == 0);
 
     update_page_mode(request.uri, request.referer);
 

@@ -10,7 +10,17 @@
 namespace {
 
 constexpr std::string_view token_field = "token=";
-static_assert(qs::max_token_scope == qs::max_page_token_scope);
+
+// FNV-1a, 64 bits: the token is the secret, so the digest need only tell
+// one link from another.
+uint64_t scope_digest(std::string_view scope) {
+    uint64_t value = 0xcbf29ce484222325ull;
+    for (char c : scope) {
+        value ^= static_cast<unsigned char>(c);
+        value *= 0x100000001b3ull;
+    }
+    return value;
+}
 
 }  // namespace
 
@@ -30,8 +40,7 @@ std::string issue_page_token(std::string_view scope) {
     slot_lock guard(slot.lock);
     unsigned at = slot.next % remembered_page_tokens;
     std::memcpy(slot.tokens[at], token.c_str(), token.size() + 1);
-    std::memcpy(slot.scopes[at], scope.data(), scope.size());
-    slot.scopes[at][scope.size()] = '\0';
+    slot.scope_digests[at] = scope_digest(scope);
     slot.next = (slot.next + 1) % remembered_page_tokens;
     return token;
 }
@@ -43,7 +52,7 @@ bool take_page_token(const std::string& token, std::string_view scope) {
     for (size_t i = 0; i < remembered_page_tokens; ++i) {
         if (token != slot.tokens[i]) continue;
         // Found: spent, whatever it was asked for.
-        bool same_scope = scope == slot.scopes[i];
+        bool same_scope = scope_digest(scope) == slot.scope_digests[i];
         slot.tokens[i][0] = '\0';
         return same_scope;
     }

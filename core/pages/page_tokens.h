@@ -1,11 +1,12 @@
 #pragma once
-// One-time tokens for links whose plain GET acts on the PC (power). A page of
-// this server writes the marker "$token" where such a link wants one; the
-// handler of the link takes the token back, once, and only for the link it
-// was issued in: its scope is the link's path and query without the token
-// field ("/shutdown?hibernate"), so the token of one action never makes
-// another happen. An image or a link on a page from elsewhere cannot know a
-// token, so it cannot act.
+// One-time tokens for links whose plain GET acts: the power links, and the
+// link of the page that asks the box to confirm a change
+// (pages/change_guard.h). A page of this server writes the marker "$token"
+// where such a link wants one; the guard takes the token back, once, and
+// only for the link it was issued in: its scope is the link's path and query
+// without the token field ("/shutdown?hibernate"), so the token of one
+// action never makes another happen. An image or a link on a page from
+// elsewhere cannot know a token, so it cannot act.
 //
 // The tokens live in a slot the executable owns and exports
 // (qs_process_page_token_slot), found with dlsym like the slideshow's: the
@@ -17,8 +18,8 @@
 namespace qs {
 
 constexpr const char* page_token_marker = "$token";
-// The longest scope a token is issued for.
-constexpr size_t max_token_scope = 255;
+// The longest scope a token is issued for: a request's URI.
+constexpr size_t max_token_scope = 4095;
 
 // A new token for that scope, remembered for the whole process ("" when the
 // system gives no randomness or the scope is too long). The oldest of the

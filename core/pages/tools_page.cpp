@@ -14,6 +14,7 @@
 #include "net/tools_secret.h"
 #include "pages/blank_page.h"
 #include "pages/dispatcher.h"
+#include "pages/page_tokens.h"
 #include "pages/page_paths.h"
 #include "pages/play_page.h"
 #include "pages/state_changes.h"
@@ -86,7 +87,9 @@ std::string repair_sound_body(bool second_step, const std::string& optical_outpu
     bool analogue_text = optical_output == "0";
     std::string body = "<flags volume_key=true>";
     if (!second_step) {
-        body += "<meta http-equiv=\"refresh\" content=\"1;url=/tools/repair_sound?2\"><form action=\"none\">";
+        // A refresh may come without a Referer: its link holds a token.
+        body += "<meta http-equiv=\"refresh\" content=\"1;url=/tools/repair_sound?2&amp;token=$token\">"
+                "<form action=\"none\">";
         body += audio_input(other);
         body += "</form>";
         body += analogue_text ? "<p align=center>Rétablissement de la sortie analogique en cours...</p>"
@@ -233,7 +236,9 @@ void get_best_template_file_command(http_request& request, const std::string& ar
 
 void repair_sound_command(http_request& request, const std::string& argument) {
     std::string optical = read_setting(settings_file, "Settings", "OpticalOutput", "0");
-    send_blank_page(request, repair_sound_body(!argument.empty(), optical));
+    std::string body = repair_sound_body(!argument.empty(), optical);
+    replace_token_marker(body);
+    send_blank_page(request, body);
 }
 
 void toggle_sound_command(http_request& request, const std::string&) {

@@ -19,6 +19,7 @@
 #include "playback/vlc_process.h"
 #include "server/client_access.h"
 #include "server/connection_thread.h"
+#include "server/host_check.h"
 #include "server/server_state.h"
 #include "util/atomic_file.h"
 #include "util/favorites.h"
@@ -53,6 +54,9 @@ void announce_address() {
         std::printf("Quillstream: %s\n", advice.c_str());
         write_log(log_warning, "%s", advice.c_str());
     }
+    const std::string names = answered_names_line();
+    std::printf("Quillstream: %s\n", names.c_str());
+    write_log(log_info, "%s", names.c_str());
     std::fflush(stdout);
 }
 
@@ -88,6 +92,12 @@ void http_server::run_server() {
     }
     write_log(log_warning, "Démarré sur le port port=%d, répertoire=%s", server_port, content_root.c_str());
     check_settings_file();
+    for (const std::string& refused : read_extra_server_names()) {
+        const std::string message = std::string("Security/") + server_name_key + " \"" + refused +
+                                    "\" is not a host name: left out";
+        std::fprintf(stderr, "Quillstream: %s\n", message.c_str());
+        write_log(log_error, "%s", message.c_str());
+    }
     ensure_vlc_http_password();
     open_vlc_starts();
     load_plugins();

@@ -1,12 +1,9 @@
 #include "server/client_access.h"
 
 #include <algorithm>
-#include <chrono>
-#include <mutex>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
+#include "server/refusal_log.h"
 #include "util/log.h"
 #include "util/settings.h"
 
@@ -31,21 +28,6 @@ const std::vector<std::string>& allowed_client_prefixes() {
     return prefixes;
 }
 
-// A refused address gets a line at most once a second; the refusals in
-// between are counted and told on its next line.
-constexpr std::chrono::seconds refusal_line_interval{1};
-// Addresses remembered at once. A table that is full of addresses refused
-// within the last second lets further addresses be logged as they come.
-constexpr size_t refusal_table_limit = 4096;
-
-struct refusal_record {
-    std::chrono::steady_clock::time_point logged_at;
-    int unlogged = 0;  // refusals since that line
-};
-
-std::mutex refusals_lock;
-std::unordered_map<std::string, refusal_record> refusals;  // guarded by refusals_lock
-
 void write_refusal_lines(const std::string& address, int count) {
     if (count == 1)
         write_log(log_warning, "Requête provenant de [%s] refusée", address.c_str());
@@ -54,21 +36,6 @@ void write_refusal_lines(const std::string& address, int count) {
                   address.c_str(), count);
     // Dropped before its request was read: no request line, no referer.
     write_log(log_info, "Réponse avec code %d : [%s] [%s] [%s]", 1, address.c_str(), "", "");
-}
-
-// Forgets the addresses whose last line is older than the interval; those
-// with refusals still untold are answered with their count. Holds the lock.
-std::vector<std::pair<std::string, int>> forget_old_refusals(std::chrono::steady_clock::time_point now) {
-    std::vector<std::pair<std::string, int>> untold;
-    for (auto it = refusals.begin(); it != refusals.end();) {
-        if (now - it->second.logged_at < refusal_line_interval) {
-            ++it;
-            continue;
-        }
-        if (it->second.unlogged > 0) untold.emplace_back(it->first, it->second.unlogged);
-        it = refusals.erase(it);
-    }
-    return untold;
 }
 
 }  // namespace
@@ -93,26 +60,8 @@ std::string authip_line_for(const std::string& address, int prefix_bits) {
 }
 
 void log_refused_client(const std::string& address) {
-    const auto now = std::chrono::steady_clock::now();
-    std::vector<std::pair<std::string, int>> untold;
-    int count = 1;
-    {
-        std::lock_guard guard(refusals_lock);
-        auto found = refusals.find(address);
-        if (found != refusals.end()) {
-            if (now - found->second.logged_at < refusal_line_interval) {
-                ++found->second.unlogged;
-                return;
-            }
-            count += found->second.unlogged;
-            found->second = {now, 0};
-        } else {
-            if (refusals.size() >= refusal_table_limit) untold = forget_old_refusals(now);
-            if (refusals.size() < refusal_table_limit) refusals[address] = {now, 0};
-        }
-    }
-    for (const auto& [other, other_count] : untold) write_refusal_lines(other, other_count);
-    write_refusal_lines(address, count);
+    static refusal_log refusals(write_refusal_lines);
+    refusals.refused(address);
 }
 
 void log_connection_without_request(const std::string& address) {

@@ -94,6 +94,7 @@ void http_request::reset_for_next_request() {
     location.clear();
     header_size = 0;
     redirect_depth = 0;
+    token_link.clear();
 }
 
 void http_request::write_header_line(const char* name, const char* value) {

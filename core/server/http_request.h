@@ -78,6 +78,11 @@ public:
     // Internal redirects taken so far by this request, counted across modules
     // (every module sees this object) so a redirect loop ends in an error.
     int redirect_depth;
+    // The link (a local URI, without its token) whose one-use page token
+    // this request brought, taken at its first dispatch
+    // (pages/change_guard.h): proof, across its internal redirects, that it
+    // comes from a page of this server. "" when none.
+    std::string token_link;
 
     // --- responses ---
     void reset_for_next_request();

@@ -3,9 +3,9 @@
 // when the connection was accepted.
 #include <string>
 
-#include "net/own_host.h"
 #include "net/socket_stream.h"
 #include "server/client_access.h"
+#include "server/host_check.h"
 #include "server/http_request.h"
 #include "util/log.h"
 #include "util/url.h"
@@ -37,18 +37,6 @@ void log_failure(http_request& request, const std::string& address, const std::s
               log_excerpt(message).c_str());
 }
 
-// Whether the request names this server: a Host header (or an absolute
-// URI's host) that is one of its names or addresses, with a port or none.
-// A site that points its own name at this machine (DNS rebinding) names
-// itself, and gets nothing.
-bool is_for_this_server(const http_request& request) {
-    if (!request.host.empty() && !names_this_server(request.host)) return false;
-    if (!has_url_scheme(request.uri)) return true;
-    std::string authority = request.url.host;
-    if (request.url.port != 0) authority += ":" + std::to_string(request.url.port);
-    return names_this_server(authority);
-}
-
 }  // namespace
 
 void http_request::serve_request(request_dispatcher dispatch, bool overloaded,
@@ -61,7 +49,7 @@ void http_request::serve_request(request_dispatcher dispatch, bool overloaded,
         parse_uri_and_version();
         read_request_headers();
         parse_request_uri();
-        if (!is_for_this_server(*this)) send_bad_request();
+        check_request_host(*this);
         if (before_dispatch) before_dispatch();
         dispatch(*this);
         // A dispatcher that returns has written the whole answer.

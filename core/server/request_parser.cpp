@@ -160,6 +160,9 @@ void http_request::read_request_headers() {
     bool has_transfer_encoding = false;
     int lines = 0;
     size_t head_size = request_line.size();
+    // Two Host headers: which one a proxy or a browser's cache went by is
+    // anyone's guess, so neither is.
+    bool has_host = false;
     while (input->peek() >= 0 && !at_line_end(*input)) {
         if (++lines > header_line_limit) send_bad_request();
         read_header(name, value);
@@ -167,6 +170,8 @@ void http_request::read_request_headers() {
         if (head_size > head_size_limit) send_bad_request();
         name = to_lower_ascii(name);
         if (name == "host") {
+            if (has_host) send_bad_request();
+            has_host = true;
             host = value;
         } else if (name == "connection") {
             std::string v = to_lower_ascii(value);

@@ -3,6 +3,7 @@
 #include "base/decimal.h"
 #include "base/textmap.h"
 #include "net/address_policy.h"
+#include "net/browser_host.h"
 #include "net/http_client.h"
 #include "util/settings.h"
 
@@ -13,7 +14,7 @@ bool is_allowed_outside_host(const std::string& host, int port, const std::vecto
         size_t colon = entry.rfind(':');
         bool with_port = colon != std::string::npos && entry.find(':') == colon;
         std::string name = with_port ? entry.substr(0, colon) : entry;
-        if (equal_ignoring_case(name, host) && (!with_port || decimal_int(entry.substr(colon + 1)) == port))
+        if (same_browser_host(name, host) && (!with_port || decimal_int(entry.substr(colon + 1)) == port))
             return true;
     }
     return false;

@@ -7,6 +7,7 @@
 
 #include "base/decimal.h"
 #include "net/address_policy.h"
+#include "net/browser_host.h"
 #include "net/own_host.h"
 
 namespace qs {
@@ -131,16 +132,6 @@ bool write_authority(std::string_view authority, std::string& out, std::string& 
     return true;
 }
 
-// An IPv4 address in any form a browser reads as one.
-std::optional<ip_address> loose_ipv4(const std::string& host) {
-    in_addr v4{};
-    if (host.empty() || inet_aton(host.c_str(), &v4) == 0) return std::nullopt;
-    ip_address out;
-    out.is_ipv4 = true;
-    std::memcpy(out.bytes.data() + 12, &v4, 4);
-    return out;
-}
-
 }  // namespace
 
 void web_base::set(std::string url) {
@@ -215,18 +206,11 @@ bool is_absolute_address(std::string_view address) {
     return parts.has_scheme || parts.has_authority;
 }
 
-bool leads_inside(std::string_view host_text) {
-    std::string host(host_text);
-    if (!host.empty() && host.back() == '.') host.pop_back();
-    if (host.empty()) return true;
-    if (host == "localhost" || (host.size() > 10 && host.ends_with(".localhost"))) return true;
+bool leads_inside(std::string_view host) {
+    browser_host read = read_browser_host(host);
+    if (read.kind == host_kind::invalid) return true;
     if (names_this_machine(host)) return true;
-    std::optional<ip_address> address;
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        address = parse_ip_address(host.substr(1, host.size() - 2));
-    else
-        address = loose_ipv4(host);
-    return address && !is_outside_address(*address, {});
+    return read.kind == host_kind::address && !is_outside_address(read.address, {});
 }
 
 }  // namespace qs

@@ -10,6 +10,7 @@
 #include "net/tools_secret.h"
 #include "playback/vlc_link.h"
 #include "server/server_harness.h"
+#include "support/box_referer.h"
 #include "support/fake_http_server.h"
 #include "support/fake_rc_socket.h"
 #include "util/settings.h"
@@ -75,10 +76,14 @@ protected:
     // A /tools command as a plug-in sends it.
     page_answer get_as_module(const std::string& target) { return get(target, "localhost", own_module_header()); }
 
+    // From the box's home page, unless the headers name another Referer.
     page_answer get(const std::string& target, const std::string& host = "localhost",
                     const std::string& headers = "") {
         raw_client client(server->port);
-        client.send("GET " + target + " HTTP/1.0\r\nHost: " + host + "\r\n" + headers + "\r\n");
+        std::string referer;
+        if (headers.find("Referer:") == std::string::npos)
+            referer = "Referer: http://" + host + box_home_page + "\r\n";
+        client.send("GET " + target + " HTTP/1.0\r\nHost: " + host + "\r\n" + referer + headers + "\r\n");
         std::string text = client.read_all(30000ms);
         page_answer answer;
         if (text.size() > 12) answer.status = std::atoi(text.c_str() + 9);

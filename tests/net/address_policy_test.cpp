@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "net/address_policy.h"
+#include "net/browser_host.h"
 
 namespace qs {
 namespace {
 
 ip_address address(const std::string& text) {
-    std::optional<ip_address> a = parse_ip_address(text);
-    if (!a) ADD_FAILURE() << "not an address: " << text;
-    return a.value_or(ip_address{});
+    browser_host read = read_browser_host(text);
+    if (read.kind != host_kind::address) ADD_FAILURE() << "not an address: " << text;
+    return read.address;
 }
 
 TEST(AddressPolicy, RefusesThisMachineAndInsideNetworks) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "outside_pages_fixture.h"
+#include "support/chromium_session.h"
 #include "support/headless_chromium.h"
 #include "util/text.h"
 
@@ -141,6 +142,47 @@ TEST_F(HostileSite, RedirectsOfTheServersOwnFetchesNeverReachThisMachine) {
     EXPECT_GE(site.request_count(), 6u * 5u) << "each page did ask the site";
     EXPECT_EQ(changing_requests(), std::vector<std::string>{});
     expect_nothing_acted();
+}
+
+// A page of another site open in the PC's browser, which sends no Referer
+// and loads pictures from this server: each reaches it, and none acts.
+// Then a link of a relayed page to that site, which sends the box back to
+// this server by a redirect (the browser then names this server's origin
+// alone): the box is asked, and nothing acts.
+TEST_F(HostileSite, AnotherSiteWithoutRefererAndARedirectBackActOnNothing) {
+    if (!std::filesystem::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed at " << chromium_path;
+    const std::string base = "http://" + server();
+    const std::string site_address = "http://site.example:" + std::to_string(site.port());
+    std::string pictures;
+    for (const char* path : {"/quit", "/unload_plugins", "/favedit/delete?id=0", "/bookmark?action=delete&id=bcdefghijk",
+                             "/tools/play_media_file?file=%2Ffilms%2Ff.avi", "/control?pause", "/list?numkey=2",
+                             "/shutdown?hibernate", "/play?%2Ffilms%2Ff.avi"})
+        pictures += "<img src=\"" + base + path + "\">";
+    site.on("/noref.html", fake_response(200, "<html><head><meta name=\"referrer\" content=\"no-referrer\"></head>"
+                                              "<body><p>Bienvenue</p>" + pictures + "</body></html>"));
+    site.on("/back", fake_response(302).header("Location", base + "/unload_plugins"));
+    site.on("/links.html", fake_response(200, "<p>Bienvenue</p><a href=\"" + site_address + "/back\">suite</a>"));
+
+    chromium_session browser(program.folder.make_dir("chromium"),
+                             "--host-resolver-rules=MAP site.example 127.0.0.1");
+    browser.open(site_address + "/noref.html");
+    EXPECT_GE(changing_requests().size(), 6u) << "the pictures did reach the server";
+
+    browser.open(base + "/proxy?" + site.url("/links.html"));
+    ASSERT_NE(browser.evaluate("document.body.innerText").find("Bienvenue"), std::string::npos);
+    browser.follow("document.querySelector('a').click(); true");
+    EXPECT_EQ(browser.evaluate("document.title"), "Quillstream - Confirmation");
+    EXPECT_NE(log().find("[GET /unload_plugins HTTP/1.1] [/]"), std::string::npos)
+        << "the browser named this server's origin alone";
+    // The page that asks fits the box's screen, however long the address.
+    const std::string fits = "document.documentElement.scrollWidth <= 720 && "
+                             "document.documentElement.scrollHeight <= 576";
+    EXPECT_EQ(browser.evaluate(fits), "true");
+    browser.open(base + "/play?" + std::string(40, 'x') + "%2F" + std::string(300, 'y') + ".avi");
+    EXPECT_EQ(browser.evaluate("document.title"), "Quillstream - Confirmation");
+    EXPECT_EQ(browser.evaluate(fits), "true");
+    expect_nothing_acted();
+    EXPECT_EQ(program.get("/favedit").status, 200) << "the plug-ins are still there";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "base/process_slots.h"
 #include "pages/page_tokens.h"
 
 namespace {
@@ -32,7 +33,7 @@ TEST(PageTokens, EachMarkerGetsItsOwnTokenForItsLinkTakenOnce) {
 TEST(PageTokens, OldestTokenIsForgottenFirst) {
     std::string oldest = qs::issue_page_token("/s");
     std::string kept = qs::issue_page_token("/s");
-    for (int i = 0; i < 63; ++i) qs::issue_page_token("/s");
+    for (size_t i = 0; i + 1 < qs::remembered_page_tokens; ++i) qs::issue_page_token("/s");
     EXPECT_FALSE(qs::take_page_token(oldest, "/s"));
     EXPECT_TRUE(qs::take_page_token(kept, "/s"));
     EXPECT_EQ(qs::issue_page_token(std::string(qs::max_token_scope + 1, 'x')), "");

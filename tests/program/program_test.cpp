@@ -199,6 +199,35 @@ TEST(Program, StartUpSaysWhenTheBoxesOfItsAddressAreNotLetIn) {
     EXPECT_EQ(line_asked(line), "") << "asked again once there";
 }
 
+// The names the settings add (Security/ServerName) are answered from the
+// start, which lists every name answered and says where one is added; an
+// entry that is no host name is said on standard error and left out.
+TEST(Program, ServerNamesOfTheSettingsAreAnsweredAndListedAtStart) {
+    temp_folder folder;
+    folder.write("Quillstream.xml", "<Quillstream><Security><ServerName>pc.lan</ServerName>"
+                                    "<ServerName>a b</ServerName></Security></Quillstream>");
+    reserved_port reserved;
+    const int port = reserved.number();
+    program server(folder, port);
+    ASSERT_TRUE(eventually([&] { return accepts(port); }));
+    ASSERT_TRUE(eventually([&] { return server.standard_output().find("the server answers to ") != std::string::npos; }));
+    const std::string output = server.standard_output();
+    const std::string names = output.substr(output.find("the server answers to "));
+    EXPECT_NE(names.find("localhost, "), std::string::npos) << names;
+    EXPECT_NE(names.find(", pc.lan, "), std::string::npos) << names;
+    EXPECT_NE(names.find("Security section of " + folder.path("Quillstream.xml")), std::string::npos) << names;
+    EXPECT_NE(server.standard_error().find("Security/ServerName \"a b\" is not a host name: left out"),
+              std::string::npos)
+        << server.standard_error();
+    for (const auto& [host, status] : {std::pair<std::string, const char*>{"pc.lan", "404"}, {"a b", "400"},
+                                       {"pc.home.arpa", "400"}}) {
+        raw_client client(port);
+        client.send("GET /missing HTTP/1.1\r\nHost: " + host + ":" + std::to_string(port) +
+                    "\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(client.read_all().substr(9, 3), status) << host;
+    }
+}
+
 TEST(Program, ServesOnlyTheAddressesOfSecurityAuthIP) {
     temp_folder folder;
     folder.write("Quillstream.xml",

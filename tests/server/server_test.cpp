@@ -336,7 +336,7 @@ TEST_F(ServerTest, QuitRequestGetsItsAnswerWhileTheServerStops) {
     raw_client idle(server.port);
     raw_client client(server.port);
     auto asked = steady::now();
-    client.send("GET /quit HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    client.send("GET /quit HTTP/1.1\r\nHost: localhost\r\nReferer: http://localhost/skin/home.tpl\r\n\r\n");
     EXPECT_EQ(mask_date(client.read_all()),
               "HTTP/1.1 200 OK\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\nConnection: close\r\n"
               "Content-Type: text/html\r\n\r\nOK");

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "support/box_referer.h"
 #include "support/current_folder.h"
 #include "support/temp_folder.h"
 
@@ -44,10 +45,11 @@ struct page_answer {
     std::string body() const;
 };
 
-// Dispatches GET <uri> HTTP/1.0 (Host "box") as the request cycle does.
-page_answer request_page(const std::string& uri, const std::string& referer = "");
+// Dispatches GET <uri> HTTP/1.0 (Host "box") as the request cycle does,
+// with that Referer as the request keeps it ("" for none).
+page_answer request_page(const std::string& uri, const std::string& referer = box_home_page);
 // The same request handed to a handler of the test's own instead.
 page_answer request_page_from(const std::function<void(http_request&)>& handler, const std::string& uri,
-                              const std::string& referer = "");
+                              const std::string& referer = box_home_page);
 
 }  // namespace qs::test

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/box_referer.h"
 #include "support/fake_http_server.h"
 #include "support/temp_folder.h"
 
@@ -82,9 +83,9 @@ public:
     // -1 before.
     int exit_status() const { return exit_status_; }
 
-    // GET <uri> HTTP/1.0 with Host and, when given, Referer (a path of the
+    // GET <uri> HTTP/1.0 with Host and, unless "", Referer (a path of the
     // program, written after its address).
-    http_answer get(const std::string& uri, const std::string& referer = "") const;
+    http_answer get(const std::string& uri, const std::string& referer = box_home_page) const;
     // The request's bytes as they stand, on a connection of its own.
     http_answer send(const std::string& request) const;
 

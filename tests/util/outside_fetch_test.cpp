@@ -63,6 +63,7 @@ TEST(OutsideHosts, AllowedByNameOrByNameAndPort) {
     EXPECT_TRUE(is_allowed_outside_host("test.example", 1234, allowed));
     EXPECT_TRUE(is_allowed_outside_host("TEST.example", 80, allowed));
     EXPECT_TRUE(is_allowed_outside_host("127.0.0.1", 8000, allowed));
+    EXPECT_TRUE(is_allowed_outside_host("2130706433", 8000, allowed)) << "the same address, as a browser reads it";
     EXPECT_FALSE(is_allowed_outside_host("127.0.0.1", 8080, allowed));
     EXPECT_FALSE(is_allowed_outside_host("localhost", 8000, allowed));
     EXPECT_FALSE(is_allowed_outside_host("other.example", 80, {}));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "net/address_policy.h"
 #include "util/outside_html.h"
 
 namespace qs {
@@ -140,6 +143,44 @@ TEST(OutsideHtml, OverlongTagIsDroppedAndTheTextGoesOn) {
     EXPECT_EQ(fed_in_pieces(page, 1000, {}), "ab");
     std::string script = "a<script " + std::string(100000, 'x') + ">go()</script>b";
     EXPECT_EQ(fed_in_pieces(script, 1000, {}), "ab") << "its text goes with it";
+}
+
+// The forms in which a browser reads an IPv4 address a.b.c.d.
+std::vector<std::string> numeric_forms(const ip_address& address) {
+    const unsigned char* b = address.bytes.data() + 12;
+    uint32_t value = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    auto hex = [](uint32_t n) { std::ostringstream out; out << "0x" << std::hex << n; return out.str(); };
+    auto oct = [](uint32_t n) { std::ostringstream out; out << '0' << std::oct << n; return out.str(); };
+    auto dec = [](uint32_t n) { return std::to_string(n); };
+    std::vector<std::string> forms = {
+        dec(value),
+        hex(value),
+        oct(b[0]) + "." + oct(b[1]) + "." + oct(b[2]) + "." + oct(b[3]),
+        dec(b[0]) + "." + dec(b[1]) + "." + dec(b[2] * 256u + b[3]),
+        dec(b[0]) + "." + dec(value & 0xFFFFFF),
+        hex(b[0]) + "." + dec(b[1]) + "." + dec(b[2]) + "." + dec(b[3]),
+        dec(b[0]) + "." + hex(b[1]) + "." + dec(b[2]) + "." + dec(b[3]),
+        dec(b[0]) + "." + dec(b[1]) + "." + dec(b[2]) + "." + dec(b[3]) + ".",
+    };
+    if (b[3] < 8) forms.push_back(dec(b[0]) + "." + dec(b[1]) + "." + dec(b[2]) + ".0" + dec(b[3]));
+    return forms;
+}
+
+// This machine's own addresses, taken from its interfaces (a public one
+// included, which no refused range catches), in every form a browser reads:
+// no link or picture of an outside page leads there.
+TEST(OutsideHtml, OwnAddressesInEveryFormABrowserReadsAreDropped) {
+    size_t checked = 0;
+    for (const ip_network& network : own_networks()) {
+        if (!network.address.is_ipv4) continue;
+        for (const std::string& form : numeric_forms(network.address)) {
+            std::string page = "<img src=\"http://" + form + ":8080/favedit/delete?id=0\"><a href=\"http://" + form +
+                               "/quit\">q</a>";
+            EXPECT_EQ(filter_outside_html(page, relay_rules), "<img><a>q</a>") << form;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0u) << "no IPv4 address on this machine";
 }
 
 }  // namespace

@@ -41,12 +41,16 @@ protected:
 };
 
 // The confirmation returns the box to the play page by itself, as a browser
-// follows it.
+// follows it. Typed in, the address first asks the box, whose digit key 1
+// goes on.
 TEST_F(BookmarkPages, ConfirmationReturnsTheBrowserToThePlayPage) {
     if (::access(chromium_path, X_OK) != 0) GTEST_SKIP() << "no Chromium";
     vlc_plays("/films/film.avi", "60");
     chromium_session browser(program.folder.make_dir("chromium"));
     browser.open("http://127.0.0.1:" + std::to_string(program.port()) + "/bookmark?action=set");
+    EXPECT_EQ(browser.evaluate("document.title"), "Quillstream - Confirmation");
+    EXPECT_EQ(bookmarks_file().find("film.avi"), std::string::npos) << "nothing before the box confirms";
+    browser.press_number_key(1);
     EXPECT_NE(browser.evaluate("document.body.innerText").find("Signet sauvegardé"), std::string::npos);
     EXPECT_TRUE(eventually(
         [&] {

@@ -147,26 +147,6 @@ TEST_F(PowerPage, ExtrasEntriesCarryWorkingTokens) {
     EXPECT_EQ(control.actions(), (std::vector<std::string>{"screenoff", "suspend"}));
 }
 
-TEST(PowerQuery, SplitsTheTokenFromTheRawArgument) {
-    const struct {
-        const char* uri;
-        const char* argument;
-        const char* token;
-    } cases[] = {
-        {"/shutdown", "", ""},
-        {"/shutdown?", "", ""},
-        {"/shutdown?hibernate", "hibernate", ""},
-        {"/shutdown?hibernate&token=ab", "hibernate", "ab"},
-        {"/shutdown?token=ab&screenoff", "screenoff", "ab"},
-        {"/shutdown?a%26b&&c?d&token=x", "a%26b&&c?d", "x"},
-    };
-    for (const auto& c : cases) {
-        power::power_query query = power::split_power_query(c.uri);
-        EXPECT_EQ(query.argument, c.argument) << c.uri;
-        EXPECT_EQ(query.token, c.token) << c.uri;
-    }
-}
-
 // On a real connection: the box has the whole play page, and the connection
 // is closed, while the action has not even begun, so a standby can never
 // hold the box's page.
@@ -177,7 +157,7 @@ TEST(PowerConnection, PageIsReceivedWholeBeforeTheActionStarts) {
     fs::copy_file(fs::path(QS_STAGE_DIR) / "plugins/power/qs_power.so", server.folder.path("plugins/power/qs_power.so"));
     {
         raw_client reload(server.port);
-        reload.send("GET /reload_plugins HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+        reload.send("GET /reload_plugins HTTP/1.0\r\nHost: 127.0.0.1\r\nReferer: http://127.0.0.1/skin/home.tpl\r\n\r\n");
         std::string answer = reload.read_all();
         ASSERT_NE(answer.find("OK"), std::string::npos) << answer << server.log();
     }

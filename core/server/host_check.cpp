@@ -1,0 +1,92 @@
+#include "server/host_check.h"
+
+#include "base/paths.h"
+#include "net/browser_host.h"
+#include "net/own_host.h"
+#include "server/http_request.h"
+#include "server/refusal_log.h"
+#include "util/log.h"
+#include "util/settings.h"
+#include "util/url.h"
+
+namespace qs {
+
+namespace {
+
+// The host part of a Host header ("name:port", "[v6]:port").
+std::string host_without_port(const std::string& authority) {
+    if (!authority.empty() && authority.front() == '[') return authority.substr(0, authority.find(']') + 1);
+    size_t colon = authority.find(':');
+    if (colon != std::string::npos && authority.find(':', colon + 1) == std::string::npos)
+        return authority.substr(0, colon);
+    return authority;
+}
+
+// The line that adds a name, when the refused host is one.
+std::string line_to_add(const std::string& host) {
+    browser_host read = read_browser_host(host_without_port(host));
+    if (read.kind != host_kind::name) return "";
+    return "<" + std::string(server_name_key) + ">" + read.name + "</" + server_name_key + ">";
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+void write_host_refusal_line(const std::string& host, int count) {
+    std::string times = count > 1 ? " (" + std::to_string(count) + " fois depuis la ligne précédente)" : "";
+    std::string line = line_to_add(host);
+    std::string advice = line.empty() ? "ce n'est ni un nom ni une adresse de ce PC"
+                                      : "pour qu'il réponde à ce nom, ajoutez " + line + " à la section Security de " +
+                                            get_full_path(settings_file) + " et relancez Quillstream";
+    write_log(log_warning, "Nom d'hôte [%s] refusé%s : %s. Noms acceptés : %s", host.c_str(), times.c_str(),
+              advice.c_str(), joined(names_answered(true)).c_str());
+}
+
+// Whether the request names this server: a Host header (or an absolute
+// URI's host) that is one of its names or addresses, with a port or none.
+bool is_for_this_server(const http_request& request) {
+    if (!request.host.empty() && !names_this_server(request.host)) return false;
+    if (!has_url_scheme(request.uri)) return true;
+    std::string authority = request.url.host;
+    if (request.url.port != 0) authority += ":" + std::to_string(request.url.port);
+    return names_this_server(authority);
+}
+
+}  // namespace
+
+void check_request_host(http_request& request) {
+    if (is_for_this_server(request)) return;
+    const std::string host = log_excerpt(request.host.empty() ? request.url.host : request.host);
+    static refusal_log refusals(write_host_refusal_line);
+    refusals.refused(host);
+    // A site that points its own name here reads this page: it names no
+    // address of the PC, nor the names the user added.
+    std::string line = line_to_add(host);
+    std::string message = "This server answers to " + joined(names_answered(false)) +
+                          ", to the names added in " + settings_file + " and to the PC's addresses (Quillstream " +
+                          "shows them when it starts), not to \"" + host + "\".";
+    if (!line.empty())
+        message += " To open it so, add " + line + " to the Security section of " + std::string(settings_file) +
+                   " on the PC and start Quillstream again.";
+    request.send_error_page(true, 400, "Bad request", message);
+}
+
+std::vector<std::string> read_extra_server_names() {
+    std::vector<std::string> names;
+    setting_element_list elements;
+    read_setting_elements(settings_file, "Security", server_name_key, elements);
+    for (const auto& element : elements)
+        if (element_has_text(*element)) names.push_back(element_text(*element));
+    return set_extra_server_names(names);
+}
+
+std::string answered_names_line() {
+    return "the server answers to " + joined(names_answered(true)) + "; a box that names the PC otherwise gets 400 " +
+           "until that name is added to the Security section of " + get_full_path(settings_file) + " (<" +
+           server_name_key + ">pc.lan</" + server_name_key + ">)";
+}
+
+}  // namespace qs

@@ -1,0 +1,35 @@
+#pragma once
+// Log lines for refusals that anyone may repeat at will (a client address
+// not let in, a Host this server does not answer to, a change asked for
+// without proof of its page): one line per key at
+// most once a second, the refusals in between counted and told on its next
+// line, so that a flood cannot flood the log.
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace qs {
+
+class refusal_log {
+public:
+    // Writes the line of a key, with the refusals it stands for (1 or more).
+    using line_writer = void (*)(const std::string& key, int count);
+
+    explicit refusal_log(line_writer write) : write_(write) {}
+
+    // One refusal of that key: its line now, or counted for later.
+    void refused(const std::string& key);
+
+private:
+    struct record {
+        std::chrono::steady_clock::time_point logged_at;
+        int unlogged = 0;  // refusals since that line
+    };
+
+    line_writer write_;
+    std::mutex lock_;
+    std::unordered_map<std::string, record> records_;  // guarded by lock_
+};
+
+}  // namespace qs
