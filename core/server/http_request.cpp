@@ -227,8 +227,8 @@ void write_error_page_footer(outstream& out) {
     out.put("<p><hr noshade size=1>");
     out.put(server_banner);
     out.put(" at ");
-    out.put(host_name);
-    if (server_port != 8080) out.putf(":%d", server_port);
+    out.put(server_host_name());
+    if (server_port() != 8080) out.putf(":%d", server_port());
     out.put("</p>\n</body></html>\n");
 }
 
