@@ -28,6 +28,15 @@ remove_plugin_libraries() {
   return 0
 }
 
+# port_in_use <port>: whether a socket of this machine listens on that TCP
+# port, over IPv4 or IPv6 (read from /proc/net: no tool needed).
+port_in_use() {
+  local hex
+  hex=$(printf '%04X' "$1" 2>/dev/null) || return 1
+  awk -v port=":$hex" '$4 == "0A" && substr($2, length($2) - 4) == port { found = 1 } END { exit !found }' \
+    /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
+
 # The person whose session started this run through sudo: $SUDO_USER when it
 # names an account other than root; nothing otherwise.
 sudo_person() {

@@ -8,6 +8,14 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/lib.sh"
 
+# A server already running keeps its program folder and its build: nothing
+# is installed, built or copied under it.
+port=${QS_HTTP_PORT:-8080}
+if port_in_use "$port"; then
+  echo "Quillstream: Quillstream already runs on port $port (or another program holds it)" >&2
+  exit 2
+fi
+
 bash "$here/scripts/install-deps.sh"
 stage="$here/build/release/stage"
 # Only this build's plug-ins may be loaded: a library an older build left

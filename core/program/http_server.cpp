@@ -122,6 +122,9 @@ void http_server::open_listener() {
         // Binding and listening happen here.
         listener_->poll(0);
     } catch (const estream& error) {
+        if (listener_->port_in_use())
+            fatal_exit("Quillstream already runs on port " + std::to_string(server_port()) +
+                       " (or another program holds it)");
         fatal_exit(std::string("Server socket error: ") + error.what());
     }
 }
