@@ -186,6 +186,11 @@ void http_request::send_redirect(const std::string& new_location) {
     send_error_page_fmt(false, 301, "Moved permanently", "The document has moved to %s", new_location);
 }
 
+void http_request::send_see_other(const std::string& new_location) {
+    location = new_location;
+    send_error_page_fmt(false, 303, "See Other", "The document has moved to %s", new_location);
+}
+
 void http_request::send_not_modified() { send_error_page(false, 304, "Not modified", ""); }
 
 void http_request::send_bad_request() {
