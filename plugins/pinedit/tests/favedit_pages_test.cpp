@@ -245,9 +245,12 @@ TEST_F(FaveditPages, ListLinksMoveDeleteAndGiveIconsThatExist) {
 // Both libraries offer their page on the extras page, with their icons.
 TEST_F(FaveditPages, ExtrasPageListsTheEditorAndTheBookmarksWithTheirIcons) {
     http_answer extras = program.get("/extras");
-    for (const auto& [link, title, icon] : {std::tuple{"/favedit", "Edition des favoris", "favorites.gif"},
-                                            std::tuple{"/bookmark?action=list", "Signets", "bookmarks.gif"}}) {
-        EXPECT_NE(extras.body.find(std::string("<a href=\"") + link + "\">" + title + "</a>"), std::string::npos)
+    for (const auto& [link, digit, title, icon] :
+         {std::tuple{"/favedit", "4", "Edition des favoris", "favorites.gif"},
+          std::tuple{"/bookmark?action=list", "3", "Signets", "bookmarks.gif"}}) {
+        EXPECT_NE(extras.body.find(std::string("<a href=\"") + link + "\" tvid=\"" + digit + "\" accesskey=\"" + digit +
+                                   "\"><span class=num>" + digit + "</span> " + title + "</a>"),
+                  std::string::npos)
             << extras.body;
         std::string picture = std::string("skins/default/images/") + icon;
         EXPECT_NE(extras.body.find("<img src=\"" + picture + "\">"), std::string::npos);
