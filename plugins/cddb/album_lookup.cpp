@@ -1,6 +1,9 @@
 #include "cddb.h"
 
+#include <chrono>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "cddb_client.h"
 #include "cddb_parsers.h"
@@ -101,9 +104,21 @@ bool album_info::lookup_on_sites(const std::string& drive, disc_id id) {
 
 void album_info::log_refusal(const char* server, const std::string& refusal) {
     if (refusal.empty()) return;
-    // The program's log too: the CD database's own is off unless asked for.
-    write_log(log_error, "Base de données CD, %s : %s", server, refusal.c_str());
     log_.write(log_error, "Base de données CD, %s : %s", server, refusal.c_str());
+    // The program's log too, since the CD database's own is off unless asked
+    // for; a status page looks the disc up again every few seconds, so the
+    // same refusal goes there once a minute.
+    static std::mutex lock;
+    static std::map<std::string, std::chrono::steady_clock::time_point> logged;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard guard(lock);
+        auto last = logged.find(refusal);
+        if (last != logged.end() && now - last->second < std::chrono::minutes(1)) return;
+        if (logged.size() >= 64) logged.clear();
+        logged[refusal] = now;
+    }
+    write_log(log_error, "Base de données CD, %s : %s", server, refusal.c_str());
 }
 
 bool album_info::lookup_on_gateway(disc_id id) {
