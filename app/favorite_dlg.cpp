@@ -13,6 +13,7 @@
 #include "base/paths.h"
 #include "dialog_buttons.h"
 #include "exact_text.h"
+#include "folder_picker.h"
 #include "icons.h"
 #include "plugins_dlg.h"
 
@@ -34,10 +35,9 @@ QPushButton* icon_button(const QIcon& icon, const QString& tip, QWidget* parent)
 }  // namespace
 
 bool browse_for_folder(std::string& path, QWidget* owner) {
-    QString chosen = QFileDialog::getExistingDirectory(owner, QString::fromUtf8(browse_folder_title),
-                                                       file_name_text(path));
-    if (chosen.isEmpty()) return false;
-    path = file_name_bytes(chosen);
+    folder_picker picker(path, owner);
+    if (picker.exec() != QDialog::Accepted) return false;
+    path = picker.chosen_folder();
     return true;
 }
 

@@ -154,10 +154,10 @@ void CFavoritesDlg::accept() {
                                  QString::fromUtf8(unstorable_favorite_text));
         return;
     }
-    if (!save_favorites(favorites, file_)) {
+    std::string why;
+    if (!save_favorites(favorites, file_, &why)) {
         QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Impossible d'enregistrer les favoris dans %1.")
-                                 .arg(shown_text(file_)));
+                             QStringLiteral("Les favoris n'ont pas pu être enregistrés : %1").arg(shown_text(why)));
         return;
     }
     QDialog::accept();

@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
     qs::recording_power_control recorder(power_record ? power_record : "");
     qs::install_power_control(power_record ? static_cast<qs::power_control*>(&recorder)
                                            : &qs::system_power_control());
+    // The flag is found before a signal may come to set it.
+    qs::clear_quit_request();
     quit_on(SIGTERM);
     quit_on(SIGINT);
     qs::CTrayApp the_tray_app(argc, argv);

@@ -40,7 +40,7 @@ void bring_forward(QWidget& dialog, bool centre) {
 
 }  // namespace
 
-std::string settings_page_address() { return "http://localhost:" + std::to_string(server_port) + "/config"; }
+std::string settings_page_address() { return "http://localhost:" + std::to_string(server_port()) + "/config"; }
 
 CMainWnd::CMainWnd() : tray_(*this) { setWindowTitle(QStringLiteral("Quillstream")); }
 

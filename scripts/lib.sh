@@ -13,12 +13,13 @@ ensure_service_user() {
   fi
 }
 
-# configure_and_build <source dir> <build dir> [cmake options...]
+# configure_and_build <source dir> <build dir> [cmake options...]; as the
+# user QS_BUILD_USER names, when set.
 configure_and_build() {
   local src=$1 build=$2
   shift 2
-  cmake -S "$src" -B "$build" "$@" >/dev/null
-  cmake --build "$build" -j "$(nproc)"
+  as_user "${QS_BUILD_USER:-}" cmake -S "$src" -B "$build" "$@" >/dev/null
+  as_user "${QS_BUILD_USER:-}" cmake --build "$build" -j "$(nproc)"
 }
 
 # remove_plugin_libraries <program folder> [user]: the plug-in libraries
@@ -26,6 +27,38 @@ configure_and_build() {
 remove_plugin_libraries() {
   [ -d "$1/plugins" ] && ${2:+runuser -u "$2" --} find "$1/plugins" -name '*.so' -type f -delete
   return 0
+}
+
+# port_in_use <port>: whether a socket of this machine listens on that TCP
+# port, over IPv4 or IPv6 (read from /proc/net: no tool needed).
+port_in_use() {
+  local hex
+  hex=$(printf '%04X' "$1" 2>/dev/null) || return 1
+  awk -v port=":$hex" '$4 == "0A" && substr($2, length($2) - 4) == port { found = 1 } END { exit !found }' \
+    /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
+
+# checkout_owner <checkout>: run as root, the account that owns a checkout
+# not root's own, so that what is written there stays theirs; nothing
+# otherwise.
+checkout_owner() {
+  local owner
+  [ "$(id -u)" -eq 0 ] || return 0
+  owner=$(stat -c %U "$1") || return 0
+  [ "$owner" != root ] && [ "$owner" != UNKNOWN ] && echo "$owner"
+  return 0
+}
+
+# as_user <user> <command> [arguments]: the command run as that user (with
+# their home), or as the caller when the user is "".
+as_user() {
+  local user=$1
+  shift
+  if [ -z "$user" ]; then
+    "$@"
+  else
+    runuser -u "$user" -- env HOME="$(getent passwd "$user" | cut -d: -f6)" "$@"
+  fi
 }
 
 # The person whose session started this run through sudo: $SUDO_USER when it

@@ -8,13 +8,28 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/lib.sh"
 
+# A server already running keeps its program folder and its build: nothing
+# is installed, built or copied under it.
+port=${QS_HTTP_PORT:-8080}
+if port_in_use "$port"; then
+  echo "Quillstream: Quillstream already runs on port $port (or another program holds it)" >&2
+  exit 2
+fi
+
 bash "$here/scripts/install-deps.sh"
+# Through sudo (or as root in a person's checkout), the build is made by the
+# checkout's owner, so a later run without root can build there again; a
+# build folder an older run left to root is handed back first.
+builder=$(checkout_owner "$here")
+if [ -n "$builder" ] && [ -d "$here/build" ]; then
+  chown -hR "$builder:" "$here/build"
+fi
 stage="$here/build/release/stage"
 # Only this build's plug-ins may be loaded: a library an older build left
 # (a plug-in since renamed or removed) would run against a newer core. The
 # build links them again in a few seconds.
-remove_plugin_libraries "$stage"
-configure_and_build "$here" "$here/build/release" -DCMAKE_BUILD_TYPE=Release -DQS_BUILD_TESTS=OFF
+remove_plugin_libraries "$stage" "$builder"
+QS_BUILD_USER=$builder configure_and_build "$here" "$here/build/release" -DCMAKE_BUILD_TYPE=Release -DQS_BUILD_TESTS=OFF
 
 if [ "$(id -u)" -eq 0 ] && person=$(sudo_person) && [ -n "$person" ]; then
   # Started through sudo from a person's session: the server (and VLC) run

@@ -6,6 +6,7 @@
 
 #include "exact_text.h"
 #include "favorite_dlg.h"
+#include "folder_picker.h"
 #include "plugins_dlg.h"
 #include "tray_fixture.h"
 
@@ -19,6 +20,12 @@ protected:
         auto* field = picker.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!field) throw std::runtime_error("the file dialog has no name field");
         return *field;
+    }
+    // The picker's line showing that text; null, and the test fails, without one.
+    static QListWidgetItem* line_named(folder_picker& picker, const std::string& text) {
+        QList<QListWidgetItem*> found = picker.list()->findItems(QString::fromStdString(text), Qt::MatchExactly);
+        if (found.isEmpty()) ADD_FAILURE() << "the picker shows no " << text;
+        return found.isEmpty() ? nullptr : found.first();
     }
     static void expect_entry(const favorite_entry& entry, const std::string& title, const std::string& path,
                              const std::string& image) {
@@ -104,10 +111,11 @@ TEST_F(FavoriteDialog, FilePickerOpensInAFolderOrOnTheFile) {
 TEST_F(FavoriteDialog, FolderPickerReplacesThePathOnlyWhenAFolderIsChosen) {
     std::string start = dir.make_dir("media");
     std::string chosen = dir.make_dir("media/Séries & co");
+    dir.make_dir("media/Séries & co/Saison 1");
     CFavoriteDlg dialog({"Séries", start, ""});
 
     std::string title;
-    answer_next_dialog<QFileDialog>([&](QFileDialog& picker) {
+    answer_next_dialog<folder_picker>([&](folder_picker& picker) {
         title = picker.windowTitle().toStdString();
         picker.reject();
     });
@@ -115,15 +123,38 @@ TEST_F(FavoriteDialog, FolderPickerReplacesThePathOnlyWhenAFolderIsChosen) {
     EXPECT_EQ(title, browse_folder_title);
     EXPECT_EQ(dialog.favorite().path, start);
 
+    // Opened where the path is; a folder opened with its line and chosen
+    // as it is shown.
     std::string opened_in;
-    answer_next_dialog<QFileDialog>([&](QFileDialog& picker) {
-        opened_in = picker.directory().absolutePath().toStdString();
-        picker.setDirectory(shown_text(chosen));
-        static_cast<QDialog&>(picker).accept();
+    answer_next_dialog<folder_picker>([&](folder_picker& picker) {
+        opened_in = picker.shown_folder();
+        if (QListWidgetItem* line = line_named(picker, "Séries & co/")) emit picker.list()->itemActivated(line);
+        picker.accept();
     });
     dialog.folder_button()->click();
-    EXPECT_EQ(opened_in, start);
+    EXPECT_EQ(opened_in, start + "/");
     expect_entry(dialog.favorite(), "Séries", chosen, "");
+}
+
+// A folder whose name is not UTF-8 is listed as the box lists it; once it is
+// chosen, OK says why the favourites file cannot keep it.
+TEST_F(FavoriteDialog, FolderPickerListsNamesThatAreNotUtf8AndOkSaysWhyItCannotBeKept) {
+    std::string start = dir.make_dir("media");
+    dir.make_dir("media/Vid\xE9os");
+    CFavoriteDlg dialog({"Vidéos", start, ""});
+    answer_next_dialog<folder_picker>([&](folder_picker& picker) {
+        picker.list()->setCurrentItem(line_named(picker, "Vid\\xE9os/"));
+        picker.accept();
+    });
+    dialog.folder_button()->click();
+    EXPECT_EQ(dialog.favorite().path, start + "/Vid\xE9os");
+    dialog.show();
+    std::string message = message_at_ok(dialog);
+    EXPECT_EQ(message.rfind("Ce favori contient un caractère nul, un caractère de contrôle ou du texte qui n'est pas "
+                            "en UTF-8",
+                            0),
+              0u)
+        << message;
 }
 
 }  // namespace

@@ -160,13 +160,28 @@ TEST_F(FavoritesEditor, AMissingFileOpensAnEmptyListAndOkCreatesIt) {
     EXPECT_EQ(saved(), (favorite_list{{"Films", "/media/Films/", ""}}));
 }
 
-// Other programs read Favorites.xml too: bytes that are not UTF-8, kept from
-// an older file, made one they could not read. OK names the row, selects it
-// and writes nothing; once it is mended, OK writes every row.
+// A file written on Windows holds its 8-bit code page: those titles and
+// paths show as the user wrote them, and OK writes them back in UTF-8, which
+// other programs read too.
+TEST_F(FavoritesEditor, AnOldEightBitFileShowsItsAccentsAndOkWritesThemInUtf8) {
+    dir.write("Favorites.xml",
+              "<Quillstream><Favorites><Favorite Title=\"\xC9t\xE9 \x80\" Path=\"/media/\xE9t\xE9/\" Image=\"\"/>"
+              "</Favorites></Quillstream>");
+    CFavoritesDlg editor;
+    ASSERT_EQ(editor.list()->topLevelItemCount(), 1);
+    EXPECT_EQ(editor.list()->topLevelItem(0)->text(0).toStdString(), "Été €");
+    editor.accept();
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+    EXPECT_EQ(saved(), (favorite_list{{"Été €", "/media/été/", ""}}));
+}
+
+// A row the file cannot keep (a control character another program wrote):
+// OK names the row, selects it and writes nothing; once it is mended, OK
+// writes every row.
 TEST_F(FavoritesEditor, ARowTheFileCannotKeepIsNamedAndNothingIsWrittenUntilItIsMended) {
     const std::string before =
         "<Quillstream><Favorites><Favorite Title=\"Films\" Path=\"/media/Films/\" Image=\"\"/>"
-        "<Favorite Title=\"\xE9t\xE9 2023\" Path=\"/media/\xE9t\xE9/\" Image=\"\"/></Favorites></Quillstream>";
+        "<Favorite Title=\"ete&#x1; 2023\" Path=\"/media/ete/\" Image=\"\"/></Favorites></Quillstream>";
     dir.write("Favorites.xml", before);
     CFavoritesDlg editor;
     editor.show();
@@ -223,7 +238,10 @@ TEST_F(FavoritesEditor, AFailedSaveSaysSoAndKeepsTheEditorOpen) {
     CFavoritesDlg editor;
     editor.AddItem({"Films", "/media/Films/", ""});
     editor.show();
-    EXPECT_NE(message_at_ok(editor).find("Impossible d'enregistrer les favoris"), std::string::npos);
+    const std::string message = message_at_ok(editor);
+    EXPECT_NE(message.find("Les favoris n'ont pas pu être enregistrés : Favorites.xml n'a pas pu être écrit ("),
+              std::string::npos)
+        << message;
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(editor.list()->topLevelItemCount(), 1);
 }

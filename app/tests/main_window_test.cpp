@@ -49,7 +49,7 @@ TEST_F(MainWindow, EditFavoritesRunsTheEditorUntilItCloses) {
 }
 
 TEST_F(MainWindow, SettingsPageIsAskedOfLocalhostOnTheServersPort) {
-    server_port = 18080;
+    set_server_port(18080);
     EXPECT_EQ(settings_page_address(), "http://localhost:18080/config");
 }
 
@@ -68,7 +68,7 @@ TEST(TrayApp, KeepRunningHandlesWindowEventsAndFermerEndsIt) {
 
     QTimer::singleShot(0, [&] { find_menu_command(app.main_window()->tray().tray_menu(), tray_command::quit)->trigger(); });
     EXPECT_FALSE(app.keep_running());
-    EXPECT_TRUE(quit_requested);
+    EXPECT_TRUE(quit_requested());
 }
 
 class MainWindowVlc : public vlc_fixture {

@@ -17,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 namespace qs {
 
 class power_control;
+struct connection_info;
 
 // The program's log (util/log.cpp): the slot holds these functions of the
 // module that owns it, so a plug-in's line lands in the program's file.
@@ -46,6 +48,11 @@ bool wait_background_idle_here(long long limit_ms);
 // by the slot's owner, so the thread that spawns it is the executable's.
 pid_t spawn_tied_here(const std::string& program, const std::vector<std::string>& arguments,
                       const std::vector<std::string>& environment, int* failure);
+
+// The program's connection table (server/connection_thread.h): run by the
+// slot's owner, so the about page of any module shows the program's clients.
+std::vector<connection_info> live_connections_here();
+int connections_accepted_here();
 
 // libcdio's own message handler ends the process on an error message (a
 // missing or malformed image, for one); this one drops every message, and
@@ -174,6 +181,20 @@ struct qs_tied_children_slot {
                    const std::vector<std::string>& environment, int* failure) = qs::spawn_tied_here;
 };
 
+// What the server's parts share (server/server_state.h): the program sets it
+// at start, and the pages of every module (an error page's footer, the about
+// page, /quit) read or set the program's. host_name is guarded by lock; the
+// quit flag is lock-free, since a signal handler sets it.
+struct qs_server_slot {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    char host_name[64] = {};
+    std::atomic<int> port{8080};
+    std::atomic<int64_t> start_time{-1};  // UTC date-time, -1 until the accept loop starts
+    std::atomic<bool> quit_requested{false};
+    std::vector<qs::connection_info> (*live_connections)() = qs::live_connections_here;
+    int (*connections_accepted)() = qs::connections_accepted_here;
+};
+
 }  // extern "C"
 
 // Every slot: its type and its exported name.
@@ -190,7 +211,8 @@ struct qs_tied_children_slot {
     X(qs_tools_secret_slot, qs_process_tools_secret_slot)     \
     X(qs_playlist_slot, qs_process_playlist_slot)             \
     X(qs_tied_children_slot, qs_process_tied_children_slot)   \
-    X(qs_server_names_slot, qs_process_server_names_slot)
+    X(qs_server_names_slot, qs_process_server_names_slot)     \
+    X(qs_server_slot, qs_process_server_slot)
 
 // Each module's own copy; default visibility, so the executable's is the
 // one every module finds.

@@ -13,6 +13,7 @@ namespace {
 struct block {
     std::array<unsigned char, 16> start;
     int bits;
+    const char* reason;  // as the log says it
 };
 
 bool starts_with_bits(const std::array<unsigned char, 16>& a, size_t first, const unsigned char* prefix, int bits) {
@@ -29,25 +30,26 @@ bool in_block(const ip_address& a, const block& b) {
 }
 
 const block refused_ipv4[] = {
-    {{0}, 8},            // 0/8 this network (0.0.0.0 reaches this host)
-    {{10}, 8},           // 10/8 private
-    {{100, 64}, 10},     // 100.64/10 shared (carrier NAT)
-    {{127}, 8},          // 127/8 loopback
-    {{169, 254}, 16},    // 169.254/16 link-local
-    {{172, 16}, 12},     // 172.16/12 private
-    {{192, 168}, 16},    // 192.168/16 private
-    {{224}, 4},          // 224/4 multicast
-    {{240}, 4},          // 240/4 reserved, broadcast
+    // 0.0.0.0 reaches this host
+    {{0}, 8, "adresse de ce réseau (0.0.0.0/8)"},
+    {{10}, 8, "réseau privé (10.0.0.0/8)"},
+    {{100, 64}, 10, "réseau partagé d'opérateur (100.64.0.0/10)"},
+    {{127}, 8, "adresse de bouclage de ce PC (127.0.0.0/8)"},
+    {{169, 254}, 16, "adresse de lien local (169.254.0.0/16)"},
+    {{172, 16}, 12, "réseau privé (172.16.0.0/12)"},
+    {{192, 168}, 16, "réseau privé (192.168.0.0/16)"},
+    {{224}, 4, "adresse de multidiffusion (224.0.0.0/4)"},
+    {{240}, 4, "adresse réservée ou de diffusion (240.0.0.0/4)"},
 };
 
 const block refused_ipv6[] = {
-    {{}, 96},                                              // ::/96 unspecified, loopback, IPv4-compatible
-    {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 96},      // ::ffff:0:0/96 IPv4-mapped
-    {{0x00, 0x64, 0xFF, 0x9B}, 96},                        // 64:ff9b::/96 IPv4 through NAT64
-    {{0xFC}, 7},                                           // fc00::/7 unique local
-    {{0xFE, 0x80}, 10},                                    // fe80::/10 link-local
-    {{0xFE, 0xC0}, 10},                                    // fec0::/10 site-local
-    {{0xFF}, 8},                                           // ff00::/8 multicast
+    {{}, 96, "adresse non spécifiée, de bouclage ou IPv4 (::/96)"},
+    {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 96, "adresse IPv4 dans IPv6 (::ffff:0:0/96)"},
+    {{0x00, 0x64, 0xFF, 0x9B}, 96, "adresse IPv4 par NAT64 (64:ff9b::/96)"},
+    {{0xFC}, 7, "réseau local unique (fc00::/7)"},
+    {{0xFE, 0x80}, 10, "adresse de lien local (fe80::/10)"},
+    {{0xFE, 0xC0}, 10, "adresse de site local (fec0::/10)"},
+    {{0xFF}, 8, "adresse de multidiffusion (ff00::/8)"},
 };
 
 int prefix_bits(const sockaddr* netmask) {
@@ -97,17 +99,21 @@ bool is_in_network(const ip_address& address, const ip_network& network) {
     return starts_with_bits(address.bytes, first, network.address.bytes.data() + first, network.prefix_length);
 }
 
-bool is_outside_address(const ip_address& address, const std::vector<ip_network>& own) {
+const char* refusal_reason(const ip_address& address, const std::vector<ip_network>& own) {
     if (address.is_ipv4) {
         for (const block& b : refused_ipv4)
-            if (in_block(address, b)) return false;
+            if (in_block(address, b)) return b.reason;
     } else {
         for (const block& b : refused_ipv6)
-            if (in_block(address, b)) return false;
+            if (in_block(address, b)) return b.reason;
     }
     for (const ip_network& network : own)
-        if (is_in_network(address, network)) return false;
-    return true;
+        if (is_in_network(address, network)) return "réseau de ce PC";
+    return nullptr;
+}
+
+bool is_outside_address(const ip_address& address, const std::vector<ip_network>& own) {
+    return refusal_reason(address, own) == nullptr;
 }
 
 }  // namespace qs

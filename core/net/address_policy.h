@@ -40,5 +40,8 @@ bool is_in_network(const ip_address& address, const ip_network& network);
 
 // Whether a fetch from outside may connect there.
 bool is_outside_address(const ip_address& address, const std::vector<ip_network>& own);
+// Why it may not, as the log says it ("réseau privé (10.0.0.0/8)"); null
+// when it may.
+const char* refusal_reason(const ip_address& address, const std::vector<ip_network>& own);
 
 }  // namespace qs

@@ -316,6 +316,7 @@ void tcp_listener::open() {
     }
     // A port in use is an error whatever the family; a system without IPv6
     // serves IPv4 alone.
+    port_in_use_ = errno == EADDRINUSE;
     if (errno != EAFNOSUPPORT && errno != EADDRNOTAVAIL && errno != EPROTONOSUPPORT)
         throw_errno(("Couldn't bind address [::]:" + std::to_string(port_)).c_str());
     fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -331,6 +332,7 @@ void tcp_listener::open() {
         int error = errno;
         ::close(fd);
         errno = error;
+        port_in_use_ = error == EADDRINUSE;
         throw_errno(("Couldn't bind address 0.0.0.0:" + std::to_string(port_)).c_str());
     }
     fd_ = fd;

@@ -124,12 +124,16 @@ public:
     // A waiting connection's socket, or -1 when none waits.
     int accept_connection(int timeout_ms);
     void close();
+    // Whether binding failed because the port is in use (another server, or
+    // another copy of this one, listens there).
+    bool port_in_use() const { return port_in_use_; }
 
 private:
     void open();
 
     int port_ = 0;
     int fd_ = -1;
+    bool port_in_use_ = false;
 };
 
 }  // namespace qs

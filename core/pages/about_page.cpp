@@ -43,14 +43,14 @@ void handle_about_request(http_request& request) {
     out.put("Developers: the Quillstream team<br>");
     out.put("Graphics: the Quillstream team</p>");
     out.put("<p>Status Report</p><pre>");
-    out.putf("  Requests: %d<br>", connection_count.load());
+    out.putf("  Requests: %d<br>", program_connections_accepted());
     out.put("  Running time: ");
-    format_uptime(server_start_time, out);
+    format_uptime(server_start_time(), out);
     out.put("\n\n");
     out.put("  Client          Status Lifetime  Request\n");
     out.put("<hr noshade size=1>\n");
     // Copies taken under the table's lock; the writing happens outside it.
-    for (const connection_info& client : connection_threads.live_connections()) {
+    for (const connection_info& client : program_live_connections()) {
         std::string address = client.address.text();
         if (address == "0.0.0.0") continue;
         out.putf("  %-15s %s", address.c_str(), state_text(client.state));

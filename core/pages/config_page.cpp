@@ -3,6 +3,7 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -32,8 +33,36 @@ constexpr const char* token_parameter = "token";
 // Pages rendered since start whose token still saves (the newest ones).
 constexpr size_t remembered_tokens = 32;
 
+// The page a save leads to names its outcome, which it shows once: a reload
+// of that page neither saves again nor says so again.
+constexpr const char* outcome_parameter = "saved";
+// Outcomes not shown yet (the newest ones).
+constexpr size_t remembered_outcomes = 32;
+
 std::mutex token_lock;
 std::deque<std::string> tokens;
+std::deque<std::pair<std::string, std::vector<std::string>>> outcomes;
+
+// Keeps the messages of a save; the name to show them by.
+std::string keep_outcome(std::vector<std::string> messages) {
+    std::string name = random_hex_text(16);
+    std::lock_guard guard(token_lock);
+    outcomes.emplace_back(name, std::move(messages));
+    if (outcomes.size() > remembered_outcomes) outcomes.pop_front();
+    return name;
+}
+
+// The messages kept under that name, once; none after that.
+std::vector<std::string> take_outcome(const std::string& name) {
+    std::lock_guard guard(token_lock);
+    for (auto it = outcomes.begin(); it != outcomes.end(); ++it) {
+        if (it->first != name) continue;
+        std::vector<std::string> messages = std::move(it->second);
+        outcomes.erase(it);
+        return messages;
+    }
+    return {};
+}
 
 // The names a browser on this PC reaches us by. The peer must be loopback as
 // well: a Host header proves nothing, but checking it keeps out pages of
@@ -170,12 +199,14 @@ void handle_config_request(http_request& request) {
     if (request.uri.find('?') == std::string::npos) send_config_page(request);
     textmap query;
     parse_query_string(request.uri, query);
+    if (query.count(outcome_parameter) != 0) send_config_page(request, take_outcome(textmap_get(query, outcome_parameter)));
     // A page from elsewhere open in the PC's browser has no token of ours; nor
     // has a page shown before the server restarted.
     if (!is_config_token_known(textmap_get(query, token_parameter)))
         send_config_page(request, {"Rien n'a été enregistré : cette page a expiré (Quillstream a redémarré depuis "
                                    "son affichage). Vérifiez les valeurs et enregistrez de nouveau."});
-    send_config_page(request, save_config_values(request.uri));
+    request.send_see_other(std::string("/config?") + outcome_parameter + "=" +
+                           keep_outcome(save_config_values(request.uri)));
 }
 
 }  // namespace qs

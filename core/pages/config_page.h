@@ -1,8 +1,9 @@
 #pragma once
 // "/config": the settings page of the PC's browser. Each "$QS_<section>_<key>"
 // of configuration.html shows that setting; the page's form sends the values
-// back as QS_<section>_<key> parameters, which are saved, and the page comes
-// back saying how the save went. Only the PC itself may see or change them
+// back as QS_<section>_<key> parameters, which are saved; the save answers
+// 303 to the page ("/config?saved=<name>"), which says once how the save
+// went, so that a reload neither saves again nor repeats it. Only the PC itself may see or change them
 // (loopback peer, Host localhost, 127.x.x.x or [::1]), and a save must carry
 // the token of a page this server rendered.
 #include <string>

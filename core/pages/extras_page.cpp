@@ -1,5 +1,7 @@
 #include "pages/extras_page.h"
 
+#include <algorithm>
+
 #include "base/decimal.h"
 #include "pages/page_tokens.h"
 #include "pages/plugin_host.h"
@@ -33,6 +35,13 @@ void handle_extras_request(http_request& request) {
     parse_content_attributes(tag, attributes);
     int columns = decimal_int(textmap_get(attributes, "ExtrasColumns"));
     if (columns < 1) columns = 1;
+    // The skin may give the entries the digit keys its page leaves free:
+    // NumIndexes "1" numbers them from FirstIndex up to 9, the number written
+    // between IndexPrefix and IndexSuffix before the title.
+    const int last_digit = 9;
+    int number = textmap_get(attributes, "NumIndexes") == "1"
+                     ? std::max(0, decimal_int(textmap_get(attributes, "FirstIndex")))
+                     : last_digit + 1;
 
     out.put("<table>");
     int count = 0;
@@ -52,8 +61,14 @@ void handle_extras_request(http_request& request) {
                 out.put("<tr>");
                 row_open = true;
             }
+            std::string digit_key, label = page.title;
+            if (number <= last_digit) {
+                const std::string digit = std::to_string(number++);
+                digit_key = " tvid=\"" + digit + "\" accesskey=\"" + digit + "\"";
+                label = textmap_get(attributes, "IndexPrefix") + digit + textmap_get(attributes, "IndexSuffix") + label;
+            }
             out.put("<td valign=top><table><tr><td valign=top><img src=\"" + icon +
-                    "\">&nbsp;</td><td align=left width=100%><a href=\"" + link + "\">" + page.title +
+                    "\">&nbsp;</td><td align=left width=100%><a href=\"" + link + "\"" + digit_key + ">" + label +
                     "</a><br>");
             if (!settings_link.empty())
                 out.put("<font size=\"-1\"><a href=\"" + settings_link + "\">[Paramétrer]</a></font>");

@@ -1,6 +1,7 @@
 #pragma once
 // "/extras": the box's menu of the pages the loaded plug-ins offer, laid out
-// in the rows of the skin's "extras.tpl".
+// in the rows of the skin's "extras.tpl", numbered for the digit keys the
+// skin leaves free (its NumIndexes, FirstIndex, IndexPrefix and IndexSuffix).
 namespace qs {
 
 class http_request;

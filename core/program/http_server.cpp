@@ -42,8 +42,8 @@ constexpr const char* log_file_name = "Quillstream.log";
 // only meet a closed connection: the next line says so and how to mend it.
 void announce_address() {
     const lan_interface lan = get_lan_interface();
-    const std::string host = lan.address.empty() ? host_name : lan.address;
-    std::printf("Quillstream: open http://%s:%d/skin/home.tpl on the box; log: %s\n", host.c_str(), server_port,
+    const std::string host = lan.address.empty() ? server_host_name() : lan.address;
+    std::printf("Quillstream: open http://%s:%d/skin/home.tpl on the box; log: %s\n", host.c_str(), server_port(),
                 get_full_path(log_file_name).c_str());
     ipaddress address;
     if (!lan.address.empty() && inet_pton(AF_INET, lan.address.c_str(), address.bytes) == 1 &&
@@ -65,7 +65,7 @@ void announce_address() {
 http_server::http_server() = default;
 http_server::~http_server() = default;
 
-bool http_server::keep_running() { return !quit_requested; }
+bool http_server::keep_running() { return !quit_requested(); }
 
 void http_server::fatal_exit(const std::string& message) {
     write_log(log_fatal, "%s", message.c_str());
@@ -78,8 +78,8 @@ void http_server::fatal_exit(const std::string& message) {
 
 void http_server::run_server() {
     // A port that is not a number fails the start-up check.
-    server_port = local_http_port();
-    host_name = get_host_name();
+    set_server_port(local_http_port());
+    set_server_host_name(get_host_name());
     check_server_config();
     // The port before the log: a second start in this folder fails here,
     // before it could empty the running server's log.
@@ -90,7 +90,7 @@ void http_server::run_server() {
         std::fprintf(stderr, "Quillstream: cannot open %s: %s\n", log_file_name, error.what());
         std::_Exit(2);
     }
-    write_log(log_warning, "Démarré sur le port port=%d, répertoire=%s", server_port, content_root.c_str());
+    write_log(log_warning, "Démarré sur le port port=%d, répertoire=%s", server_port(), content_root.c_str());
     check_settings_file();
     for (const std::string& refused : read_extra_server_names()) {
         const std::string message = std::string("Security/") + server_name_key + " \"" + refused +
@@ -120,7 +120,7 @@ void http_server::check_server_config() {
     if (content_root.size() >= 4 && content_root.back() == '/') content_root.pop_back();
     if (content_root.empty() || classify_path(content_root) != path_folder)
         fatal_exit("Document root directory not found");
-    if (server_port < 1) fatal_exit("Invalid port number");
+    if (server_port() < 1) fatal_exit("Invalid port number");
     if (client_limit < 1) fatal_exit("Invalid maximum number of clients");
 }
 
@@ -128,10 +128,13 @@ void http_server::open_listener() {
     if (listener_) return;
     listener_ = std::make_unique<tcp_listener>();
     try {
-        listener_->bind_all(server_port);
+        listener_->bind_all(server_port());
         // Binding and listening happen here.
         listener_->poll(0);
     } catch (const estream& error) {
+        if (listener_->port_in_use())
+            fatal_exit("Quillstream already runs on port " + std::to_string(server_port()) +
+                       " (or another program holds it)");
         fatal_exit(std::string("Server socket error: ") + error.what());
     }
 }
@@ -164,7 +167,7 @@ void http_server::serve_clients() {
     tcp_listener& listener = *listener_;
     connection_threads.reserve(2 * client_limit);
     try {
-        server_start_time = now_utc();
+        set_server_start_time(now_utc());
         announce_address();
         while (keep_running()) {
             int fd = listener.accept_connection(accept_wait_ms);

@@ -23,10 +23,11 @@ public:
     // Start-up validation of the document root, the port and the client
     // limit; ends the process when something is wrong.
     void check_server_config();
-    // Binds server_port and listens; a failure (the port is taken) ends the
-    // process with "Server socket error: ...". Done before the log is
-    // opened, so a second start in the same folder leaves the running
-    // server's log as it is.
+    // Binds server_port and listens; a failure ends the process: "Quillstream
+    // already runs on port N (or another program holds it)" when the port is
+    // taken, else "Server socket error: ...". Done before the log is opened,
+    // so a second start in the same folder leaves the running server's log
+    // as it is.
     void open_listener();
     // The settings file: a path that is not a file, or a file that cannot
     // be read, ends the start; a malformed one is logged and said on

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/process_slots.h"
 #include "net/socket_stream.h"
 #include "server/server_state.h"
 #include "util/log.h"
@@ -24,6 +25,14 @@ std::atomic<int> request_read_timeout_ms{15000};
 std::atomic<int> minimum_send_rate{16 * 1024};
 std::atomic<int> send_rate_window_ms{30000};
 connection_thread_list connection_threads;
+
+std::vector<connection_info> live_connections_here() { return connection_threads.live_connections(); }
+int connections_accepted_here() { return connection_count; }
+
+std::vector<connection_info> program_live_connections() {
+    return QS_PROGRAM_SLOT(qs_process_server_slot).live_connections();
+}
+int program_connections_accepted() { return QS_PROGRAM_SLOT(qs_process_server_slot).connections_accepted(); }
 
 namespace {
 

@@ -102,6 +102,12 @@ private:
 
 extern connection_thread_list connection_threads;
 
+// The program's connections, as the about page of any module shows them
+// (process slot qs_process_server_slot): copies of the live ones, and the
+// serial number of the last one.
+std::vector<connection_info> program_live_connections();
+int program_connections_accepted();
+
 // At stop: ends every live connection (first their reading side, so answers
 // in progress still go out, then both sides) and waits, at most timeout_ms in
 // all, for their threads to end. True when none is left.

@@ -187,6 +187,11 @@ void http_request::send_redirect(const std::string& new_location) {
     send_error_page_fmt(false, 301, "Moved permanently", "The document has moved to %s", new_location);
 }
 
+void http_request::send_see_other(const std::string& new_location) {
+    location = new_location;
+    send_error_page_fmt(false, 303, "See Other", "The document has moved to %s", new_location);
+}
+
 void http_request::send_not_modified() { send_error_page(false, 304, "Not modified", ""); }
 
 void http_request::send_bad_request() {
@@ -228,8 +233,8 @@ void write_error_page_footer(outstream& out) {
     out.put("<p><hr noshade size=1>");
     out.put(server_banner);
     out.put(" at ");
-    out.put(host_name);
-    if (server_port != 8080) out.putf(":%d", server_port);
+    out.put(server_host_name());
+    if (server_port() != 8080) out.putf(":%d", server_port());
     out.put("</p>\n</body></html>\n");
 }
 

@@ -105,6 +105,10 @@ public:
     [[noreturn]] void send_forbidden();
     [[noreturn]] void send_index_forbidden();
     [[noreturn]] void send_redirect(const std::string& new_location);
+    // 303: the answer to a request that changed something is the page at
+    // that location, which a reload asks for again without changing anything;
+    // never cached.
+    [[noreturn]] void send_see_other(const std::string& new_location);
     [[noreturn]] void send_not_modified();
     [[noreturn]] void send_bad_request();
     [[noreturn]] void send_method_not_allowed(const char* allowed);

@@ -314,6 +314,18 @@ void file_target::resolve_file_target() {
     }
 }
 
+namespace {
+
+// A client resuming a download names the date its part had (If-Range): the
+// rest is sent only while the file still has that date, else the client
+// would splice two files. An entity tag never matches: none is sent.
+bool may_send_part(const http_request& request, datetime modified) {
+    auto if_range = request.headers.find("if-range");
+    return if_range == request.headers.end() || (modified != -1 && decode_http_date(if_range->second) == modified);
+}
+
+}  // namespace
+
 void file_target::send_directory_index() { request->send_index_forbidden(); }
 
 void file_target::write_file() {
@@ -332,10 +344,12 @@ void file_target::write_file() {
     int64_t size = open_size;
     if (size < 0 || size >= 2147483647) r.send_not_found();
 
+    // Whole seconds, as HTTP dates carry them (see get_file_time).
+    datetime modified = from_unix_time(open_mtime);
     int64_t start = 0;
     int64_t length = size;
     bool use_range = false;
-    if (r.has_range) {
+    if (r.has_range && may_send_part(r, modified)) {
         int64_t end = r.range_end == -1 ? size - 1 : r.range_end;
         // A single byte (start == end) is not worth a partial answer.
         if (r.range_start >= 0 && r.range_start < end && end < size) {
@@ -344,8 +358,6 @@ void file_target::write_file() {
             length = end - start + 1;
         }
     }
-    // Whole seconds, as HTTP dates carry them (see get_file_time).
-    datetime modified = from_unix_time(open_mtime);
     if (modified != -1 && r.if_modified_since != -1 && modified <= r.if_modified_since) {
         r.send_not_modified();
     }

@@ -3,6 +3,9 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 #include "util/atomic_file.h"
 #include "util/local_path.h"
@@ -22,9 +25,17 @@ std::string attribute_or_empty(const TiXmlElement& element, const char* name) {
     return value ? *value : std::string();
 }
 
+void tell(std::string* why, std::string text) {
+    if (why != nullptr) *why = std::move(text);
+}
+
 // The caller holds the file's write lock.
-bool write_favorites_file(const favorite_list& list, const std::string& file) {
-    if (!std::all_of(list.begin(), list.end(), can_store_favorite)) return false;
+bool write_favorites_file(const favorite_list& list, const std::string& file, std::string* why) {
+    auto unstorable = std::find_if_not(list.begin(), list.end(), can_store_favorite);
+    if (unstorable != list.end()) {
+        tell(why, "le favori « " + printable_text(unstorable->title) + " » " + unstorable_favorite_text);
+        return false;
+    }
     TiXmlDocument document;
     auto* root = new TiXmlElement(settings_root);
     auto* section = new TiXmlElement("Favorites");
@@ -37,7 +48,16 @@ bool write_favorites_file(const favorite_list& list, const std::string& file) {
     }
     root->LinkEndChild(section);
     document.LinkEndChild(root);
-    return replace_file(file, 0644, [&document](std::FILE* out) { return document.SaveFile(out); });
+    if (replace_file(file, 0644, [&document](std::FILE* out) { return document.SaveFile(out); })) return true;
+    tell(why, printable_text(file) + " n'a pas pu être écrit (" + std::strerror(errno) + ")");
+    return false;
+}
+
+// Taken for a whole change; false, with why, when the lock file cannot be had.
+bool locked(const file_write_lock& lock, const std::string& file, std::string* why) {
+    if (lock.locked()) return true;
+    tell(why, printable_text(lock_file_path(file)) + " ne peut pas être ouvert (" + std::strerror(errno) + ")");
+    return false;
 }
 
 }  // namespace
@@ -79,18 +99,19 @@ void load_favorites_as_written(favorite_list& list, const std::string& file) {
                         attribute_or_empty(*element, "Image")});
 }
 
-bool save_favorites(const favorite_list& list, const std::string& file) {
+bool save_favorites(const favorite_list& list, const std::string& file, std::string* why) {
     file_write_lock lock(file);
-    return lock.locked() && write_favorites_file(list, file);
+    return locked(lock, file, why) && write_favorites_file(list, file, why);
 }
 
-bool change_favorites(const std::function<void(favorite_list&)>& change, const std::string& file) {
+bool change_favorites(const std::function<void(favorite_list&)>& change, const std::string& file,
+                      std::string* why) {
     file_write_lock lock(file);
-    if (!lock.locked()) return false;
+    if (!locked(lock, file, why)) return false;
     favorite_list list;
     load_favorites(list, file);
     change(list);
-    return write_favorites_file(list, file);
+    return write_favorites_file(list, file, why);
 }
 
 }  // namespace qs

@@ -63,15 +63,17 @@ void load_favorites_as_written(favorite_list& list, const std::string& file = fa
 // Replaces the file with the list (one Favorites section), atomically and
 // under the file's write lock, so a reader never sees half a file. False when
 // it could not, or when an entry cannot be stored: the old file then stays as
-// it was.
-bool save_favorites(const favorite_list& list, const std::string& file = favorites_file);
+// it was, and `why` (when given) says why, as the user is told.
+bool save_favorites(const favorite_list& list, const std::string& file = favorites_file,
+                    std::string* why = nullptr);
 
 // Loads the list, lets `change` edit it and saves the result, holding the
 // file's write lock from the load to the save, so two changes at once (two
 // boxes, the box and the PC) never lose one of them. The file is written even
-// when nothing changed. False when it could not be locked or written, or when
-// the changed list holds an entry that cannot be stored.
+// when nothing changed. False, with `why` as save_favorites gives it, when it
+// could not be locked or written, or when the changed list holds an entry
+// that cannot be stored.
 bool change_favorites(const std::function<void(favorite_list&)>& change,
-                      const std::string& file = favorites_file);
+                      const std::string& file = favorites_file, std::string* why = nullptr);
 
 }  // namespace qs

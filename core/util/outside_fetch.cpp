@@ -1,11 +1,16 @@
 #include "util/outside_fetch.h"
 
+#include <arpa/inet.h>
+
+#include <utility>
+
 #include "base/decimal.h"
 #include "base/textmap.h"
 #include "net/address_policy.h"
 #include "net/browser_host.h"
 #include "net/http_client.h"
 #include "util/settings.h"
+#include "util/text.h"
 
 namespace qs {
 
@@ -49,9 +54,12 @@ curl_socket_t open_checked_socket(void* user_data, curlsocktype purpose, curl_so
     try {
         std::string host;
         int port = 0;
-        if (purpose != CURLSOCKTYPE_IPCXN || !current_host(check->curl, host, port) ||
-            !may_connect_outside(host, port, &address->addr, check->allowed_hosts))
+        if (purpose != CURLSOCKTYPE_IPCXN || !current_host(check->curl, host, port)) return CURL_SOCKET_BAD;
+        std::string refusal = outside_refusal(host, port, &address->addr, check->allowed_hosts);
+        if (!refusal.empty()) {
+            check->refusal = std::move(refusal);
             return CURL_SOCKET_BAD;
+        }
     } catch (...) {
         return CURL_SOCKET_BAD;
     }
@@ -71,9 +79,26 @@ std::vector<std::string> outside_hosts_allowed() {
 
 bool may_connect_outside(const std::string& host, int port, const sockaddr* address,
                          const std::vector<std::string>& allowed_hosts) {
-    if (is_allowed_outside_host(host, port, allowed_hosts)) return true;
+    return outside_refusal(host, port, address, allowed_hosts).empty();
+}
+
+std::string outside_refusal(const std::string& host, int port, const sockaddr* address,
+                            const std::vector<std::string>& allowed_hosts) {
+    if (is_allowed_outside_host(host, port, allowed_hosts)) return "";
     std::optional<ip_address> destination = address_of(address);
-    return destination && is_outside_address(*destination, own_networks());
+    const char* reason = destination ? refusal_reason(*destination, own_networks()) : "adresse d'un autre type";
+    if (reason == nullptr) return "";
+    char text[INET6_ADDRSTRLEN] = "?";
+    if (destination)
+        ::inet_ntop(destination->is_ipv4 ? AF_INET : AF_INET6,
+                    destination->bytes.data() + (destination->is_ipv4 ? 12 : 0), text, sizeof text);
+    return std::string("adresse ") + text + " de " + printable_text(host) + " refusée : " + reason + " ; " +
+           allow_outside_host_advice(host, port);
+}
+
+std::string allow_outside_host_advice(const std::string& host, int port) {
+    return "pour l'autoriser, ajoutez <RelayHost>" + printable_text(host) + ":" + std::to_string(port) +
+           "</RelayHost> à la section Security de " + settings_file;
 }
 
 void apply_outside_policy(CURL* curl, outside_connection_check& check) {
@@ -84,18 +109,21 @@ void apply_outside_policy(CURL* curl, outside_connection_check& check) {
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
 }
 
-std::string fetch_outside_url(const std::string& url, int timeout_seconds) {
+std::string fetch_outside_url(const std::string& url, int timeout_seconds, std::string* refusal) {
     std::string body;
-    fetch_outside_url_with_headers(url, timeout_seconds, {}, body);
+    fetch_outside_url_with_headers(url, timeout_seconds, {}, body, refusal);
     return body;
 }
 
 bool fetch_outside_url_with_headers(const std::string& url, int timeout_seconds,
-                                    const std::vector<std::string>& headers, std::string& body) {
+                                    const std::vector<std::string>& headers, std::string& body,
+                                    std::string* refusal) {
     outside_connection_check check;
     check.allowed_hosts = outside_hosts_allowed();
-    return fetch_prepared(url, timeout_seconds, headers, body,
-                          [&check](CURL* curl) { apply_outside_policy(curl, check); }) == CURLE_OK;
+    bool fetched = fetch_prepared(url, timeout_seconds, headers, body,
+                                  [&check](CURL* curl) { apply_outside_policy(curl, check); }) == CURLE_OK;
+    if (refusal != nullptr) *refusal = check.refusal;
+    return fetched;
 }
 
 }  // namespace qs

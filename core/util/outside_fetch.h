@@ -24,12 +24,21 @@ bool is_allowed_outside_host(const std::string& host, int port, const std::vecto
 // may be opened: an allowed host anywhere, any other only outside.
 bool may_connect_outside(const std::string& host, int port, const sockaddr* address,
                          const std::vector<std::string>& allowed_hosts);
+// The line that lets a host through, as the log offers it: "pour
+// l'autoriser, ajoutez <RelayHost>host:port</RelayHost> à la section Security
+// de Quillstream.xml".
+std::string allow_outside_host_advice(const std::string& host, int port);
+// Why not, for the log: the address, the host, the reason and the setting
+// that would let it through; "" when it may be opened.
+std::string outside_refusal(const std::string& host, int port, const sockaddr* address,
+                            const std::vector<std::string>& allowed_hosts);
 
 // The check a libcurl handle opens its connections through; it must outlive
 // the transfer.
 struct outside_connection_check {
     CURL* curl = nullptr;
     std::vector<std::string> allowed_hosts;
+    std::string refusal;  // outside_refusal of the last connection refused
 };
 
 // Sets the check on a handle (and no proxy): every connection it opens, the
@@ -37,9 +46,11 @@ struct outside_connection_check {
 void apply_outside_policy(CURL* curl, outside_connection_check& check);
 
 // fetch_url and fetch_url_with_headers (net/http_client.h) for an outside
-// site, with the policy and the allowed hosts of the settings.
-std::string fetch_outside_url(const std::string& url, int timeout_seconds);
+// site, with the policy and the allowed hosts of the settings. `refusal`,
+// when given, gets why the policy refused a connection ("" when none was).
+std::string fetch_outside_url(const std::string& url, int timeout_seconds, std::string* refusal = nullptr);
 bool fetch_outside_url_with_headers(const std::string& url, int timeout_seconds,
-                                    const std::vector<std::string>& headers, std::string& body);
+                                    const std::vector<std::string>& headers, std::string& body,
+                                    std::string* refusal = nullptr);
 
 }  // namespace qs

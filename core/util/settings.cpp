@@ -13,6 +13,7 @@
 
 #include "util/atomic_file.h"
 #include "util/log.h"
+#include "util/text.h"
 
 namespace qs {
 
@@ -28,17 +29,49 @@ void keep_white_space() {
 // same rule whether or not a setting was read first.
 const bool white_space_kept = (keep_white_space(), true);
 
-// A folder would "open" and make TinyXML ask for an impossible buffer: only
-// a regular file (or a link to one) is loaded.
-settings_file_state load(TiXmlDocument& document, const std::string& file) {
+// A declaration that names another encoding would be saved again over text
+// that is now UTF-8.
+void declare_utf8(TiXmlDocument& document) {
+    for (TiXmlNode* node = document.FirstChild(); node != nullptr; node = node->NextSibling()) {
+        TiXmlDeclaration* declaration = node->ToDeclaration();
+        if (declaration == nullptr) continue;
+        if (*declaration->Encoding() != '\0')
+            document.ReplaceChild(declaration, TiXmlDeclaration(declaration->Version(), "UTF-8",
+                                                                declaration->Standalone()));
+        return;
+    }
+}
+
+// Loads the file as TinyXML's LoadFile does (every CR LF and lone CR read as
+// LF), with the file's values as `values` says: text that is not UTF-8 is
+// read as Windows-1252, since a document whose text is not UTF-8 could not
+// be saved again; the bytes of file names are read one by one, where
+// TinyXML's UTF-8 reading would take a byte that begins no character for
+// the start of one and swallow what follows it. A folder would "open" and
+// make TinyXML ask for an impossible buffer: only a regular file (or a link
+// to one) is loaded.
+settings_file_state load(TiXmlDocument& document, const std::string& file,
+                         xml_values values = xml_values::text) {
     keep_white_space();
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR ? settings_file_state::missing : settings_file_state::unreadable;
     if (!S_ISREG(info.st_mode)) return settings_file_state::not_a_file;
-    if (document.LoadFile(file, TIXML_ENCODING_UTF8)) return settings_file_state::usable;
-    return document.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE ? settings_file_state::unreadable
-                                                                       : settings_file_state::malformed;
+    std::ifstream in(file, std::ios::binary);
+    std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) return settings_file_state::unreadable;
+    replace_all(raw, "\r\n", "\n");
+    replace_all(raw, "\r", "\n");
+    std::string text = utf8_or_windows_1252(raw);
+    // Each byte read as Windows-1252 takes two or three bytes in UTF-8.
+    const bool utf8 = text.size() == raw.size();
+    if (values == xml_values::name_bytes || utf8) {
+        document.Parse(raw.c_str(), nullptr, utf8 ? TIXML_ENCODING_UTF8 : TIXML_ENCODING_LEGACY);
+    } else {
+        document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        if (!document.Error()) declare_utf8(document);
+    }
+    return document.Error() ? settings_file_state::malformed : settings_file_state::usable;
 }
 
 // Keeps a file that does not parse beside it ("<file>.bad-YYYYMMDD-HHMMSS",
@@ -194,9 +227,9 @@ settings_file_state inspect_settings_file(const std::string& file) {
 }
 
 std::string read_setting(const std::string& file, const std::string& section,
-                         const std::string& key, const std::string& default_value) {
+                         const std::string& key, const std::string& default_value, xml_values values) {
     TiXmlDocument document;
-    if (load(document, file) != settings_file_state::usable) return default_value;
+    if (load(document, file, values) != settings_file_state::usable) return default_value;
     const TiXmlElement* root = settings_root_of(document);
     if (root == nullptr) return default_value;
     for (const TiXmlElement* s = root->FirstChildElement(section); s != nullptr;
@@ -220,9 +253,9 @@ void read_setting_elements(const std::string& file, const std::string& section,
             out.push_back(std::make_unique<TiXmlElement>(*e));
 }
 
-void read_setting_sections(const std::string& file, setting_element_list& out) {
+void read_setting_sections(const std::string& file, setting_element_list& out, xml_values values) {
     TiXmlDocument document;
-    if (load(document, file) != settings_file_state::usable) return;
+    if (load(document, file, values) != settings_file_state::usable) return;
     const TiXmlElement* root = settings_root_of(document);
     if (root == nullptr) return;
     for (const TiXmlElement* s = root->FirstChildElement(); s != nullptr; s = s->NextSiblingElement())
@@ -234,7 +267,8 @@ bool write_setting(const std::string& file, const std::string& section, const st
     return write_settings(file, section, {{key, value}});
 }
 
-bool write_settings(const std::string& file, const std::string& section, const setting_values& values) {
+bool write_settings(const std::string& file, const std::string& section, const setting_values& values,
+                    xml_values kind) {
     if (values.empty()) return true;
     std::string what = section + "/" + values.front().first;
     for (size_t i = 1; i < values.size(); ++i) what += "," + values[i].first;
@@ -246,7 +280,7 @@ bool write_settings(const std::string& file, const std::string& section, const s
     }
 
     TiXmlDocument document;
-    switch (load(document, file)) {
+    switch (load(document, file, kind)) {
     case settings_file_state::usable:
         if (document.RootElement() == nullptr) {
             // Only a declaration or comments: they stay, a root follows them.
@@ -275,11 +309,11 @@ bool write_settings(const std::string& file, const std::string& section, const s
     return true;
 }
 
-bool remove_setting_section(const std::string& file, const std::string& section) {
+bool remove_setting_section(const std::string& file, const std::string& section, xml_values values) {
     file_write_lock lock(file);
     if (!lock.locked()) return false;
     TiXmlDocument document;
-    if (load(document, file) != settings_file_state::usable) return false;
+    if (load(document, file, values) != settings_file_state::usable) return false;
     TiXmlElement* root = document.RootElement();
     if (root == nullptr || root->ValueStr() != settings_root) return false;
     if (TiXmlElement* found = root->FirstChildElement(section)) root->RemoveChild(found);

@@ -20,6 +20,13 @@ namespace qs {
 constexpr const char* settings_file = "Quillstream.xml";
 constexpr const char* settings_root = "Quillstream";
 
+// What a file's values are. Text (settings, favourites, the weather's region)
+// is UTF-8; what is not UTF-8 in such a file, as in files written on Windows,
+// is read as Windows-1252 and so saved again in UTF-8, nothing lost. The
+// bookmarks hold the bytes of file names as this system wrote them, which
+// are read byte for byte.
+enum class xml_values { text, name_bytes };
+
 // The keys of the settings file that have a default, with that default.
 // Keys read as element lists (Extensions, Security/AuthIP, AudioMode/CoverMask)
 // have none.
@@ -42,7 +49,8 @@ std::string service_base_url(const std::string& key);
 // default when the file, the root, the section, the key or its text is missing,
 // or when the file is not well-formed.
 std::string read_setting(const std::string& file, const std::string& section,
-                         const std::string& key, const std::string& default_value);
+                         const std::string& key, const std::string& default_value,
+                         xml_values values = xml_values::text);
 
 // Sets section/key to the value and saves the file: creates the file (mode
 // 0600), the section or the key as needed. A file that does not parse is
@@ -58,12 +66,14 @@ bool write_setting(const std::string& file, const std::string& section, const st
 using setting_values = std::vector<std::pair<std::string, std::string>>;
 // Sets several keys of one section in one save, with the rules of
 // write_setting: a reader sees all of them or none.
-bool write_settings(const std::string& file, const std::string& section, const setting_values& values);
+bool write_settings(const std::string& file, const std::string& section, const setting_values& values,
+                    xml_values kind = xml_values::text);
 
 // Removes the first section of that name and saves the file, also when there
 // was none, under the file's write lock. A file that does not load, or whose
 // root is not "Quillstream", is left as it is. False when nothing was saved.
-bool remove_setting_section(const std::string& file, const std::string& section);
+bool remove_setting_section(const std::string& file, const std::string& section,
+                            xml_values values = xml_values::text);
 
 // What a load of the file meets.
 enum class settings_file_state { usable, missing, unreadable, malformed, not_a_file };
@@ -81,7 +91,8 @@ void read_setting_elements(const std::string& file, const std::string& section,
 // Appends a copy of every section (every element child of the root), in
 // document order; adds nothing when the file does not load or its root is not
 // "Quillstream".
-void read_setting_sections(const std::string& file, setting_element_list& out);
+void read_setting_sections(const std::string& file, setting_element_list& out,
+                           xml_values values = xml_values::text);
 
 // Text of an element's first child when that child is a text node, else "".
 std::string element_text(const TiXmlElement& element);

@@ -117,6 +117,28 @@ std::string printable_text(std::string_view text) {
     return out;
 }
 
+std::string utf8_or_windows_1252(std::string_view text) {
+    // 0x80 to 0x9F; the rest of the code page is Latin-1, the byte's own code.
+    static const uint16_t upper_controls[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        size_t length = utf8_sequence_length(text, pos);
+        if (length > 0) {
+            out.append(text, pos, length);
+            pos += length;
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(text[pos++]);
+        append_utf8(out, c >= 0x80 && c < 0xA0 ? upper_controls[c - 0x80] : c);
+    }
+    return out;
+}
+
 void append_two_digits(std::string& out, int value) {
     out += char('0' + value / 10 % 10);
     out += char('0' + value % 10);

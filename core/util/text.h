@@ -41,6 +41,11 @@ bool is_xml_text(std::string_view text);
 // stays, and each control character and each byte that is not part of a
 // UTF-8 sequence is written \xHH ("a\nb" shows as a\x0Ab).
 std::string printable_text(std::string_view text);
+// The text in UTF-8: its UTF-8 characters stay, and each byte that is not part
+// of one is read as Windows-1252, the 8-bit code page of files written on
+// Windows ("Caf\xE9" gives "Café"). Nothing is lost: the five bytes that code
+// page leaves undefined become the control characters of the same number.
+std::string utf8_or_windows_1252(std::string_view text);
 
 // "Sun, 06 Nov 1994 08:49:37 GMT" of a UTC date-time; -1 means now.
 std::string format_http_date(datetime value);

@@ -1,6 +1,9 @@
 #include "cddb.h"
 
+#include <chrono>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "cddb_client.h"
 #include "cddb_parsers.h"
@@ -61,8 +64,10 @@ bool album_info::lookup_on_sites(const std::string& drive, disc_id id) {
     url_parts master;
     parse_url("http://" + freedb_setting("MasterHost"), master);
     cddb_site_list sites;
-    if (!client.fetch_cddb_sites(sites, master.host, cddb_path, master.port != 0 ? master.port : 80))
+    if (!client.fetch_cddb_sites(sites, master.host, cddb_path, master.port != 0 ? master.port : 80)) {
         sites.clear();
+        log_refusal("serveur maître", client.refusal);
+    }
     log_.write(log_info, "%d sites reçus depuis le serveur maître", int(sites.size()));
 
     for (const cddb_site& site : sites) {
@@ -73,12 +78,18 @@ bool album_info::lookup_on_sites(const std::string& drive, disc_id id) {
         }
         log_.write(log_info, "Interrogation du site %s", site.host.c_str());
         cddb_match_list matches;
-        if (!client.query_disc(site, id, toc, matches)) continue;
+        if (!client.query_disc(site, id, toc, matches)) {
+            log_refusal("site", client.refusal);
+            continue;
+        }
         log_.write(log_info, "%d résultat(s) reçu(s)", int(matches.size()));
         for (size_t i = 0; i < matches.size(); ++i) {
             log_.write(log_info, "Lecture du résultat %d", int(i + 1));
             cddb_disc disc;
-            if (!client.read_disc_entry(site, matches[i].id, matches[i].category, disc)) continue;
+            if (!client.read_disc_entry(site, matches[i].id, matches[i].category, disc)) {
+                log_refusal("site", client.refusal);
+                continue;
+            }
             log_.write(log_info, "Succès");
             artist = disc.artist;
             title = disc.title;
@@ -91,16 +102,41 @@ bool album_info::lookup_on_sites(const std::string& drive, disc_id id) {
     return false;
 }
 
+void album_info::log_refusal(const char* server, const std::string& refusal) {
+    if (refusal.empty()) return;
+    log_.write(log_error, "Base de données CD, %s : %s", server, refusal.c_str());
+    // The program's log too, since the CD database's own is off unless asked
+    // for; a status page looks the disc up again every few seconds, so the
+    // same refusal goes there once a minute.
+    static std::mutex lock;
+    static std::map<std::string, std::chrono::steady_clock::time_point> logged;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard guard(lock);
+        auto last = logged.find(refusal);
+        if (last != logged.end() && now - last->second < std::chrono::minutes(1)) return;
+        if (logged.size() >= 64) logged.clear();
+        logged[refusal] = now;
+    }
+    write_log(log_error, "Base de données CD, %s : %s", server, refusal.c_str());
+}
+
 bool album_info::lookup_on_gateway(disc_id id) {
     char hex_id[16];
     std::snprintf(hex_id, sizeof hex_id, "%x", id);
     const std::string gateway = freedb_setting("GatewayHost");
     for (const char* category : gateway_categories) {
         log_.write(log_error, "Lecture directe dans la catégorie %s", category);
+        std::string refusal;
         const std::string body =
             fetch_outside_url("http://" + gateway + cddb_path + "?cmd=cddb+read+" + category + "+" + hex_id +
                                   "&hello=user+localhost+quillstream+1.0&proto=5",
-                              gateway_timeout_seconds);
+                              gateway_timeout_seconds, &refusal);
+        // Every category would be refused alike.
+        if (!refusal.empty()) {
+            log_refusal("passerelle web", refusal);
+            return false;
+        }
         if (body.empty()) continue;
         const std::string disc_title = text_between(body, "DTITLE=", "\r");
         if (disc_title.empty()) continue;

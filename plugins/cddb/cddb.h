@@ -60,6 +60,8 @@ public:
 private:
     bool lookup_on_sites(const std::string& drive, disc_id id);
     bool lookup_on_gateway(disc_id id);
+    // Logs why the address policy refused a request to that server, if it did.
+    void log_refusal(const char* server, const std::string& refusal);
 
     cddb_log log_;
 };

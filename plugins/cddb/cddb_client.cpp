@@ -11,6 +11,7 @@
 
 #include "cddb_parsers.h"
 #include "util/outside_fetch.h"
+#include "util/text.h"
 #include "util/url.h"
 
 namespace qs {
@@ -104,9 +105,18 @@ bool cddb_client::receive_cddb_response(cddb_socket& socket, std::string_view te
 
 bool cddb_client::run_request(const cddb_site& site, bool listed_site, const std::string& request, int reply_kind,
                               std::string& reply, std::string_view& body) {
-    if (listed_site && site.port != 80 && !is_allowed_outside_host(site.host, site.port, allowed_hosts)) return false;
+    refusal.clear();
+    if (listed_site && site.port != 80 && !is_allowed_outside_host(site.host, site.port, allowed_hosts)) {
+        refusal = "site " + printable_text(site.host) + ":" + std::to_string(site.port) +
+                  " refusé : un site que nomme le serveur maître n'est interrogé que sur le port 80 ; " +
+                  allow_outside_host_advice(site.host, site.port);
+        return false;
+    }
     cddb_socket socket;
-    if (!socket.connect(site.host, site.port, connect_timeout, allowed_hosts)) return false;
+    if (!socket.connect(site.host, site.port, connect_timeout, allowed_hosts)) {
+        refusal = socket.refusal();
+        return false;
+    }
     if (!socket.send_all(request)) return false;
     if (!receive_cddb_response(socket, reply_terminator, reply, reply_chunk_size, reply_kind)) return false;
     return skip_http_header(reply, body);

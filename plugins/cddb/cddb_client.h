@@ -33,6 +33,9 @@ public:
     // other connection, the master's included, goes only to addresses outside
     // this machine and its network, and a site a master names only to port 80.
     std::vector<std::string> allowed_hosts;
+    // Why the last request was refused by that policy, with the setting that
+    // would let it through; "" when it was not.
+    std::string refusal;
 
     bool fetch_cddb_sites(cddb_site_list& sites, const std::string& host, const std::string& path, int port);
     bool request_cddb_sites(const cddb_site& site, cddb_site_list& sites);

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "util/outside_fetch.h"
 
@@ -40,6 +41,7 @@ bool connect_bounded(int fd, const sockaddr* address, socklen_t size, int timeou
 bool cddb_socket::connect(const std::string& host, int port, int timeout_ms,
                           const std::vector<std::string>& allowed_hosts) {
     close();
+    refusal_.clear();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -48,7 +50,10 @@ bool cddb_socket::connect(const std::string& host, int port, int timeout_ms,
     const std::string service = std::to_string(port);
     if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0) return false;
     for (const addrinfo* a = found; a != nullptr; a = a->ai_next) {
-        if (!may_connect_outside(host, port, a->ai_addr, allowed_hosts)) continue;
+        if (std::string refused = outside_refusal(host, port, a->ai_addr, allowed_hosts); !refused.empty()) {
+            refusal_ = std::move(refused);
+            continue;
+        }
         fd_ = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
         if (fd_ < 0) continue;
         if (connect_bounded(fd_, a->ai_addr, a->ai_addrlen, timeout_ms)) break;

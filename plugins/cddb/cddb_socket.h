@@ -20,6 +20,9 @@ public:
     // this machine and its network for any other, so neither a setting nor a
     // site list can send the client inside.
     bool connect(const std::string& host, int port, int timeout_ms, const std::vector<std::string>& allowed_hosts);
+    // Why the policy refused an address of the last connect, "" when it
+    // refused none (util/outside_fetch.h, outside_refusal).
+    const std::string& refusal() const { return refusal_; }
     // The whole text with MSG_NOSIGNAL; false on a send error.
     bool send_all(const std::string& text);
     // 1 readable, 0 time-out, -1 error.
@@ -31,6 +34,7 @@ public:
 
 private:
     int fd_ = -1;
+    std::string refusal_;
 };
 
 }  // namespace qs

@@ -18,7 +18,7 @@ std::string first_text(const TiXmlElement& bookmark, const char* name) {
 
 std::vector<bookmark_entry> read_bookmarks() {
     setting_element_list sections;
-    read_setting_sections(bookmarks_file, sections);
+    read_setting_sections(bookmarks_file, sections, xml_values::name_bytes);
     std::vector<bookmark_entry> out;
     out.reserve(sections.size());
     for (const auto& section : sections)
@@ -42,11 +42,11 @@ std::string add_bookmark(const std::string& file, const std::string& time) {
     std::string id;
     do {
         id = make_bookmark_id();
-    } while (!read_setting(bookmarks_file, id, "File", "").empty());
-    if (!write_settings(bookmarks_file, id, {{"File", file}, {"Time", time}})) return "";
+    } while (!read_setting(bookmarks_file, id, "File", "", xml_values::name_bytes).empty());
+    if (!write_settings(bookmarks_file, id, {{"File", file}, {"Time", time}}, xml_values::name_bytes)) return "";
     return id;
 }
 
-void delete_bookmark(const std::string& id) { remove_setting_section(bookmarks_file, id); }
+void delete_bookmark(const std::string& id) { remove_setting_section(bookmarks_file, id, xml_values::name_bytes); }
 
 }  // namespace qs::marks

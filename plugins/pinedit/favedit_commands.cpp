@@ -13,12 +13,16 @@ namespace qs::pinedit {
 namespace {
 
 // Loads, changes and saves under the lock; a failed save leaves the file as
-// it was and the list page then shows it so.
-void change(const std::function<void(favorite_list&)>& edit) {
-    if (!change_favorites(edit)) write_log(log_error, "Les favoris n'ont pas pu être enregistrés dans %s", favorites_file);
+// it was, and the page that answers says why.
+favedit_page change(const std::function<void(favorite_list&)>& edit, std::string* failure) {
+    std::string why;
+    if (change_favorites(edit, favorites_file, &why)) return favedit_page::list;
+    write_log(log_error, "Les favoris n'ont pas pu être enregistrés : %s", why.c_str());
+    if (failure != nullptr) *failure = why;
+    return favedit_page::save_failed;
 }
 
-favedit_page add(favorite_entry entry) {
+favedit_page add(favorite_entry entry, std::string* failure) {
     if (!favorite_stays_on_this_server(entry.path)) {
         write_log(log_warning, "Favori refusé : [%s] ne mène pas à une page de ce serveur", entry.path.c_str());
         return favedit_page::refused_link;
@@ -27,8 +31,7 @@ favedit_page add(favorite_entry entry) {
         write_log(log_warning, "Favori refusé : [%s] %s", printable_text(entry.path).c_str(), unstorable_favorite_text);
         return favedit_page::refused_text;
     }
-    change([&entry](favorite_list& list) { list.push_back(std::move(entry)); });
-    return favedit_page::list;
+    return change([&entry](favorite_list& list) { list.push_back(std::move(entry)); }, failure);
 }
 
 void move(favorite_list& list, int n, const std::string& direction) {
@@ -52,35 +55,39 @@ std::string default_favorite_icon(const std::string& path) {
     return "/skin/images/file.gif";
 }
 
-favedit_page run_favedit_command(const std::string& command, const textmap& query) {
+favedit_page run_favedit_command(const std::string& command, const textmap& query, std::string* failure) {
     auto parameter = [&query](const char* name) { return textmap_get(query, name); };
     if (command == "/add_folder") {
         std::string add_path = parameter("add_path");
-        if (!add_path.empty()) return add({get_last_path_component(add_path), add_path, ""});
+        if (!add_path.empty()) return add({get_last_path_component(add_path), add_path, ""}, failure);
         return parameter("path").empty() ? favedit_page::add_folder_root : favedit_page::add_folder;
     }
     if (command == "/add_file") {
         std::string add_file = parameter("add_file");
-        if (!add_file.empty()) return add({get_last_path_component(add_file), add_file, ""});
+        if (!add_file.empty()) return add({get_last_path_component(add_file), add_file, ""}, failure);
         return parameter("path").empty() ? favedit_page::add_file_root : favedit_page::add_file;
     }
     if (command == "/add_plugin") {
         std::string plugin = parameter("plugin");
         if (plugin.empty()) return favedit_page::plugin_picker;
-        return add({plugin, parameter("url"), ""});
+        return add({plugin, parameter("url"), ""}, failure);
     }
     if (command == "/delete") {
         int n = decimal_int(parameter("id"));
-        change([n](favorite_list& list) {
-            if (n >= 0 && n < int(list.size())) list.erase(list.begin() + n);
-        });
-    } else if (command == "/move") {
+        return change(
+            [n](favorite_list& list) {
+                if (n >= 0 && n < int(list.size())) list.erase(list.begin() + n);
+            },
+            failure);
+    }
+    if (command == "/move") {
         int n = decimal_int(parameter("id"));
         std::string direction = parameter("dir");
-        change([n, &direction](favorite_list& list) { move(list, n, direction); });
-    } else if (command == "/edit_icons") {
+        return change([n, &direction](favorite_list& list) { move(list, n, direction); }, failure);
+    }
+    if (command == "/edit_icons") {
         std::string action = parameter("action");
-        change([&action](favorite_list& list) { edit_icons(list, action); });
+        return change([&action](favorite_list& list) { edit_icons(list, action); }, failure);
     }
     return favedit_page::list;
 }

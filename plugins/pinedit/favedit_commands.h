@@ -18,11 +18,14 @@ enum class favedit_page {
     plugin_picker,
     refused_link,      // a "url:" link that leaves this server: nothing stored
     refused_text,      // a text the favourites file cannot keep: nothing stored
+    save_failed,       // the file could not be written: it stays as it was
 };
 
 // Runs the command ("/add_folder", "/move"...; anything else changes nothing)
-// with its query parameters (decoded).
-favedit_page run_favedit_command(const std::string& command, const textmap& query);
+// with its query parameters (decoded). When the change could not be saved,
+// `failure` (when given) says why, as the user is told.
+favedit_page run_favedit_command(const std::string& command, const textmap& query,
+                                 std::string* failure = nullptr);
 
 // The icon "/edit_icons?action=add" gives a favourite without one: a plug-in
 // page's, a folder's or a file's.

@@ -25,6 +25,13 @@ std::string refused_text_page() {
            " Il n'a pas été ajouté.</p><p align=left><a href=/favedit>Retour</a></p>";
 }
 
+std::string save_failed_page(std::string why) {
+    if (last_char(why) == '.') drop_last_char(why);
+    return "<p align=left>Les favoris n'ont pas pu être enregistrés : " + html_escape(why) +
+           ". Rien n'a été changé.</p><p align=left><a href=/favedit>Retour</a> &nbsp; "
+           "<a href=/skin/home.tpl>Accueil</a></p>";
+}
+
 const char* template_of(favedit_page page) {
     switch (page) {
     case favedit_page::add_folder_root: return "favedit_addpath_root.tpl";
@@ -45,10 +52,12 @@ void handle_favedit_request(http_request& request) {
     textmap query;
     parse_query_string(request.uri, query);
 
-    favedit_page page = run_favedit_command(command, query);
+    std::string failure;
+    favedit_page page = run_favedit_command(command, query, &failure);
     if (page == favedit_page::plugin_picker) send_blank_page(request, plugin_picker_text(the_plugin_host.snapshot()));
     if (page == favedit_page::refused_link) send_blank_page(request, refused_link_text);
     if (page == favedit_page::refused_text) send_blank_page(request, refused_text_page());
+    if (page == favedit_page::save_failed) send_blank_page(request, save_failed_page(failure));
     send_skin_template(request, template_of(page));
 }
 

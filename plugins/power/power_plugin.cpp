@@ -11,7 +11,7 @@ QS_PLUGIN_EXPORT int get_sdk_version() { return 1; }
 QS_PLUGIN_EXPORT const char* get_handler_path() { return "/shutdown"; }
 
 QS_PLUGIN_EXPORT const char* get_description_text(int i) {
-    static const char* const titles[] = {"Arrêt du PC", "Mise en veille", "Eteinder le moniteur"};
+    static const char* const titles[] = {"Arrêt du PC", "Mise en veille", "Eteindre le moniteur"};
     return i >= 0 && i < 3 ? titles[i] : nullptr;
 }
 

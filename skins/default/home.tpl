@@ -16,10 +16,10 @@
 <table width=640 cellpadding=4 cellspacing=0 border=0>
 <tr><td class=title height=64 valign=bottom>Quillstream</td><td class=clock align=right valign=bottom><content Type="Clock"></td></tr>
 <tr><td colspan=2>
-<a href="/list?path=~" tvid="7" accesskey="7" focused><span class=num>7</span>&nbsp; Parcourir les dossiers</a><br>
+<a href="/list?path=~" tvid="7" accesskey="7"><span class=num>7</span>&nbsp; Parcourir les dossiers</a><br>
 <a href="/status?NoMediaUrl=/skin/home.tpl&amp;StatusUrl=/skin/status.tpl" tvid="8" accesskey="8"><span class=num>8</span>&nbsp; Lecture en cours</a><br>
 <a href="/extras" tvid="9" accesskey="9"><span class=num>9</span>&nbsp; Extensions</a><br>
-<a href="/cdda"><span class=num style="visibility: hidden">0</span>&nbsp; CD Audio</a>
+<a href="/cdda" tvid="0" accesskey="0"><span class=num>0</span>&nbsp; CD Audio</a>
 </td></tr>
 <tr><td colspan=2>
 <content Type="Favorites" FolderUrl="/list?path=" FileUrl="/play?" FavoritesColumns="2" NumIndexes="1" IndexPrefix="<span class=num>" IndexSuffix="</span>&nbsp; " EmptyEditLink="Ajouter des favoris">
@@ -36,6 +36,6 @@
 <tr><td class=foot colspan=2>1 à 6 : favoris &nbsp; 7 : dossiers &nbsp; 8 : lecture en cours &nbsp; 9 : extensions</td></tr>
 </table>
 </td></tr></table>
-<a href="/list?numkey=0" tvid="0" accesskey="0"></a><a href="/list?numkey=1" tvid="1" accesskey="1"></a><a href="/list?numkey=2" tvid="2" accesskey="2"></a><a href="/list?numkey=3" tvid="3" accesskey="3"></a><a href="/list?numkey=4" tvid="4" accesskey="4"></a><a href="/list?numkey=5" tvid="5" accesskey="5"></a><a href="/list?numkey=6" tvid="6" accesskey="6"></a>
+<a href="/list?numkey=1" tvid="1" accesskey="1"></a><a href="/list?numkey=2" tvid="2" accesskey="2"></a><a href="/list?numkey=3" tvid="3" accesskey="3"></a><a href="/list?numkey=4" tvid="4" accesskey="4"></a><a href="/list?numkey=5" tvid="5" accesskey="5"></a><a href="/list?numkey=6" tvid="6" accesskey="6"></a>
 </body>
 </html>

@@ -23,7 +23,7 @@
 <content Type="DirList" FolderUrl="/list?path=" FileUrl="/play?" HomeUrl="/skin/home.tpl" NumIndexes="1" PageSize="10" UpOnEachPage="1" MaxSize="36" AllowPlugins="1" Slideshow="1" SlideshowText="Diaporama des photos" SlideshowIcon="/skin/images/kind-slideshow.gif" Navigation="1" PrevButton="prev" NextButton="next" PrevText="Précédente" NextText="Suivante" PrevIcon="/skin/images/prev.gif" NextIcon="/skin/images/next.gif" ItemPrefix="<tr><td class=num>$Index</td><td class=kind><img width=24 height=24 src='$Icon'></td><td>" ItemSuffix="</td></tr>" ParentIcon="/skin/images/kind-parent.gif" FolderIcon="/skin/images/kind-folder.gif" PlaylistIcon="/skin/images/kind-playlist.gif" VideoIcon="/skin/images/kind-video.gif" AudioIcon="/skin/images/kind-audio.gif" ImageIcon="/skin/images/kind-image.gif">
 </table>
 <table width=640 cellpadding=2 cellspacing=0 border=0>
-<tr><td class=foot><content Type="PageCount" PagesPrefix="Page " PageTotal="1" PagesSeparator=" / "> &nbsp; <a href="/skin/home.tpl">Accueil</a> &nbsp; <a href="/list?action=up">Dossier parent</a> &nbsp; <a href="/status?NoMediaUrl=/list&amp;StatusUrl=/skin/status.tpl">Lecture en cours</a></td></tr>
+<tr><td class=foot><a href="/skin/home.tpl">Accueil</a> &nbsp; <a href="/list?action=up">Dossier parent</a> &nbsp; <a href="/status?NoMediaUrl=/list&amp;StatusUrl=/skin/status.tpl">Lecture en cours</a></td></tr>
 </table>
 </td></tr></table>
 <include numkeys.inc>

@@ -27,6 +27,19 @@ protected:
         at += marker.size();
         return page.body.substr(at, page.body.find('"', at) - at);
     }
+    // The Location of an answer, "" when it has none.
+    static std::string location_of(const page_answer& answer) {
+        const std::string marker = "\r\nLocation: ";
+        size_t at = answer.head.find(marker);
+        if (at == std::string::npos) return "";
+        at += marker.size();
+        return answer.head.substr(at, answer.head.find("\r\n", at) - at);
+    }
+    // A save as the browser makes it: the page it is sent on to.
+    page_answer save(const std::string& target, const std::string& host = "localhost") {
+        page_answer answer = get(target, host);
+        return answer.status == 303 ? get(location_of(answer), host) : answer;
+    }
 };
 
 TEST_F(config_page, shows_each_setting_in_its_placeholder) {
@@ -46,7 +59,7 @@ TEST_F(config_page, saves_with_the_token_of_a_rendered_page_and_says_so) {
     std::string token = page_token();
     // What a browser sends for "100%41+1 2", "a b+c" and "%41": each value is
     // decoded once, not twice.
-    page_answer answer = get("/config?token=" + token + "&QS_DVD_Language=a+b%2Bc&QS_Images_SlideshowDelay=%2541"
+    page_answer answer = save("/config?token=" + token + "&QS_DVD_Language=a+b%2Bc&QS_Images_SlideshowDelay=%2541"
                              "&QS_VLC_WindowName=100%2541%2B1+2&QS_NoSection=1&other=2",
                              "localhost");
     EXPECT_EQ(answer.status, 200);
@@ -60,11 +73,28 @@ TEST_F(config_page, saves_with_the_token_of_a_rendered_page_and_says_so) {
     EXPECT_EQ(get("/config", "localhost").status, 200) << "the settings file still loads";
 }
 
+// The save leads on to the page, which says once how it went: a reload of
+// that page neither saves again nor says so again.
+TEST_F(config_page, a_reload_after_a_save_neither_saves_nor_says_it_again) {
+    page_answer answer = get("/config?token=" + page_token() + "&QS_VLC_Loop=0", "localhost");
+    EXPECT_EQ(answer.status, 303);
+    const std::string page = location_of(answer);
+    EXPECT_EQ(page.rfind("/config?saved=", 0), 0u) << answer.head;
+    EXPECT_EQ(setting("VLC", "Loop"), "0");
+    EXPECT_NE(get(page).body.find("<p><b>Configuration enregistrée.</b></p>"), std::string::npos);
+    set("VLC", "Loop", "1");  // changed since, from the tray say
+    page_answer reloaded = get(page);
+    EXPECT_EQ(reloaded.status, 200);
+    EXPECT_EQ(reloaded.body.find("Configuration enregistrée."), std::string::npos) << reloaded.body;
+    EXPECT_NE(reloaded.body.find("name=\"QS_VLC_Loop\" value=\"1\""), std::string::npos);
+    EXPECT_EQ(setting("VLC", "Loop"), "1");
+}
+
 TEST_F(config_page, save_that_cannot_be_written_says_so) {
     std::string token = page_token();
     fs::remove(folder().path(settings_file));
     folder().make_dir(settings_file);  // no file can be written there
-    page_answer answer = get("/config?token=" + token + "&QS_VLC_Loop=0", "localhost");
+    page_answer answer = save("/config?token=" + token + "&QS_VLC_Loop=0", "localhost");
     fs::remove(folder().path(settings_file));
     EXPECT_NE(answer.body.find("Erreur : la configuration n'a pas pu être enregistrée"), std::string::npos)
         << answer.body;
@@ -133,7 +163,7 @@ TEST_F(config_page, ipv6_loopback_browser_gets_the_page_and_saves) {
     client->send("GET /config?token=" + page_token() + "&QS_VLC_Loop=0 HTTP/1.0\r\nHost: " + host + "\r\n\r\n");
     std::string text = client->read_all();
     client->close();
-    EXPECT_NE(text.find("Configuration enregistrée."), std::string::npos) << text;
+    EXPECT_NE(text.find(" 303 See Other\r\n"), std::string::npos) << text;
     EXPECT_EQ(setting("VLC", "Loop"), "0");
     // The answer's line is logged once it has gone.
     EXPECT_TRUE(eventually([&] { return server->log().find("[::1] [GET /config?token=") != std::string::npos; }))
@@ -171,7 +201,7 @@ TEST_F(config_page, vlc_path_changes_only_to_a_program_no_other_user_can_replace
     for (const row& r : rows) {
         SCOPED_TRACE(r.value);
         std::string before = setting("VLC", "Path");
-        page_answer answer = get("/config?token=" + page_token() + "&QS_VLC_Path=" + url_encode(r.value) +
+        page_answer answer = save("/config?token=" + page_token() + "&QS_VLC_Path=" + url_encode(r.value) +
                                  "&QS_VLC_Loop=0", "localhost");
         if (*r.says) {
             EXPECT_NE(answer.body.find(r.says), std::string::npos) << answer.body;
@@ -186,7 +216,7 @@ TEST_F(config_page, vlc_path_changes_only_to_a_program_no_other_user_can_replace
     // The settings file stays free to name any program; the page sending it
     // back unchanged saves.
     set("VLC", "Path", in_shared);
-    page_answer answer = get("/config?token=" + page_token() + "&QS_VLC_Path=" + url_encode(in_shared), "localhost");
+    page_answer answer = save("/config?token=" + page_token() + "&QS_VLC_Path=" + url_encode(in_shared), "localhost");
     EXPECT_NE(answer.body.find("Configuration enregistrée."), std::string::npos) << answer.body;
 }
 
@@ -225,7 +255,7 @@ TEST_F(config_page, values_for_command_lines_playlists_and_paths_change_only_wit
         SCOPED_TRACE(std::string(r.key) + "=" + r.value);
         const std::string key = r.key, section = key.substr(0, key.find('_')), name = key.substr(key.find('_') + 1);
         const std::string before = setting(section.c_str(), name.c_str());
-        page_answer answer = get("/config?token=" + page_token() + "&QS_" + key + "=" + url_encode(r.value) +
+        page_answer answer = save("/config?token=" + page_token() + "&QS_" + key + "=" + url_encode(r.value) +
                                  "&QS_VLC_Loop=0", "localhost");
         if (*r.says) {
             EXPECT_NE(answer.body.find(r.says), std::string::npos) << answer.body;
@@ -237,14 +267,14 @@ TEST_F(config_page, values_for_command_lines_playlists_and_paths_change_only_wit
         EXPECT_EQ(setting("VLC", "Loop"), "0");
     }
     // The page names what it allows.
-    page_answer answer = get("/config?token=" + page_token() + "&QS_VLC_Options=--fullscreen", "localhost");
+    page_answer answer = save("/config?token=" + page_token() + "&QS_VLC_Options=--fullscreen", "localhost");
     EXPECT_NE(answer.body.find("seules les options de sortie du flux sont permises : --sout-standard-access=http ou "
                                "udp"),
               std::string::npos)
         << answer.body;
     // The settings file stays free to say anything; sent back unchanged, it saves.
     set("VLC", "Options", "--fullscreen --sout-standard-access=file --sout-standard-dst=/srv/tv.ts");
-    answer = get("/config?token=" + page_token() + "&QS_VLC_Options=" +
+    answer = save("/config?token=" + page_token() + "&QS_VLC_Options=" +
                      url_encode("--fullscreen --sout-standard-access=file --sout-standard-dst=/srv/tv.ts"),
                  "localhost");
     EXPECT_NE(answer.body.find("Configuration enregistrée."), std::string::npos) << answer.body;

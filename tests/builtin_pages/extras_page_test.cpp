@@ -33,11 +33,14 @@ TEST_F(extras_page, lays_the_entries_out_in_rows_of_the_skin_columns) {
 
     const std::string cell = "<td valign=top><table><tr><td valign=top>";
     std::string bare = cell + "<img src=\"skins/default/images/extras.gif\">&nbsp;</td><td align=left width=100%>"
-                              "<a href=\"plugins/bare/builtin_extras_bare.so\">bare</a><br>&nbsp;</td></tr></table></td>";
+                              "<a href=\"plugins/bare/builtin_extras_bare.so\" tvid=\"3\" accesskey=\"3\"><span class=num>3</span> "
+                              "bare</a><br>&nbsp;</td></tr></table></td>";
     std::string bookmarks = cell + "<img src=\"skins/default/images/bookmarks.gif\">&nbsp;</td><td align=left "
-                                   "width=100%><a href=\"/bookmark\">Signets</a><br>&nbsp;</td></tr></table></td>";
+                                   "width=100%><a href=\"/bookmark\" tvid=\"4\" accesskey=\"4\"><span class=num>4</span> "
+                                   "Signets</a><br>&nbsp;</td></tr></table></td>";
     std::string weather = cell + "<img src=\"skins/default/images/extras.gif\">&nbsp;</td><td align=left width=100%>"
-                                 "<a href=\"/meteo\">Météo</a><br><font size=\"-1\"><a href=\"meteo?dpt=config\">"
+                                 "<a href=\"/meteo\" tvid=\"5\" accesskey=\"5\"><span class=num>5</span> Météo</a><br>"
+                                 "<font size=\"-1\"><a href=\"meteo?dpt=config\">"
                                  "[Paramétrer]</a></font></td></tr></table></td>";
     EXPECT_NE(page.find("<table><tr>" + bare + bookmarks + "</tr><tr>" + weather + "</tr></table>"),
               std::string::npos)

@@ -72,11 +72,11 @@ TEST_F(Dispatcher, DeepestRegisteredPathWins) {
 TEST_F(Dispatcher, QuitIsOneExactSegment) {
     EXPECT_EQ(request_page("/quit/now").body(), "root /quit/now");
     EXPECT_EQ(request_page("/Quit").body(), "root /Quit");
-    EXPECT_FALSE(qs::quit_requested);
+    EXPECT_FALSE(qs::quit_requested());
     qs::test::page_answer answer = request_page("/quit");
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body(), "OK");
-    EXPECT_TRUE(qs::quit_requested);
+    EXPECT_TRUE(qs::quit_requested());
 }
 
 TEST_F(Dispatcher, HandlerThatReturnsOrNoHandlerAnswers404) {

@@ -154,7 +154,7 @@ public:
         port = reserved_.number();
         setenv("QS_HTTP_PORT", std::to_string(port).c_str(), 1);
         content_root = ".";
-        quit_requested = false;
+        clear_quit_request();
         thread_ = std::thread([this] {
             server_.run_server();
             stopped_ = steady::now();

@@ -204,6 +204,33 @@ TEST_F(StaticFiles, IfModifiedSinceEqualGives304OlderSendsTheFile) {
     EXPECT_EQ(older.body, "0123456789");
 }
 
+// A client resuming a download names the date of the part it has: the rest
+// comes only while the file keeps that date, else the whole file does.
+TEST_F(StaticFiles, IfRangeSendsThePartOnlyWhileTheFileKeepsTheDateGiven) {
+    std::string file = root + "/skins/ten.html";
+    timeval times[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(::utimes(file.c_str(), times), 0);
+    const qs::datetime modified = qs::get_file_time(file);
+    struct {
+        std::string if_range;
+        int status;
+    } cases[] = {
+        {qs::format_http_date(modified), 206},
+        {"Sunday, 13-Sep-20 12:26:40 GMT", 206},  // the same second, in the RFC 850 form
+        {qs::format_http_date(modified - 1000), 200},
+        {qs::format_http_date(modified + 1000), 200},
+        {"\"3e8-5f5e1000\"", 200},  // an entity tag: none is sent, none matches
+        {"W/\"x\"", 200},
+        {"not a date", 200},
+    };
+    for (const auto& c : cases) {
+        answer a = get("/skins/ten.html", "Range: bytes=2-5\r\nIf-Range: " + c.if_range + "\r\n");
+        EXPECT_EQ(a.status, c.status) << c.if_range;
+        EXPECT_EQ(a.body, c.status == 206 ? "2345" : "0123456789") << c.if_range;
+        EXPECT_EQ(a.has("Content-Range"), c.status == 206) << c.if_range;
+    }
+}
+
 TEST_F(StaticFiles, HeadSendsHeadersWithoutTypeLengthOrBody) {
     answer a = ask("HEAD /skins/ten.html HTTP/1.1\r\nHost: box\r\n\r\n");
     EXPECT_EQ(a.status, 200);

@@ -234,7 +234,10 @@ std::vector<pid_t> staged_program::child_processes(const std::string& command_pr
 http_answer staged_program::get(const std::string& uri, const std::string& referer) const {
     std::string request = "GET " + uri + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port_) + "\r\n";
     if (!referer.empty()) request += "Referer: http://127.0.0.1:" + std::to_string(port_) + referer + "\r\n";
-    return send(request + "\r\n");
+    http_answer answer = send(request + "\r\n");
+    const std::string location = answer.header("Location");
+    if (answer.status == 303 && location.rfind("/", 0) == 0) return get(location, uri);
+    return answer;
 }
 
 http_answer staged_program::send(const std::string& request) const {

@@ -84,7 +84,8 @@ public:
     int exit_status() const { return exit_status_; }
 
     // GET <uri> HTTP/1.0 with Host and, unless "", Referer (a path of the
-    // program, written after its address).
+    // program, written after its address). A 303 to a page of the program
+    // (what a save answers) is followed, as a browser follows it.
     http_answer get(const std::string& uri, const std::string& referer = box_home_page) const;
     // The request's bytes as they stand, on a connection of its own.
     http_answer send(const std::string& request) const;

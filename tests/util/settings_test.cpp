@@ -103,6 +103,21 @@ TEST_F(SettingsFile, ValuesAreExactBytes) {
     EXPECT_EQ(read("S", "A"), " 1");
 }
 
+// A file written on Windows holds its 8-bit code page: read as such, and
+// written back in UTF-8 under a declaration that says so, nothing lost.
+TEST_F(SettingsFile, EightBitTextIsReadAsWindows1252AndWrittenBackInUtf8) {
+    write("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>\r\n<Quillstream><DVD><Language>Fran\xE7" "ais</Language>"
+          "<Note>\x80 \x81 caf\xC3\xA9</Note></DVD></Quillstream>\r\n");
+    EXPECT_EQ(read("DVD", "Language"), "Français");
+    // UTF-8 already in the file stays as it is; the byte the code page leaves
+    // undefined becomes the control character of its number.
+    EXPECT_EQ(read("DVD", "Note"), "€ \xC2\x81 café");
+    ASSERT_TRUE(write_setting(file, "DVD", "VTS", "2"));
+    EXPECT_EQ(content(), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Quillstream>\n    <DVD>\n"
+                         "        <Language>Français</Language>\n        <Note>€ \xC2\x81 café</Note>\n"
+                         "        <VTS>2</VTS>\n    </DVD>\n</Quillstream>\n");
+}
+
 // A truncated file used to vanish at the next write, every setting with it:
 // it is now kept beside the new one, private (it may hold VLC's password).
 TEST_F(SettingsFile, MalformedFileIsKeptBesideThenReplacedByTheKeyWritten) {

@@ -226,6 +226,31 @@ TEST_F(AlbumLookup, SitesAtLocalAddressesAreNotAskedUnlessAllowed) {
     ASSERT_TRUE(album.lookup_album(drive));
     EXPECT_EQ(album.album_label(), "A / B");
     for (const std::string& target : targets()) EXPECT_EQ(target.find("cmd=cddb+query"), std::string::npos);
+    bool said = false;
+    for (const std::string& message : log_messages())
+        said = said || (message.rfind("Erreur: Base de données CD, site : ", 0) == 0 &&
+                        message.find(" localhost:") != std::string::npos);
+    EXPECT_TRUE(said) << "the refused site is named in the log";
+}
+
+// A database at an address the policy refuses is named in the log with the
+// reason and the line that would let it through; the lookup asks nothing.
+TEST_F(AlbumLookup, RefusedAddressesAreLoggedWithTheirReasonAndTheSettingThatAllowsThem) {
+    serve_database();
+    write_setting(settings_file, "Security", "RelayHost", "elsewhere.example");
+    album_info album;
+    EXPECT_FALSE(album.lookup_album(drive));
+    EXPECT_EQ(server.request_count(), 0u);
+    const std::string refused = "adresse 127.0.0.1 de 127.0.0.1 refusée : adresse de bouclage de ce PC (127.0.0.0/8) ; "
+                                "pour l'autoriser, ajoutez <RelayHost>127.0.0.1:" + std::to_string(server.port()) +
+                                "</RelayHost> à la section Security de Quillstream.xml";
+    const auto log = log_messages();
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(log[1], "Erreur: Base de données CD, serveur maître : " + refused);
+    EXPECT_EQ(log[2], "0 sites reçus depuis le serveur maître");
+    EXPECT_EQ(log[3], "Erreur: Lecture directe dans la catégorie rock");
+    EXPECT_EQ(log[4], "Erreur: Base de données CD, passerelle web : " + refused);
+    EXPECT_EQ(log.back(), "Erreur: Aucun résultat trouvé");
 }
 
 TEST_F(AlbumLookup, NoDiscEndsTheLookupWithIdZero) {

@@ -88,7 +88,7 @@ TEST_F(HostileNames, FoldersAndFilesWithSpecialBytesOpenListAndPlay) {
         EXPECT_NE(page.body.find("<div class=clip>" + html_escape(media + name + "/") + "</div>"), std::string::npos)
             << page.body;
         EXPECT_EQ(page.body.find("<b>x"), std::string::npos) << "a name added markup";
-        EXPECT_NE(page.body.find("Page 1 / 1"), std::string::npos) << "one PageCount, the skin's";
+        EXPECT_EQ(page.body.find("Page 1"), std::string::npos) << "a name made a PageCount";
 
         std::string file_link = href_of(page.body, name + ".avi");
         ASSERT_FALSE(file_link.empty()) << page.body;

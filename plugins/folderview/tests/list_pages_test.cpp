@@ -69,9 +69,9 @@ TEST_F(ListPages, ListWithoutFolderShowsHomeThenTheLastFolderAgain) {
     ASSERT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("charset=UTF-8"), std::string::npos);
     page = program.get("/list?next", list_referer);
-    EXPECT_NE(page.body.find("Page 2 / 3"), std::string::npos);
+    EXPECT_NE(page.body.find("Page 2/3"), std::string::npos);
     page = program.get("/list");
-    EXPECT_NE(page.body.find("Page 2 / 3"), std::string::npos) << "the same folder at the same page";
+    EXPECT_NE(page.body.find("Page 2/3"), std::string::npos) << "the same folder at the same page";
     EXPECT_NE(page.body.find(media + "Beaucoup/"), std::string::npos);
 }
 
@@ -83,7 +83,7 @@ TEST_F(ListPages, PagesNumberTheirLinksAndDigitKeysFollowThem) {
     for (size_t i = 0; i < links.size(); ++i) EXPECT_EQ(links[i].first, std::to_string(i));
     EXPECT_EQ(links[0].second, "../");
     EXPECT_EQ(links[3].second, "dossier 02/");
-    EXPECT_NE(page.body.find("Page 1 / 3"), std::string::npos);
+    EXPECT_NE(page.body.find("Page 1/3"), std::string::npos);
     // Location shows the folder listed.
     EXPECT_NE(page.body.find("<div class=clip>" + media + "Beaucoup/</div>"), std::string::npos);
 
@@ -104,10 +104,10 @@ TEST_F(ListPages, PagesNumberTheirLinksAndDigitKeysFollowThem) {
 TEST_F(ListPages, PagingWrapsAndDigitKeysTurnPagesWhenNothingIsNumbered) {
     list(media + "Beaucoup/");
     http_answer page = program.get("/list?prev", list_referer);
-    EXPECT_NE(page.body.find("Page 3 / 3"), std::string::npos);
+    EXPECT_NE(page.body.find("Page 3/3"), std::string::npos);
     EXPECT_EQ(numbered_links(page.body).size(), 7u);  // inserted "../" and six files
     page = program.get("/list?next", list_referer);
-    EXPECT_NE(page.body.find("Page 1 / 3"), std::string::npos);
+    EXPECT_NE(page.body.find("Page 1/3"), std::string::npos);
     EXPECT_NE(page.body.find("<link rel=\"next\" href=\"/list?next\">"), std::string::npos);
 
     // A missing folder lists nothing and numbers nothing: digits then turn pages.
@@ -125,7 +125,7 @@ TEST_F(ListPages, PlayClearsTheDigitKeys) {
     program.get("/play?" + url_encode(media + "Beaucoup/fichier 05.avi"), list_referer);
     http_answer page = program.get("/list?numkey=1", list_referer);
     EXPECT_NE(page.body.find("<div class=clip>" + media + "Beaucoup/</div>"), std::string::npos) << page.body;
-    EXPECT_NE(page.body.find("Page 1 / 3"), std::string::npos);
+    EXPECT_NE(page.body.find("Page 1/3"), std::string::npos);
 }
 
 // No VLC could be started: the play page says so, and the program's log says
@@ -202,7 +202,7 @@ TEST_F(ListPages, UnreadableFolderSaysSoAndKeepsTheWayUp) {
 // address (unquoted, the browser would ask for ">").
 TEST_F(ListPages, EveryPictureOfAFolderPageAnswers) {
     http_answer page = list(media + "Beaucoup/");
-    ASSERT_NE(page.body.find("Page 1 / 3"), std::string::npos);
+    ASSERT_NE(page.body.find("Page 1/3"), std::string::npos);
     std::regex picture("<img [^>]*src=(['\"]?)([^'\" >]*)\\1[ >]");
     int seen = 0;
     for (auto it = std::sregex_iterator(page.body.begin(), page.body.end(), picture); it != std::sregex_iterator();

@@ -89,6 +89,19 @@ TEST_F(Bookmarks, TheSameMomentTwiceMakesTwoBookmarksAndDeleteRemovesOne) {
     EXPECT_EQ(test::temp_folder::read(dir.path(bookmarks_file)), "<Quillstream><" + second + ">");
 }
 
+// File names may hold any byte: a name that is not UTF-8 comes back as it
+// was written, whatever is added or deleted beside it.
+TEST_F(Bookmarks, FileNamesThatAreNotUtf8AreKeptByteForByte) {
+    const std::string names[] = {"/films/caf\xE9", "/films/\xE9t\xE9 \x80.avi"};
+    for (const std::string& name : names) ASSERT_FALSE(add_bookmark(name, "1").empty());
+    std::string other = add_bookmark("/films/b.avi", "2");
+    delete_bookmark(other);
+    auto kept = read_bookmarks();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].file, names[0]);
+    EXPECT_EQ(kept[1].file, names[1]);
+}
+
 TEST_F(Bookmarks, TagShowsEachCompleteBookmarkWithItsLinks) {
     EXPECT_EQ(tag("PlayText=\"Lire\""), "Aucun") << "no file";
     dir.write(bookmarks_file,

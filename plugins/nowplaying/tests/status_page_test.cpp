@@ -1,6 +1,9 @@
 // /status through the whole program, with a fake VLC in each state.
 #include <gtest/gtest.h>
 
+#include <regex>
+
+#include "platform/host_name.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
 
@@ -71,6 +74,26 @@ TEST_F(StatusPage, SelfAndForeignUrlsAreNeverRemembered) {
     EXPECT_NE(page.body.find(status_title), std::string::npos);
     page = program.get("/status?StatusUrl=//evil.example/x");
     EXPECT_NE(page.body.find(status_title), std::string::npos) << "the earlier page stays";
+}
+
+// Pages this library renders through its own copy of the core show the
+// program's server: the error page's footer names its host and port, and
+// the about page counts its requests, its running time and its clients.
+TEST_F(StatusPage, PagesOfThePluginsCoreShowTheProgramsServer) {
+    vlc.set_fallback(fake_response::dropped());
+    http_answer missing = program.get("/status?NoMediaUrl=/no-such-page");
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_NE(missing.body.find("<hr noshade size=1>Quillstream/1.0 (Win32) at " + get_host_name() + ":" +
+                                std::to_string(program.port()) + "</p>"),
+              std::string::npos)
+        << missing.body;
+
+    http_answer about = program.get("/status?NoMediaUrl=/about");
+    std::smatch requests;
+    ASSERT_TRUE(std::regex_search(about.body, requests, std::regex("Requests: ([0-9]+)<br>"))) << about.body;
+    EXPECT_GE(std::stoi(requests[1]), 2);
+    EXPECT_TRUE(std::regex_search(about.body, std::regex("Running time: 00:[0-9][0-9]:[0-9][0-9]\n"))) << about.body;
+    EXPECT_NE(about.body.find("GET /status?NoMediaUrl=/about HTTP/1.0"), std::string::npos) << "its own request";
 }
 
 }  // namespace

@@ -182,6 +182,50 @@ TEST_F(FaveditPages, TextTheFileCannotKeepIsRefusedWithAMessage) {
     EXPECT_EQ(strict_xml_value(file, "/Quillstream/Favorites/Favorite[2]/@Path"), media + "deux\nlignes/");
 }
 
+// A file written on Windows holds its 8-bit code page: its favourites are
+// shown, changed and written back in UTF-8, and none of them is lost.
+TEST_F(FaveditPages, AnOldEightBitFileIsEditedAndWrittenBackInUtf8) {
+    program.folder.write("Favorites.xml",
+                         "<Quillstream><Favorites>"
+                         "<Favorite Title=\"T\xEAte \x80\" Path=\"" + media + "Films/\" Image=\"\"/>"
+                         "<Favorite Title=\"Caf\xE9\" Path=\"" + media + "caf\xE9/\" Image=\"\"/>"
+                         "<Favorite Title=\"Musique\" Path=\"" + media + "Musique/\" Image=\"\"/>"
+                         "</Favorites></Quillstream>");
+    for (const std::string& uri : {std::string("/favedit/delete?id=2"), std::string("/favedit/move?dir=down&id=0"),
+                                   "/favedit/add_folder?add_path=" + url_encode(media + "Musique/")}) {
+        http_answer page = program.get(uri);
+        EXPECT_NE(page.body.find(list_title), std::string::npos) << uri << page.body;
+    }
+    EXPECT_EQ(favorites(), (favorite_list{{"Café", media + "café/", ""},
+                                          {"Tête €", media + "Films/", ""},
+                                          {"Musique", media + "Musique/", ""}}));
+    EXPECT_EQ(strict_xml_value(program.folder.path("Favorites.xml"), "/Quillstream/Favorites/Favorite[2]/@Title"),
+              "Tête €");
+    EXPECT_NE(program.get("/favedit").body.find("<td>Tête €</td>"), std::string::npos);
+}
+
+// A change that cannot be written says so on the page, with the reason and
+// the way back, and the log says it too.
+TEST_F(FaveditPages, AChangeThatCannotBeWrittenSaysSoOnThePage) {
+    program.folder.make_dir("Favorites.xml");  // a folder where the file should go
+    for (const std::string& uri : {"/favedit/add_folder?add_path=" + url_encode(media + "Films/"),
+                                   std::string("/favedit/delete?id=0"), std::string("/favedit/move?dir=up&id=1"),
+                                   std::string("/favedit/edit_icons?action=add")}) {
+        SCOPED_TRACE(uri);
+        http_answer page = program.get(uri);
+        EXPECT_EQ(page.status, 200);
+        EXPECT_NE(page.body.find("Les favoris n'ont pas pu être enregistrés : Favorites.xml n'a pas pu être écrit ("),
+                  std::string::npos)
+            << page.body;
+        EXPECT_NE(page.body.find("Rien n'a été changé."), std::string::npos);
+        EXPECT_NE(page.body.find("<a href=/favedit>Retour</a>"), std::string::npos);
+        EXPECT_EQ(page.body.find(list_title), std::string::npos) << "no page that looks like success";
+    }
+    EXPECT_NE(temp_folder::read(program.folder.path("Quillstream.log"))
+                  .find("Erreur: Les favoris n'ont pas pu être enregistrés : Favorites.xml n'a pas pu être écrit ("),
+              std::string::npos);
+}
+
 TEST_F(FaveditPages, ListLinksMoveDeleteAndGiveIconsThatExist) {
     for (const char* name : {"Films", "Musique"}) program.get("/favedit/add_folder?add_path=" + url_encode(media + name + "/"));
     http_answer page = program.get("/favedit/move?dir=down&id=0");
@@ -201,9 +245,12 @@ TEST_F(FaveditPages, ListLinksMoveDeleteAndGiveIconsThatExist) {
 // Both libraries offer their page on the extras page, with their icons.
 TEST_F(FaveditPages, ExtrasPageListsTheEditorAndTheBookmarksWithTheirIcons) {
     http_answer extras = program.get("/extras");
-    for (const auto& [link, title, icon] : {std::tuple{"/favedit", "Edition des favoris", "favorites.gif"},
-                                            std::tuple{"/bookmark?action=list", "Signets", "bookmarks.gif"}}) {
-        EXPECT_NE(extras.body.find(std::string("<a href=\"") + link + "\">" + title + "</a>"), std::string::npos)
+    for (const auto& [link, digit, title, icon] :
+         {std::tuple{"/favedit", "4", "Edition des favoris", "favorites.gif"},
+          std::tuple{"/bookmark?action=list", "3", "Signets", "bookmarks.gif"}}) {
+        EXPECT_NE(extras.body.find(std::string("<a href=\"") + link + "\" tvid=\"" + digit + "\" accesskey=\"" + digit +
+                                   "\"><span class=num>" + digit + "</span> " + title + "</a>"),
+                  std::string::npos)
             << extras.body;
         std::string picture = std::string("skins/default/images/") + icon;
         EXPECT_NE(extras.body.find("<img src=\"" + picture + "\">"), std::string::npos);

@@ -135,8 +135,8 @@ TEST_F(PowerPage, ConfirmationPageLinkActsOnceOnly) {
 // back by the plug-in's copy of the core.
 TEST_F(PowerPage, ExtrasEntriesCarryWorkingTokens) {
     std::string extras = request_page("/extras").body();
-    for (const char* title : {"Arrêt du PC", "Mise en veille", "Eteinder le moniteur"})
-        EXPECT_NE(extras.find(std::string(">") + title + "</a>"), std::string::npos) << title;
+    for (const char* title : {"Arrêt du PC", "Mise en veille", "Eteindre le moniteur"})
+        EXPECT_NE(extras.find(std::string("</span> ") + title + "</a>"), std::string::npos) << title;
     EXPECT_NE(extras.find("<img src=\"skins/default/images/shutdown.gif\">"), std::string::npos);
     std::string standby = power_link(extras, "hibernate");
     std::string screen = power_link(extras, "screenoff");

@@ -94,9 +94,10 @@ TEST_F(ListingsPage, ExtrasLeadToWeatherAndListings) {
     http_answer extras = program.get("/extras");
     for (const char* entry :
          {"<img src=\"/plugins/meteo/im_meteo/meteo.gif\">&nbsp;</td><td align=left width=100%><a "
-          "href=\"/wait?/meteo\">Météo</a><br><font size=\"-1\"><a href=\"meteo?dpt=config\">[Paramétrer]</a></font>",
+          "href=\"/wait?/meteo\" tvid=\"6\" accesskey=\"6\"><span class=num>6</span> Météo</a><br><font size=\"-1\">"
+          "<a href=\"meteo?dpt=config\">[Paramétrer]</a></font>",
           "<img src=\"/plugins/guidetele/im_tele/guidetele.gif\">&nbsp;</td><td align=left width=100%><a "
-          "href=\"/wait?/guidetele\">Guides Télé</a><br>&nbsp;"})
+          "href=\"/wait?/guidetele\" tvid=\"5\" accesskey=\"5\"><span class=num>5</span> Guides Télé</a><br>&nbsp;"})
         EXPECT_NE(extras.body.find(entry), std::string::npos) << extras.body;
     EXPECT_EQ(extras.body.find("lyrics"), std::string::npos);
     EXPECT_EQ(extras.body.find("proxy"), std::string::npos);
