@@ -98,9 +98,10 @@ bool album_info::lookup_on_gateway(disc_id id) {
     for (const char* category : gateway_categories) {
         log_.write(log_error, "Lecture directe dans la catégorie %s", category);
         const std::string body =
-            fetch_outside_url("http://" + gateway + cddb_path + "?cmd=cddb+read+" + category + "+" + hex_id +
-                                  "&hello=user+localhost+quillstream+1.0&proto=5",
-                              gateway_timeout_seconds);
+            fetch_outside_page("http://" + gateway + cddb_path + "?cmd=cddb+read+" + category + "+" + hex_id +
+                                   "&hello=user+localhost+quillstream+1.0&proto=5",
+                               gateway_timeout_seconds)
+                .body;
         if (body.empty()) continue;
         const std::string disc_title = text_between(body, "DTITLE=", "\r");
         if (disc_title.empty()) continue;

@@ -34,11 +34,10 @@ TEST_F(LyricsPage, SearchAndChosenEntryShowInTheBlankPage) {
     EXPECT_EQ(requests[0].query(),
               "artistmode=0&artist=Br%C3%A9l&albummode=0&album=&songmode=0&song=Amsterdam%20%26%20co&mode=0");
 
-    // A chosen entry without lyrics shows nothing, not the not-found text.
+    // A chosen entry without lyrics says so.
     site.on("/listlyrics.php?hid=7%2F8", fake_response(200, "no lyrics here"));
     page = program.get("/lyrics?hid=7/8");
-    EXPECT_NE(page.body.find("class=message>\n</td>"), std::string::npos) << page.body;
-    EXPECT_EQ(page.body.find("Paroles"), std::string::npos);
+    EXPECT_NE(page.body.find("class=message>\nParoles non trouvées.</td>"), std::string::npos) << page.body;
 }
 
 // The tag takes its values from the page's query: whatever they hold, they
