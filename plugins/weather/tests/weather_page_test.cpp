@@ -36,9 +36,9 @@ protected:
     std::string stored() { return temp_folder::read(program.folder.path("plugins/meteo/meteo.xml")); }
     // What the page holds where blank.tpl has its content tag.
     static std::string message(const http_answer& page) {
-        const std::string before = "class=message>\n";
+        const std::string before = "class=message><div class=outside>\n";
         size_t start = page.body.find(before);
-        size_t end = page.body.find("</td></tr>\n<tr><td align=center class=foot>");
+        size_t end = page.body.find("</div></td></tr>\n<tr><td align=center class=foot>");
         return start == std::string::npos || end == std::string::npos
                    ? "(no message) " + page.body
                    : page.body.substr(start + before.size(), end - start - before.size());
