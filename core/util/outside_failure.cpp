@@ -17,7 +17,7 @@ outside_outcome outside_outcome_for(const std::string& url, int seconds) {
     return outcome;
 }
 
-void read_transfer_result(outside_outcome& outcome, CURL* curl, CURLcode result, bool refused,
+void read_transfer_result(outside_outcome& outcome, CURL* curl, CURLcode result, const std::string& refused,
                           const char* error_text) {
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.status);
     outcome.detail = error_text && *error_text ? error_text : curl_easy_strerror(result);
@@ -30,7 +30,8 @@ void read_transfer_result(outside_outcome& outcome, CURL* curl, CURLcode result,
         outcome.reason = outside_reason::unknown_name;
         return;
     case CURLE_COULDNT_CONNECT:
-        outcome.reason = refused ? outside_reason::refused : outside_reason::no_answer;
+        outcome.reason = refused.empty() ? outside_reason::no_answer : outside_reason::refused;
+        if (!refused.empty()) outcome.detail = "adresse refusée : " + refused;
         return;
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
@@ -51,6 +52,11 @@ void read_transfer_result(outside_outcome& outcome, CURL* curl, CURLcode result,
         outcome.reason = outside_reason::failed;
         return;
     }
+}
+
+void set_not_text(outside_outcome& outcome, const std::string& content_type) {
+    outcome.reason = outside_reason::nothing_usable;
+    outcome.detail = "pas un texte (type " + (content_type.empty() ? std::string("absent") : content_type) + ")";
 }
 
 std::string outside_failure_text(const outside_outcome& outcome) {

@@ -38,9 +38,12 @@ struct outside_outcome {
 outside_outcome outside_outcome_for(const std::string& url, int seconds);
 
 // Sets the reason from libcurl's result of a transfer of this handle, whose
-// connections the address policy checked (`refused`: it refused one).
-void read_transfer_result(outside_outcome& outcome, CURL* curl, CURLcode result, bool refused,
+// connections the address policy checked (`refused`: the connection it
+// refused, "" when none).
+void read_transfer_result(outside_outcome& outcome, CURL* curl, CURLcode result, const std::string& refused,
                           const char* error_text);
+// The answer came but is no text a page can show.
+void set_not_text(outside_outcome& outcome, const std::string& content_type);
 
 // The box's words for the failure, plain text.
 std::string outside_failure_text(const outside_outcome& outcome);

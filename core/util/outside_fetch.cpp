@@ -120,9 +120,8 @@ outside_page fetch_outside_page(const std::string& url, int timeout_seconds,
         },
         [&](CURL* curl, CURLcode result) {
             // A body cut at fetch_body_limit is still a page.
-            read_transfer_result(page, curl, result == CURLE_WRITE_ERROR ? CURLE_OK : result,
-                                 !check.refused.empty(), error_text);
-            if (page.reason == outside_reason::refused) page.detail = "adresse refusée : " + check.refused;
+            read_transfer_result(page, curl, result == CURLE_WRITE_ERROR ? CURLE_OK : result, check.refused,
+                                 error_text);
             char* type = nullptr;
             if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) page.content_type = type;
         });
@@ -131,8 +130,7 @@ outside_page fetch_outside_page(const std::string& url, int timeout_seconds,
     if (page.body.empty()) {
         page.reason = outside_reason::empty;
     } else if (!is_text_answer(page.content_type, page.body)) {
-        page.reason = outside_reason::nothing_usable;
-        page.detail = "pas un texte (type " + (page.content_type.empty() ? "absent" : page.content_type) + ")";
+        set_not_text(page, page.content_type);
         page.body.clear();
     }
     return page;

@@ -31,11 +31,11 @@ struct transfer {
     std::string head;
     std::chrono::steady_clock::time_point head_since;  // when its first byte came
     std::unique_ptr<utf8_decoder> decoder;              // set once the charset is known
-    std::string text;                       // decoded, not yet filtered
+    std::string text;                                   // decoded, not yet filtered
+    std::string content_type;
     bool received = false;
     bool not_text = false;  // the site sent no text: the transfer ends
-    std::string content_type;
-    std::string pending;  // filtered, not yet sent to the box
+    std::string pending;    // filtered, not yet sent to the box
     std::exception_ptr failure;
     const std::function<bool()>* box_gone = nullptr;
     std::chrono::milliseconds box_check{0};
@@ -127,11 +127,11 @@ size_t write_body_to_response(char* data, size_t size, size_t count, void* user_
 // gone ends the transfer within about a second.
 int watch_box(void* user_data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<transfer*>(user_data);
-    // The site holds the rest a while: what came is shown as it is.
-    if (!t->decoder && !t->head.empty() && std::chrono::steady_clock::now() - t->head_since >= head_hold &&
-        !start_text(*t))
-        return 1;
     try {
+        // The site holds the rest a while: what came is shown as it is.
+        if (!t->decoder && !t->head.empty() && std::chrono::steady_clock::now() - t->head_since >= head_hold &&
+            !start_text(*t))
+            return 1;
         send_pending(*t);
     } catch (...) {
         t->failure = std::current_exception();
@@ -188,7 +188,7 @@ outside_outcome relay_page(const std::string& url, outstream& out, const std::ve
     // Large pieces: fewer reads, filter calls and sends for a large page.
     curl_easy_setopt(t.curl, CURLOPT_BUFFERSIZE, relay_buffer_size);
     CURLcode result = curl_easy_perform(t.curl);
-    read_transfer_result(outcome, t.curl, result, !check.refused.empty(), error_text);
+    read_transfer_result(outcome, t.curl, result, check.refused, error_text);
     curl_easy_cleanup(t.curl);
     if (t.failure) std::rethrow_exception(t.failure);
     if (!t.decoder && !t.head.empty()) start_text(t);
@@ -199,10 +199,8 @@ outside_outcome relay_page(const std::string& url, outstream& out, const std::ve
     }
     send_pending(t);
     out.put(t.filter.finish());
-    if (outcome.reason == outside_reason::refused) outcome.detail = "adresse refusée : " + check.refused;
     if (t.not_text) {
-        outcome.reason = outside_reason::nothing_usable;
-        outcome.detail = "pas un texte (type " + (t.content_type.empty() ? "absent" : t.content_type) + ")";
+        set_not_text(outcome, t.content_type);
     } else if (outcome.ok() && !t.received) {
         outcome.reason = outside_reason::empty;
     }
