@@ -95,11 +95,12 @@ struct qs_cdio_slot {
     cdio_log_handler_t log_handler = qs::drop_cdio_message;
 };
 
-// The stop routine of the module whose slideshow runs, null when none
-// (playback/slideshow_registry.h). Guarded by lock.
+// The stop and hold routines of the module whose slideshow runs, null when
+// none (playback/slideshow_registry.h). Guarded by lock.
 struct qs_slideshow_slot {
     pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
     void (*stop)() = nullptr;
+    bool (*hold)(int change) = nullptr;  // a slideshow_hold; whether now held
 };
 
 // The remembered page tokens with a digest of their scopes

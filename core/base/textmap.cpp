@@ -29,4 +29,10 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && compare_ignoring_case(a, b) == 0;
 }
 
+size_t find_ignoring_case(std::string_view text, std::string_view word, size_t from) {
+    for (size_t at = from; at + word.size() <= text.size(); ++at)
+        if (equal_ignoring_case(text.substr(at, word.size()), word)) return at;
+    return std::string_view::npos;
+}
+
 }  // namespace qs

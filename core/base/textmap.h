@@ -14,6 +14,9 @@ std::string to_upper_ascii(std::string_view text);
 
 int compare_ignoring_case(std::string_view a, std::string_view b);
 bool equal_ignoring_case(std::string_view a, std::string_view b);
+// Where `word` first occurs in text from `from` on, ASCII case ignored; npos
+// when it does not.
+size_t find_ignoring_case(std::string_view text, std::string_view word, size_t from = 0);
 
 struct ci_less {
     using is_transparent = void;

@@ -75,7 +75,8 @@ void fill_answer(CURL* curl, CURLcode result, http_answer* answer) {
 
 CURLcode fetch_into(const std::string& url, int timeout_seconds, const std::string& credentials,
                     const std::vector<std::string>& headers, std::string& body, http_answer* answer,
-                    const std::function<void(CURL*)>& prepare = nullptr) {
+                    const std::function<void(CURL*)>& prepare = nullptr,
+                    const std::function<void(CURL*, CURLcode)>& inspect = nullptr) {
     body.clear();
     if (answer) *answer = http_answer();
     CURL* curl = new_http_handle(url, timeout_seconds);
@@ -89,6 +90,7 @@ CURLcode fetch_into(const std::string& url, int timeout_seconds, const std::stri
     if (prepare) prepare(curl);
     CURLcode result = curl_easy_perform(curl);
     fill_answer(curl, result, answer);
+    if (inspect) inspect(curl, result);
     curl_easy_cleanup(curl);
     curl_slist_free_all(header_list);
     return result;
@@ -147,8 +149,9 @@ bool fetch_url_with_headers(const std::string& url, int timeout_seconds,
 }
 
 CURLcode fetch_prepared(const std::string& url, int timeout_seconds, const std::vector<std::string>& headers,
-                        std::string& body, const std::function<void(CURL*)>& prepare) {
-    return fetch_into(url, timeout_seconds, std::string(), headers, body, nullptr, prepare);
+                        std::string& body, const std::function<void(CURL*)>& prepare,
+                        const std::function<void(CURL*, CURLcode)>& inspect) {
+    return fetch_into(url, timeout_seconds, std::string(), headers, body, nullptr, prepare, inspect);
 }
 
 bool touch_url(const std::string& url, int timeout_seconds, const std::string& credentials,

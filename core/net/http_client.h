@@ -51,9 +51,11 @@ bool fetch_url_with_headers(const std::string& url, int timeout_seconds,
                             const std::vector<std::string>& headers, std::string& body);
 
 // The GET of fetch_url_with_headers, after `prepare` (when given) set options
-// of its own on the handle: libcurl's result.
+// of its own on the handle, and with `inspect` (when given) reading the
+// handle's information once the transfer is over: libcurl's result.
 CURLcode fetch_prepared(const std::string& url, int timeout_seconds, const std::vector<std::string>& headers,
-                        std::string& body, const std::function<void(CURL*)>& prepare);
+                        std::string& body, const std::function<void(CURL*)>& prepare,
+                        const std::function<void(CURL*, CURLcode)>& inspect = nullptr);
 
 // libcurl write callbacks: append to the std::string given as user data (up to
 // fetch_body_limit), or drop the data.

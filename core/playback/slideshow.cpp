@@ -57,6 +57,19 @@ void slideshow_timer::wait() {
     if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 
+bool slideshow_timer::hold(slideshow_hold change) {
+    std::unique_lock guard(lock_);
+    held_ = change == slideshow_hold::toggle ? !held_ : change == slideshow_hold::hold;
+    if (thread_.get_id() != std::this_thread::get_id())
+        wake_.wait(guard, [this] { return !sending_; });
+    return held_;
+}
+
+bool slideshow_timer::is_held() {
+    std::lock_guard guard(lock_);
+    return held_;
+}
+
 void slideshow_timer::execute() {
     // Beyond this the product would overflow: such a timer never fires.
     const int64_t period_ms = interval > std::numeric_limits<int64_t>::max() / 1000
@@ -65,10 +78,16 @@ void slideshow_timer::execute() {
     int64_t t0 = clock_();
     std::unique_lock guard(lock_);
     while (!signalled_) {
-        if (clock_() - t0 > period_ms) {
+        if (held_) {
+            // Let go, it waits a whole interval from its last held step.
+            t0 = clock_();
+        } else if (clock_() - t0 > period_ms) {
+            sending_ = true;
             guard.unlock();
             send_vlc_command("next");
             guard.lock();
+            sending_ = false;
+            wake_.notify_all();
             t0 = clock_();
             if (signalled_) break;
         }
@@ -91,6 +110,16 @@ void stop_slideshow() {
 bool slideshow_running() {
     std::lock_guard guard(slideshow_lock);
     return current_slideshow != nullptr;
+}
+
+bool hold_slideshow(slideshow_hold change) {
+    std::lock_guard guard(slideshow_lock);
+    return current_slideshow && current_slideshow->hold(change);
+}
+
+bool slideshow_held() {
+    std::lock_guard guard(slideshow_lock);
+    return current_slideshow && current_slideshow->is_held();
 }
 
 }  // namespace qs

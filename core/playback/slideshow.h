@@ -18,6 +18,9 @@ using slideshow_clock = int64_t (*)();
 // see each step a timer takes.
 void set_slideshow_clock(slideshow_clock clock);
 
+// What a pause or a play does to a running timer.
+enum class slideshow_hold { hold, resume, toggle };
+
 class slideshow_timer {
 public:
     // Seconds between two "next" commands (0 or less: at every 100 ms step),
@@ -32,6 +35,11 @@ public:
     void signal();
     // Waits for the thread to end.
     void wait();
+    // Held, the timer sends nothing; let go, it counts a whole interval
+    // afresh. Holding waits for a "next" in flight to be answered, so none
+    // reaches VLC after the hold. Returns whether it is now held.
+    bool hold(slideshow_hold change);
+    bool is_held();
 
     const int64_t interval;
 
@@ -43,6 +51,8 @@ private:
     std::mutex lock_;
     std::condition_variable wake_;
     bool signalled_ = false;
+    bool held_ = false;
+    bool sending_ = false;  // a "next" is in flight
 };
 
 // Creates a timer, makes it current_slideshow and starts it; a timer that was
@@ -54,5 +64,10 @@ void start_slideshow(int64_t interval);
 void stop_slideshow();
 // Whether a timer is current.
 bool slideshow_running();
+// Holds or lets go current_slideshow (slideshow_timer::hold); false when
+// none runs.
+bool hold_slideshow(slideshow_hold change);
+// Whether current_slideshow is held (false when none runs).
+bool slideshow_held();
 
 }  // namespace qs

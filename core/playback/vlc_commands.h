@@ -12,7 +12,11 @@ namespace qs {
 bool close_vlc();
 
 // "close" and "shutdown": close_vlc. Any other command goes to VLC as it is
-// (send_vlc_command: callers encode arguments); true when VLC took it.
+// (send_vlc_command: callers encode arguments); true when VLC took it. The
+// process's slideshow follows the player: "stop" ends it first; "pause"
+// holds it (or lets it go, as VLC's pause toggles) before VLC pauses, so no
+// "next" lands on a paused picture; "play", "next" and "previous", which VLC
+// plays on from, let it go.
 bool run_vlc_command_http(const std::string& command);
 
 }  // namespace qs

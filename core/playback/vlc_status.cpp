@@ -46,15 +46,28 @@ std::string fetch_vlc_status() { return fetch_vlc_page("status.html", page_timeo
 std::string fetch_vlc_position() { return fetch_vlc_page("position.html", page_timeout_seconds); }
 std::string fetch_vlc_playlist() { return fetch_vlc_page("playlist.html", page_timeout_seconds); }
 
-bool read_vlc_status(std::string& media, std::string& uri, std::string& state, std::string& length,
-                     std::string& time) {
+bool read_vlc_status(vlc_status_values& values) {
     std::string page = fetch_vlc_status();
     if (page.empty()) return false;
-    media = vlc_page_value(page, "media");
-    uri = vlc_page_value(page, "uri");
-    state = vlc_page_value(page, "Lecture en cours");
-    length = vlc_page_value(page, "length");
-    time = vlc_page_value(page, "time");
+    values.media = vlc_page_value(page, "media");
+    values.uri = vlc_page_value(page, "uri");
+    values.state = vlc_page_value(page, "Lecture en cours");
+    values.length = vlc_page_value(page, "length");
+    values.time = vlc_page_value(page, "time");
+    values.artist = vlc_page_value(page, "artist");
+    values.title = vlc_page_value(page, "title");
+    return true;
+}
+
+bool read_vlc_status(std::string& media, std::string& uri, std::string& state, std::string& length,
+                     std::string& time) {
+    vlc_status_values values;
+    if (!read_vlc_status(values)) return false;
+    media = std::move(values.media);
+    uri = std::move(values.uri);
+    state = std::move(values.state);
+    length = std::move(values.length);
+    time = std::move(values.time);
     return true;
 }
 

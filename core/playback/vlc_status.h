@@ -17,8 +17,16 @@ std::string fetch_vlc_playlist();
 // line break reads back exactly.
 std::string vlc_page_value(std::string_view page, std::string_view tag);
 
+// What status.html reports: what plays (VLC's name for it, its address as a
+// path or URI, the state's words), its length and time in seconds, and a
+// song's own artist and title tags.
+struct vlc_status_values {
+    std::string media, uri, state, length, time, artist, title;
+};
+
 // Reads status.html once: false (outputs untouched) when it gave no text;
 // else true, with each value that is missing read as "".
+bool read_vlc_status(vlc_status_values& values);
 bool read_vlc_status(std::string& media, std::string& uri, std::string& state, std::string& length,
                      std::string& time);
 

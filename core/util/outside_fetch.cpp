@@ -1,6 +1,7 @@
 #include "util/outside_fetch.h"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
 
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "net/address_policy.h"
 #include "net/browser_host.h"
 #include "net/http_client.h"
+#include "util/outside_text.h"
 #include "util/settings.h"
 #include "util/text.h"
 
@@ -47,6 +49,16 @@ bool current_host(CURL* curl, std::string& host, int& port) {
     curl_url_cleanup(parts);
     if (host.size() > 1 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     return ok;
+}
+
+// "192.0.2.1", "2001:db8::1": the address a connection was about to open.
+std::string address_text(const sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = "?";
+    if (address->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+    else if (address->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    return text;
 }
 
 curl_socket_t open_checked_socket(void* user_data, curlsocktype purpose, curl_sockaddr* address) {
@@ -109,21 +121,41 @@ void apply_outside_policy(CURL* curl, outside_connection_check& check) {
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
 }
 
-std::string fetch_outside_url(const std::string& url, int timeout_seconds, std::string* refusal) {
-    std::string body;
-    fetch_outside_url_with_headers(url, timeout_seconds, {}, body, refusal);
-    return body;
-}
-
-bool fetch_outside_url_with_headers(const std::string& url, int timeout_seconds,
-                                    const std::vector<std::string>& headers, std::string& body,
-                                    std::string* refusal) {
+outside_page fetch_outside_page(const std::string& url, int timeout_seconds,
+                                const std::vector<std::string>& headers) {
+    outside_page page;
+    static_cast<outside_outcome&>(page) = outside_outcome_for(url, timeout_seconds);
+    if (page.site.empty()) {
+        page.reason = outside_reason::no_address;
+        return page;
+    }
     outside_connection_check check;
     check.allowed_hosts = outside_hosts_allowed();
-    bool fetched = fetch_prepared(url, timeout_seconds, headers, body,
-                                  [&check](CURL* curl) { apply_outside_policy(curl, check); }) == CURLE_OK;
-    if (refusal != nullptr) *refusal = check.refusal;
-    return fetched;
+    char error_text[CURL_ERROR_SIZE] = "";
+    std::string body;
+    fetch_prepared(
+        url, timeout_seconds, headers, body,
+        [&](CURL* curl) {
+            apply_outside_policy(curl, check);
+            curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+            curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
+        },
+        [&](CURL* curl, CURLcode result) {
+            // A body cut at fetch_body_limit is still a page.
+            read_transfer_result(page, curl, result == CURLE_WRITE_ERROR ? CURLE_OK : result, check.refusal,
+                                 error_text);
+            char* type = nullptr;
+            if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) page.content_type = type;
+        });
+    if (!page.ok()) return page;
+    page.body = outside_text_to_utf8(body, page.content_type);
+    if (page.body.empty()) {
+        page.reason = outside_reason::empty;
+    } else if (!is_text_answer(page.content_type, page.body)) {
+        set_not_text(page, page.content_type);
+        page.body.clear();
+    }
+    return page;
 }
 
 }  // namespace qs

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "util/outside_failure.h"
+
 namespace qs {
 
 // The entries of Security/RelayHost.
@@ -38,19 +40,22 @@ std::string outside_refusal(const std::string& host, int port, const sockaddr* a
 struct outside_connection_check {
     CURL* curl = nullptr;
     std::vector<std::string> allowed_hosts;
-    std::string refusal;  // outside_refusal of the last connection refused
+    std::string refusal;  // outside_refusal of the last connection refused, "" when none
 };
 
 // Sets the check on a handle (and no proxy): every connection it opens, the
 // first and those of redirects, is to an address the policy allows.
 void apply_outside_policy(CURL* curl, outside_connection_check& check);
 
-// fetch_url and fetch_url_with_headers (net/http_client.h) for an outside
-// site, with the policy and the allowed hosts of the settings. `refusal`,
-// when given, gets why the policy refused a connection ("" when none was).
-std::string fetch_outside_url(const std::string& url, int timeout_seconds, std::string* refusal = nullptr);
-bool fetch_outside_url_with_headers(const std::string& url, int timeout_seconds,
-                                    const std::vector<std::string>& headers, std::string& body,
-                                    std::string* refusal = nullptr);
+// A page of an outside site, fetched with the policy and the allowed hosts
+// of the settings: redirects followed (net/http_client.h), an HTTP error
+// status a failure (its body is not read), the body turned into UTF-8
+// (util/outside_text.h). A body that is empty or not text is a failure too.
+struct outside_page : outside_outcome {
+    std::string body;
+    std::string content_type;  // of the final answer
+};
+outside_page fetch_outside_page(const std::string& url, int timeout_seconds,
+                                const std::vector<std::string>& headers = {});
 
 }  // namespace qs

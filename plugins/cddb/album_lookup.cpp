@@ -127,16 +127,16 @@ bool album_info::lookup_on_gateway(disc_id id) {
     const std::string gateway = freedb_setting("GatewayHost");
     for (const char* category : gateway_categories) {
         log_.write(log_error, "Lecture directe dans la catégorie %s", category);
-        std::string refusal;
-        const std::string body =
-            fetch_outside_url("http://" + gateway + cddb_path + "?cmd=cddb+read+" + category + "+" + hex_id +
-                                  "&hello=user+localhost+quillstream+1.0&proto=5",
-                              gateway_timeout_seconds, &refusal);
+        const outside_page page =
+            fetch_outside_page("http://" + gateway + cddb_path + "?cmd=cddb+read+" + category + "+" + hex_id +
+                                   "&hello=user+localhost+quillstream+1.0&proto=5",
+                               gateway_timeout_seconds);
         // Every category would be refused alike.
-        if (!refusal.empty()) {
-            log_refusal("passerelle web", refusal);
+        if (page.reason == outside_reason::refused) {
+            log_refusal("passerelle web", page.detail);
             return false;
         }
+        const std::string& body = page.body;
         if (body.empty()) continue;
         const std::string disc_title = text_between(body, "DTITLE=", "\r");
         if (disc_title.empty()) continue;

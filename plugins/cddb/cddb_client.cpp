@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "cddb_parsers.h"
+#include "base/textmap.h"
 #include "util/outside_fetch.h"
+#include "util/outside_text.h"
 #include "util/text.h"
 #include "util/url.h"
 
@@ -45,6 +47,20 @@ bool is_single_line_reply(std::string_view reply, bool connection_closed) {
         line_end = body.size();
     }
     return !is_cddb_list_status(body.substr(0, line_end));
+}
+
+// The value of the first header line of that name, "" when there is none.
+std::string header_value(std::string_view head, std::string_view name) {
+    for (size_t line = head.find("\r\n"); line != std::string_view::npos; line = head.find("\r\n", line + 2)) {
+        std::string_view rest = head.substr(line + 2);
+        if (rest.size() <= name.size() || rest[name.size()] != ':' ||
+            !equal_ignoring_case(rest.substr(0, name.size()), name))
+            continue;
+        rest = rest.substr(name.size() + 1, rest.find("\r\n") - name.size() - 1);
+        while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+        return std::string(rest);
+    }
+    return "";
 }
 
 }  // namespace
@@ -119,7 +135,13 @@ bool cddb_client::run_request(const cddb_site& site, bool listed_site, const std
     }
     if (!socket.send_all(request)) return false;
     if (!receive_cddb_response(socket, reply_terminator, reply, reply_chunk_size, reply_kind)) return false;
-    return skip_http_header(reply, body);
+    std::string_view raw_body;
+    if (!skip_http_header(reply, raw_body)) return false;
+    // Titles in the charset the server declares, or in none, become UTF-8.
+    const std::string_view head(reply.data(), reply.size() - raw_body.size());
+    reply = outside_text_to_utf8(raw_body, header_value(head, "Content-Type"));
+    body = reply;
+    return true;
 }
 
 bool cddb_client::fetch_cddb_sites(cddb_site_list& sites, const std::string& host, const std::string& path,

@@ -1,8 +1,8 @@
 // The now-playing screen: /status sends the box to the skin's status page
 // while something plays and to another page when nothing does; the Status,
-// Progress, Seek and SetBookmark tags show what VLC plays. The library loads
-// the whole plug-in set into its own copy of the core, which serves the pages
-// it re-dispatches.
+// Progress, Seek and SetBookmark tags show what VLC plays, and LyricsLink
+// leads to a playing song's lyrics. The library loads the whole plug-in set
+// into its own copy of the core, which serves the pages it re-dispatches.
 #include "pages/dispatcher.h"
 #include "pages/own_plugin_set.h"
 #include "pages/plugin_dispatch.h"
@@ -17,8 +17,8 @@ QS_PLUGIN_EXPORT void on_unload_plugin() { qs::unload_own_plugin_set(); }
 QS_PLUGIN_EXPORT const char* get_handler_path() { return "/status"; }
 
 QS_PLUGIN_EXPORT const char* get_handled_content(int i) {
-    static const char* const types[] = {"Status", "Progress", "Seek", "SetBookmark"};
-    return i >= 0 && i < 4 ? types[i] : nullptr;
+    static const char* const types[] = {"Status", "Progress", "Seek", "SetBookmark", "LyricsLink"};
+    return i >= 0 && i < 5 ? types[i] : nullptr;
 }
 
 QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {

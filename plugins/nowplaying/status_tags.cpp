@@ -7,6 +7,7 @@
 #include "pages/state_changes.h"
 #include "platform/disc_address.h"
 #include "playback/disc_names.h"
+#include "playback/media_kinds.h"
 #include "playback/vlc_status.h"
 #include "status_target.h"
 #include "util/settings.h"
@@ -50,7 +51,15 @@ bool playback_snapshot::playing() const {
 
 playback_snapshot read_playback() {
     playback_snapshot now;
-    now.read = read_vlc_status(now.media, now.mrl, now.state, now.length_text, now.time_text);
+    vlc_status_values status;
+    now.read = read_vlc_status(status);
+    now.media = std::move(status.media);
+    now.mrl = std::move(status.uri);
+    now.state = std::move(status.state);
+    now.length_text = std::move(status.length);
+    now.time_text = std::move(status.time);
+    now.artist = std::move(status.artist);
+    now.title = std::move(status.title);
     now.length = decimal_int(now.length_text);
     now.time = decimal_int(now.time_text);
     return now;
@@ -83,6 +92,17 @@ std::string render_status_tag(const std::string& tag, const std::string& page_ur
         out += "<p><br>" + attribute("StatusText") + "<br>" + html_escape(media);
         if (!state.empty()) out += "<br>" + html_escape(state);
         out += "</p>";
+        return out;
+    }
+    if (type == "LyricsLink") {
+        // A song with its title tag: its lyrics page, by its artist and title.
+        const bool song = is_cd_address(now.mrl) || get_media_kind(now.mrl) == media_audio;
+        if (!now.playing() || !song || now.title.empty()) return out;
+        std::string key = attribute("Key");
+        const bool digit = key.size() == 1 && key[0] >= '0' && key[0] <= '9';
+        out += "<a href=\"/lyrics?artist=" + url_encode_component(now.artist) +
+               "&amp;song=" + url_encode_component(now.title) + "\"" +
+               (digit ? " tvid=\"" + key + "\" accesskey=\"" + key + "\"" : "") + ">" + attribute("Text") + "</a>";
         return out;
     }
     const int length = now.length, time = now.time;

@@ -16,6 +16,7 @@ std::string status_target(const std::string& uri, bool playing);
 // What VLC plays now, read at each call.
 struct playback_snapshot {
     std::string media, mrl, state, length_text, time_text;
+    std::string artist, title;  // a song's own tags
     int length = -1;  // seconds, -1 when unknown
     int time = -1;
     bool read = false;  // VLC answered
@@ -24,7 +25,7 @@ struct playback_snapshot {
 };
 playback_snapshot read_playback();
 
-// The HTML of one Status, Progress, Seek or SetBookmark tag.
+// The HTML of one Status, Progress, Seek, SetBookmark or LyricsLink tag.
 std::string render_status_tag(const std::string& tag, const std::string& page_uri,
                               const playback_snapshot& now);
 

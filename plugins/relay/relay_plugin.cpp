@@ -23,7 +23,10 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
     qs::begin_template_page(*request, qs::get_best_template_file("blank.tpl", ""), true);
     std::function<bool()> box_gone;
     if (auto* box = dynamic_cast<qs::socket_stream*>(request->output)) box_gone = [box] { return box->peer_closed(); };
-    qs::relay::relay_page(target, *request->output, qs::outside_hosts_allowed(), {}, box_gone);
+    qs::outside_outcome outcome =
+        qs::relay::relay_page(target, *request->output, qs::outside_hosts_allowed(), {}, box_gone);
+    // After what came of the page, if anything did.
+    if (!outcome.ok()) request->output->put(qs::report_outside_failure(outcome));
     qs::finish_template_page(*request);
     request->finish_response();
 }

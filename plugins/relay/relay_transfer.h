@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/stream.h"
+#include "util/outside_failure.h"
 
 namespace qs::relay {
 
@@ -31,11 +32,14 @@ constexpr long max_redirects = 5;
 // The relay's own address, which the page's relative links are put after.
 constexpr const char* relay_link_prefix = "/proxy?";
 
-// True when the page arrived whole. `box_gone`, when given, says whether the
+// How the transfer went: ok when the page arrived whole. The text is turned
+// into UTF-8 from the charset the answer declares (util/outside_text.h); an
+// HTTP error status, an empty answer or one that is not text is a failure,
+// and nothing of it is written. `box_gone`, when given, says whether the
 // box's connection has closed. A write to `out` that fails (the box went
 // away) stops the transfer, and its exception is thrown again here once
 // libcurl has let go: it never crosses libcurl's callbacks.
-bool relay_page(const std::string& url, outstream& out, const std::vector<std::string>& allowed_hosts,
-                const relay_limits& limits = {}, const std::function<bool()>& box_gone = nullptr);
+outside_outcome relay_page(const std::string& url, outstream& out, const std::vector<std::string>& allowed_hosts,
+                           const relay_limits& limits = {}, const std::function<bool()>& box_gone = nullptr);
 
 }  // namespace qs::relay

@@ -72,28 +72,31 @@ std::vector<search_result> read_search_results(std::string_view page) {
     return results;
 }
 
-std::string fetch_lyrics(const std::string& entry_id) {
-    std::string page = fetch_outside_url(
-        service_base_url("LyricsUrl") + "/listlyrics.php?hid=" + url_encode_component(entry_id),
-        site_timeout_seconds);
+std::string lyrics_in_entry_page(std::string_view page) {
     size_t start = page.find(lyrics_start);
     if (start == std::string::npos) return "";
     start += lyrics_start.size();
     size_t end = page.find(lyrics_end, start);
     if (end == std::string::npos) return "";
-    return filter_outside_html(std::string_view(page).substr(start, end - start));
+    return filter_outside_html(page.substr(start, end - start));
+}
+
+std::string show_entry_lyrics(const std::string& entry_id) {
+    outside_page page = fetch_outside_page(
+        service_base_url("LyricsUrl") + "/listlyrics.php?hid=" + url_encode_component(entry_id), site_timeout_seconds);
+    if (!page.ok()) return report_outside_failure(page);
+    std::string lyrics = lyrics_in_entry_page(page.body);
+    return lyrics.empty() ? not_found_text : lyrics;
 }
 
 std::string search_lyrics(const std::string& artist, const std::string& song) {
-    std::string page = fetch_outside_url(search_url(artist, song, false), site_timeout_seconds);
-    if (page.find(result_link_start) == std::string::npos)
-        page = fetch_outside_url(search_url(artist, song, true), site_timeout_seconds);
-    std::vector<search_result> results = read_search_results(page);
+    outside_page page = fetch_outside_page(search_url(artist, song, false), site_timeout_seconds);
+    if (page.ok() && page.body.find(result_link_start) == std::string::npos)
+        page = fetch_outside_page(search_url(artist, song, true), site_timeout_seconds);
+    if (!page.ok()) return report_outside_failure(page);
+    std::vector<search_result> results = read_search_results(page.body);
 
-    if (results.size() == 1) {
-        std::string lyrics = fetch_lyrics(results[0].entry_id);
-        return lyrics.empty() ? not_found_text : lyrics;
-    }
+    if (results.size() == 1) return show_entry_lyrics(results[0].entry_id);
     if (results.empty()) return not_found_text;
     std::string list = "<p>Plusieurs résultats trouvés:</p><p>";
     for (const search_result& result : results) {

@@ -20,11 +20,15 @@ struct search_result {
 // The result links of a search page, in page order (repeats kept).
 std::vector<search_result> read_search_results(std::string_view page);
 
-// The lyrics, a list of links to choose from, or the not-found text.
+// What the box shows for a song: the lyrics, a list of links to choose
+// from, the not-found text, or why the site gave nothing (logged).
 std::string search_lyrics(const std::string& artist, const std::string& song);
-// The lyrics part of the entry's page, filtered (util/outside_html.h); "" when the page or
-// a marker is missing.
-std::string fetch_lyrics(const std::string& entry_id);
+// What the box shows for one entry: its lyrics, the not-found text when its
+// page holds none, or why the site gave nothing (logged).
+std::string show_entry_lyrics(const std::string& entry_id);
+// The lyrics part of an entry's page, filtered (util/outside_html.h); ""
+// when a marker is missing.
+std::string lyrics_in_entry_page(std::string_view page);
 // The Lyrics tag: search_lyrics of its Artist and Song (percent-decoded once,
 // as values substituted from the page's query are), "" for another type.
 std::string render_lyrics_tag(std::string_view tag);

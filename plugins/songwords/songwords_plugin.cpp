@@ -22,11 +22,10 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
     request->begin_html_page();
     qs::begin_template_page(*request, qs::get_best_template_file("blank.tpl", ""), true);
     std::string entry_id = qs::textmap_get(query, "hid");
-    // A chosen entry shows its lyrics or nothing: no not-found text here.
     request->output->put(entry_id.empty()
                              ? qs::songwords::search_lyrics(qs::textmap_get(query, "artist"),
                                                             qs::textmap_get(query, "song"))
-                             : qs::songwords::fetch_lyrics(entry_id));
+                             : qs::songwords::show_entry_lyrics(entry_id));
     qs::render_to_content_tag(*request);
     request->finish_response();
 }

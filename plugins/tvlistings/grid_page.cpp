@@ -44,6 +44,11 @@ std::string grid_url(int page) {
            ".html";
 }
 
+bool holds_grid(std::string page) {
+    join_page_lines(page);
+    return page.find(grid_start) != std::string::npos;
+}
+
 std::string rewrite_grid(std::string page) {
     join_page_lines(page);
     size_t start = page.find(grid_start);
@@ -70,15 +75,19 @@ void serve_listings_page(http_request& request) {
     begin_template_page(request, page_template, true);
 
     std::string url = grid_url(page);
-    std::string text;
-    if (fetch_outside_url_with_headers(url, site_timeout_seconds, {"Pragma: no-cache"}, text)) {
+    outside_page answer = fetch_outside_page(url, site_timeout_seconds, {"Pragma: no-cache"});
+    // Without its grid the page is not the site's programme.
+    if (answer.ok() && !holds_grid(answer.body)) answer.reason = outside_reason::nothing_usable;
+    outstream& out = *request.output;
+    if (answer.ok()) {
         url_parts site;
-        parse_url(service_base_url("TVListingsUrl"), site);
-        outstream& out = *request.output;
+        parse_url(url, site);
         out.put("<p>Les programmes TV avec " + html_escape(site.host) + "</p><hr noshade>");
         out.put("<!-- " + html_escape(url) + " -->");
         // Cut out of a page, the grid ends with that page's closing tags.
-        out.put(balance_markup(filter_outside_html(rewrite_grid(text), {"", "", {picture_folder}})));
+        out.put(balance_markup(filter_outside_html(rewrite_grid(answer.body), {"", "", {picture_folder}})));
+    } else {
+        out.put(report_outside_failure(answer));
     }
     finish_template_page(request);
     request.finish_response();

@@ -79,14 +79,24 @@ void serve_weather_page(http_request& request) {
     if (department.empty()) department = read_setting(department_file, "Meteo", "Dpt", "");
     bool shown = false;
     if (department != "config" && is_department(department)) {
-        std::string page = fetch_outside_url(service_base_url("WeatherUrl") + "/meteo/region.pl?dept=" +
-                                         url_encode_component(department),
-                                     provider_timeout_seconds);
-        if (!page.empty()) {
-            out.put(filter_outside_html(rewrite_forecast(page), {"", "", {picture_folder}}));
+        outside_page page = fetch_outside_page(service_base_url("WeatherUrl") + "/meteo/region.pl?dept=" +
+                                                   url_encode_component(department),
+                                               provider_timeout_seconds);
+        std::string forecast;
+        if (page.ok()) {
+            forecast = filter_outside_html(rewrite_forecast(page.body), {"", "", {picture_folder}});
+            // Without its forecast block the page is not the provider's forecast.
+            if (forecast.empty()) page.reason = outside_reason::nothing_usable;
+        }
+        if (page.ok()) {
+            out.put(forecast);
             out.put("<hr noshade>");
             write_setting(department_file, "Meteo", "Dpt", department);
             shown = true;
+        } else {
+            // Said above the form, which stays for another try; the stored
+            // department stays as it was.
+            out.put(report_outside_failure(page));
         }
     }
     out.put("<table><tr><td width=100% align=center>");

@@ -20,7 +20,8 @@
 <td><a href="/list" tvid="9" accesskey="9"><span class=num>9</span> Dossiers</a></td></tr>
 <tr><td><a href="/skin/playlist.tpl" tvid="3" accesskey="3"><span class=num>3</span> Liste de lecture</a></td>
 <td><a href="/skin/home.tpl" tvid="0" accesskey="0"><span class=num>0</span> Accueil</a></td></tr>
-<tr><td colspan=2><content Type="SetBookmark" Text="Marque-page"></td></tr>
+<tr><td><content Type="SetBookmark" Text="Marque-page"></td>
+<td><content Type="LyricsLink" Key="4" Text="<span class=num>4</span> Paroles de la chanson"></td></tr>
 </table>
 </td></tr></table>
 </body>

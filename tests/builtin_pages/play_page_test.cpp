@@ -178,6 +178,7 @@ public:
         start = library_.function<void(long long)>("start_module_slideshow");
         stop = library_.function<void()>("stop_module_slideshows");
         running = library_.function<int()>("module_slideshow_running");
+        held = library_.function<int()>("module_slideshow_held");
         vlc_command = library_.function<int(const char*)>("module_vlc_command");
         set_clock = library_.function<void(slideshow_clock)>("set_module_slideshow_clock");
     }
@@ -185,6 +186,7 @@ public:
     void (*start)(long long) = nullptr;
     void (*stop)() = nullptr;
     int (*running)() = nullptr;
+    int (*held)() = nullptr;
     int (*vlc_command)(const char*) = nullptr;
     void (*set_clock)(slideshow_clock) = nullptr;
 
@@ -236,6 +238,47 @@ TEST_F(play_page, vlc_closed_from_another_module_stops_this_modules_slideshow) {
         browser.vlc_command(command);
         EXPECT_FALSE(slideshow_running());
     }
+}
+
+// "5 Arrêter" and "2 Pause / reprise" reach the slideshow of whichever
+// module runs it, and a module's own commands reach the program's.
+TEST_F(play_page, stop_ends_and_pause_holds_the_slideshow_of_any_module) {
+    other_module browser;
+    manual_clock clock;
+    browser.set_clock(&manual_clock::read);
+    browser.start(-1);
+    EXPECT_TRUE(eventually([this] { return count("next") >= 1; }));
+    get("/control?stop");
+    EXPECT_EQ(browser.running(), 0);
+    EXPECT_TRUE(clock.readers_ended()) << "the timer still runs after stop";
+    EXPECT_EQ(commands().back(), "stop");
+
+    browser.start(3600);
+    get("/control?pause");
+    EXPECT_EQ(browser.held(), 1);
+    get("/control?pause");  // VLC's pause toggles: the second one plays on
+    EXPECT_EQ(browser.held(), 0);
+    // Whatever makes VLC play on lets the slideshow go.
+    for (const std::string resume : {"/tools/play_item?item=4", "/control?next", "/control?previous"}) {
+        SCOPED_TRACE(resume);
+        get("/control?pause");
+        EXPECT_EQ(browser.held(), 1);
+        get(resume);
+        EXPECT_EQ(browser.held(), 0);
+    }
+    // A pause VLC refused leaves the slideshow as it was.
+    vlc.on("/control.html?control=pause", fake_response(401));
+    get("/control?pause");
+    EXPECT_EQ(browser.held(), 0);
+    EXPECT_EQ(browser.running(), 1);
+
+    start_process_slideshow(3600);
+    EXPECT_EQ(browser.running(), 0);
+    vlc.on("/control.html?control=pause", fake_response(200, ""));
+    browser.vlc_command("pause");
+    EXPECT_TRUE(slideshow_held());
+    browser.vlc_command("stop");
+    EXPECT_FALSE(slideshow_running());
 }
 
 TEST(series_rule, episodes_differ_at_a_digit_before_the_end) {

@@ -1,8 +1,9 @@
 // A new user's road through the default skin: the staged program with its
 // default settings, a real VLC, and headless Chromium at the box's 720x576
-// pressing number keys only, from the home page to a playing film (an .mp4,
-// then an .mkv), a folder it may not read and a DVD in another language, and
-// back. Every page is photographed; the walk fails when a page scrolls, a
+// pressing number keys only, from the home page to a slideshow it stops, a
+// playing film (an .mp4, then an .mkv), the lyrics of a playing song, a TV
+// listings site it cannot reach, a folder it may not read and a DVD in
+// another language, and back. Every page is photographed; the walk fails when a page scrolls, a
 // request answers an error, a picture does not load or a page offers no way
 // home. ffprobe must read MPEG-2 video of the film's shape from the HTTP
 // stream a box would open, and hear the DVD's language picked.
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "playback/vlc_commands.h"
 #include "support/chromium_session.h"
 #include "support/dvd_maker.h"
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/headless_chromium.h"
 #include "support/media_measures.h"
@@ -92,6 +95,13 @@ protected:
         ASSERT_TRUE(make_film(films + "/" + long_film, "1024x576",
                               {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}));
         ASSERT_TRUE(make_film(films + "/" + short_film, "320x240", {"-c:v", "mpeg4", "-c:a", "libmp3lame"}));
+        // A song with its tags, the artist's holding what breaks a link.
+        const std::string song = program.folder.path("home/Musique/Amsterdam.mp3");
+        ASSERT_TRUE(run_quietly({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=44100:duration=60", "-metadata",
+                                 "artist=" + song_artist, "-metadata", "title=Amsterdam", "-c:a", "libmp3lame", "-y",
+                                 song}) &&
+                    ::chmod(song.c_str(), 0644) == 0);
         // A DVD in three languages, and a folder the server may not read.
         fs::copy(shared_language_dvd().video_ts, program.folder.make_dir("home/Mon DVD") + "/VIDEO_TS",
                  fs::copy_options::recursive);
@@ -191,6 +201,21 @@ protected:
     }
 
     void walk();
+    void walk_slideshow_stop();
+    void walk_song_lyrics();
+    void walk_unreachable_site();
+
+    void set(const char* section, const char* key, const std::string& value) {
+        write_setting(program.folder.path("Quillstream.xml"), section, key, value);
+    }
+    // The VLC commands the program sent, in order, from its log.
+    std::vector<std::string> vlc_commands() {
+        std::vector<std::string> out;
+        const std::string log = temp_folder::read(program.folder.path("Quillstream.log"));
+        static const std::regex line("Commande VLC émise via HTTP: \\[([^\\]]*)\\]");
+        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) out.push_back((*it)[1]);
+        return out;
+    }
 
     // Bounded wait until the stream a box opens carries that video: read from
     // the PC's LAN address, as a box reads it, when the PC has one.
@@ -228,6 +253,9 @@ protected:
     size_t log_seen = 0;
     int page_count = 0;
     std::set<std::string> links;
+    const std::string song_artist = "Brel & <Co>";
+    size_t slideshow_stop_at = 0;  // among the VLC commands sent
+    fake_http_server lyrics_site;
 };
 
 TEST_F(fresh_install, number_keys_lead_from_the_home_page_to_a_playing_film_and_back) {
@@ -249,6 +277,7 @@ void fresh_install::walk() {
 
     browser->press_number_key(7);  // the folders: the user's home folder
     check_page("personal-folder");
+    walk_slideshow_stop();
     press_number_of("Films/", "films");
     press_number_of("Un film au titre", "play-mp4");
     // The stream a box opens: MPEG-2, the wide HD film fitted to the TV and
@@ -274,6 +303,8 @@ void fresh_install::walk() {
     check_page("about");
     browser->press_number_key(0);
     check_page("home-from-about");
+    walk_song_lyrics();
+    walk_unreachable_site();
 
     // A folder the server may not read says so, and its first number leads
     // back up.
@@ -313,6 +344,13 @@ void fresh_install::walk() {
     EXPECT_NE(text().find("http://127.0.0.1:" + std::to_string(program.port()) + "/config"), std::string::npos)
         << text();
 
+    // No "next" came after the slideshow's stop: nothing of the walk since
+    // asked for one.
+    std::vector<std::string> sent = vlc_commands();
+    ASSERT_LT(slideshow_stop_at, sent.size());
+    EXPECT_EQ(std::count(sent.begin() + long(slideshow_stop_at), sent.end(), "next"), 0)
+        << "the slideshow went on after 5 Arrêter";
+
     // Every page the walk passed offers links that answer (actions left out:
     // they would play, seek or stop).
     browser.reset();
@@ -324,6 +362,72 @@ void fresh_install::walk() {
             continue;
         EXPECT_EQ(program.get(link).status, 200) << link;
     }
+}
+
+// The pictures of the home folder as a slideshow, a picture a second, then
+// 5 on the status page: the slideshow ends with the player.
+void fresh_install::walk_slideshow_stop() {
+    set("Images", "SlideshowDelay", "1");
+    browser->follow("location = document.querySelector('a[href^=\"/slideshow?\"]').href; true");
+    check_page("slideshow");
+    EXPECT_TRUE(eventually([this] {
+        auto sent = vlc_commands();
+        return std::count(sent.begin(), sent.end(), "next") >= 1;
+    })) << "the slideshow never moved on";
+    browser->press_number_key(7);
+    check_page("status-slideshow");
+    browser->press_number_key(5);
+    const std::vector<std::string> sent = vlc_commands();
+    auto stop = std::find(sent.rbegin(), sent.rend(), "stop");
+    ASSERT_NE(stop, sent.rend()) << "5 sent no stop";
+    slideshow_stop_at = size_t(sent.rend() - stop) - 1;
+    // Nothing plays any more: the status page gives way to the folder.
+    check_page("slideshow-stopped");
+    EXPECT_NE(text().find("Diaporama des photos"), std::string::npos) << text();
+}
+
+// A playing song's status page offers its lyrics by a number key; the
+// lyrics site gets the song's tags, each one value of its own.
+void fresh_install::walk_song_lyrics() {
+    lyrics_site.on("/advanced.php", fake_response(200, "<a href=\"/listlyrics.php?hid=7\">Amsterdam</a>"));
+    lyrics_site.on("/listlyrics.php?hid=7",
+                   fake_response(200, "<font face=\"Trebuchet MS, Verdana, Arial\" size=-1>Dans le port "
+                                      "d'Amsterdam<br>y a des marins qui chantent</font>"));
+    set("Services", "LyricsUrl", lyrics_site.url(""));
+    set("Security", "RelayHost", "127.0.0.1:" + std::to_string(lyrics_site.port()));
+    browser->press_number_key(7);
+    check_page("personal-folder-for-song");
+    press_number_of("Musique/", "music");
+    press_number_of("Amsterdam", "play-song");
+    browser->press_number_key(7);
+    check_page("status-song");
+    EXPECT_NE(text().find("Paroles de la chanson"), std::string::npos) << text();
+    browser->press_number_key(4);
+    check_page("lyrics");
+    EXPECT_NE(text().find("Dans le port d'Amsterdam"), std::string::npos) << text();
+    auto asked = lyrics_site.requests();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_NE(asked[0].query().find("artist=Brel%20%26%20%3CCo%3E&"), std::string::npos) << asked[0].query();
+    EXPECT_NE(asked[0].query().find("song=Amsterdam&"), std::string::npos) << asked[0].query();
+    browser->press_number_key(0);
+    check_page("home-from-lyrics");
+}
+
+// With no network, the TV listings say which site they could not reach
+// and why, and keep their links.
+void fresh_install::walk_unreachable_site() {
+    set("Services", "TVListingsUrl", "http://tv.nowhere.invalid");
+    browser->press_number_key(9);
+    check_page("extras-for-tv");
+    browser->follow("location = document.querySelector('a[href=\"/wait?/guidetele\"]').href; true");
+    ASSERT_TRUE(eventually([this] {
+        return browser->evaluate("location.pathname === '/guidetele' && document.readyState === 'complete'") ==
+               "true";
+    })) << "the wait page never led to the listings";
+    check_page("tv-unreachable");
+    EXPECT_NE(text().find("Le site tv.nowhere.invalid est introuvable"), std::string::npos) << text();
+    browser->press_number_key(0);
+    check_page("home-from-tv");
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+#include <atomic>
+
+#include "support/eventually.h"
 #include "support/manual_clock.h"
 #include "vlc_fixture.h"
 
@@ -86,6 +89,47 @@ TEST_F(slideshow_timing, NegativeIntervalSendsNextAtOnce) {
     ASSERT_GE(reads_at_arrival.size(), 3u);
     EXPECT_EQ(reads_at_arrival[0], 2u);
     EXPECT_EQ(arrivals[2], 0);
+}
+
+// A pause holds the timer: it sends nothing however long it stays held,
+// and once let go it counts a whole interval from then.
+TEST_F(slideshow_timing, HeldTimerSendsNothingAndCountsAWholeIntervalOnceLetGo) {
+    start(3);
+    EXPECT_TRUE(hold_slideshow(slideshow_hold::hold));
+    EXPECT_TRUE(slideshow_held());
+    clock.set(60000);
+    ASSERT_TRUE(clock.wait_for_steps(2));
+    EXPECT_TRUE(times().empty()) << "a held timer sent next";
+
+    EXPECT_FALSE(hold_slideshow(slideshow_hold::toggle));
+    ASSERT_TRUE(clock.wait_for_steps(2));
+    clock.set(63000);
+    ASSERT_TRUE(clock.wait_for_steps(2));
+    EXPECT_TRUE(times().empty()) << "3 s after it was let go is not past the interval";
+    clock.set(63001);
+    ASSERT_TRUE(vlc.wait_for_requests(1, 30s));
+    stop_slideshow();
+    EXPECT_EQ(times(), std::vector<int64_t>{63001});
+}
+
+// Holding waits for a "next" in flight: none reaches VLC after the hold.
+TEST_F(slideshow, HoldWaitsForTheNextInFlight) {
+    std::atomic<int> arrived{0}, answered{0};
+    vlc.set_handler([&](const recorded_request&) {
+        ++arrived;
+        std::this_thread::sleep_for(300ms);  // VLC taking its time
+        ++answered;
+        return fake_response(200, "ok");
+    });
+    start_slideshow(-1);
+    ASSERT_TRUE(eventually([&] { return arrived > 0; }));
+    EXPECT_TRUE(hold_slideshow(slideshow_hold::hold));
+    EXPECT_EQ(answered.load(), arrived.load()) << "the hold returned with a next in flight";
+    const int sent = arrived;
+    EXPECT_FALSE(hold_slideshow(slideshow_hold::resume));
+    EXPECT_TRUE(eventually([&] { return arrived > sent; })) << "let go, it sends again";
+    stop_slideshow();
+    EXPECT_FALSE(hold_slideshow(slideshow_hold::hold)) << "no timer, nothing held";
 }
 
 TEST_F(slideshow, StopWithoutTimerOrTwiceDoesNothing) {

@@ -4,6 +4,8 @@
 // another name or port.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/current_folder.h"
 #include "support/fake_http_server.h"
 #include "support/temp_folder.h"
@@ -28,10 +30,10 @@ protected:
 TEST_F(OutsideFetch, AllowedSiteIsFetchedRedirectsIncluded) {
     site.on("/a", fake_response(302).header("Location", "/b"));
     site.on("/b", fake_response(200, "page"));
-    EXPECT_EQ(fetch_outside_url(site.url("/a"), 5), "page");
-    std::string body;
-    EXPECT_TRUE(fetch_outside_url_with_headers(site.url("/b"), 5, {"Pragma: no-cache"}, body));
-    EXPECT_EQ(body, "page");
+    EXPECT_EQ(fetch_outside_page(site.url("/a"), 5).body, "page");
+    outside_page page = fetch_outside_page(site.url("/b"), 5, {"Pragma: no-cache"});
+    EXPECT_TRUE(page.ok());
+    EXPECT_EQ(page.body, "page");
     EXPECT_EQ(site.requests().back().header("Pragma"), "no-cache");
 }
 
@@ -48,14 +50,56 @@ TEST_F(OutsideFetch, NothingElseOfThisMachineIsReachedDirectlyOrByRedirect) {
     };
     for (const std::string& target : targets) {
         SCOPED_TRACE(target);
-        EXPECT_EQ(fetch_outside_url(target, 5), "");
+        outside_page page = fetch_outside_page(target, 5);
+        EXPECT_EQ(page.reason, outside_reason::refused);
+        EXPECT_EQ(page.body, "");
         site.on("/r", fake_response(302).header("Location", target));
-        EXPECT_EQ(fetch_outside_url(site.url("/r"), 5), "");
-        std::string body;
-        EXPECT_FALSE(fetch_outside_url_with_headers(site.url("/r"), 5, {}, body));
-        EXPECT_EQ(body, "");
+        page = fetch_outside_page(site.url("/r"), 5);
+        EXPECT_EQ(page.reason, outside_reason::refused);
+        EXPECT_EQ(page.body, "");
+        // The log names the address refused.
+        EXPECT_NE(page.detail.find(":" + port + " ("), std::string::npos) << page.detail;
     }
     EXPECT_EQ(inner.connection_count(), 0);
+}
+
+// Each way a site fails is told apart: the page says which (util/outside_failure.h).
+TEST_F(OutsideFetch, EachFailureHasItsReason) {
+    folder.write("Quillstream.xml", "<Quillstream><Security><RelayHost>127.0.0.1</RelayHost>"
+                                    "<RelayHost>nowhere.invalid</RelayHost></Security></Quillstream>");
+    test::reserved_port closed;
+    site.on("/404", fake_response(404, "<p>Introuvable</p>"));
+    site.on("/500", fake_response(500, "<p>Panne</p>"));
+    site.on("/empty", fake_response(200, ""));
+    site.on("/dropped", fake_response::dropped());
+    site.on("/slow", fake_response(200, "late").after(std::chrono::seconds(30)));
+    site.on("/binary", fake_response(200, std::string("GIF89a\0\1\2", 9)).header("Content-Type", "text/html"));
+    site.on("/picture", fake_response(200, "GIF89a").header("Content-Type", "image/gif"));
+    struct failure_case {
+        std::string url;
+        outside_reason reason;
+        long status;
+    };
+    const failure_case cases[] = {
+        {"http://127.0.0.1:" + closed.text() + "/", outside_reason::no_answer, 0},
+        {site.url("/dropped"), outside_reason::no_answer, 0},
+        {"http://nowhere.invalid/", outside_reason::unknown_name, 0},
+        {site.url("/slow"), outside_reason::time_out, 0},
+        {site.url("/404"), outside_reason::http_status, 404},
+        {site.url("/500"), outside_reason::http_status, 500},
+        {site.url("/empty"), outside_reason::empty, 200},
+        {site.url("/binary"), outside_reason::nothing_usable, 200},
+        {site.url("/picture"), outside_reason::nothing_usable, 200},
+        {"/meteo/region.pl?dept=38", outside_reason::no_address, 0},  // no site set
+    };
+    for (const failure_case& c : cases) {
+        SCOPED_TRACE(c.url);
+        outside_page page = fetch_outside_page(c.url, 1);
+        EXPECT_EQ(page.reason, c.reason);
+        EXPECT_EQ(page.status, c.status);
+        EXPECT_EQ(page.body, "") << "a failure shows nothing of the answer";
+        EXPECT_NE(outside_failure_text(page), "");
+    }
 }
 
 TEST(OutsideHosts, AllowedByNameOrByNameAndPort) {

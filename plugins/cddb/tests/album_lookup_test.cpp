@@ -149,6 +149,18 @@ TEST_F(AlbumLookup, FirstLookupFillsTheCacheAndTheSecondNeedsNoNetwork) {
               (std::vector<std::string>{"Disc ID calculé: 453164803", "Informations récupérées depuis le cache"}));
 }
 
+// A level-5 server writes its entries in Latin-1, mostly without saying so:
+// the titles are kept, and shown, in UTF-8.
+TEST_F(AlbumLookup, TitlesInWindows1252AreKeptInUtf8) {
+    entry.disc_title = "Les Fr\xe8res Jacques / L'\xe9t\xe9 \x85";
+    entry.tracks = {"Premier", "Deuxi\xe8me", "Troisi\xe8me"};
+    serve_database();
+    album_info album;
+    ASSERT_TRUE(album.lookup_album(drive));
+    EXPECT_EQ(album.album_label(), "Les Frères Jacques / L'été …");
+    EXPECT_EQ(album.track_titles, (std::vector<std::string>{"Premier", "Deuxième", "Troisième"}));
+}
+
 TEST_F(AlbumLookup, LocalCacheOffNeitherReadsNorWritesIt) {
     set("LocalCache", "0");
     serve_database();

@@ -171,6 +171,36 @@ TEST_F(StatusTags, CdTrackIsNamedByItsAlbumAndItsTitle) {
     EXPECT_EQ(tag("Type=\"Status\" StatusText=\"S\""), "<p><br>S<br>Audio CD - Track 01<br>Lecture</p>");
 }
 
+// A playing song with its title tag offers its lyrics; its tags reach the
+// link encoded, whatever they hold, and the page as VLC's page escaped them.
+TEST_F(StatusTags, LyricsLinkLeadsToAPlayingSongsLyrics) {
+    const std::string attributes = "Type=\"LyricsLink\" Key=\"4\" Text=\"<span class=num>4</span> Paroles\"";
+    const std::string song_tags = "<artist>AC/DC \"&amp;\" &lt;b&gt;</artist>\n<title>T.N.T. 100%</title>\n";
+    struct row {
+        std::string media, uri, tags, link;
+    };
+    const std::string link = "<a href=\"/lyrics?artist=AC%2FDC%20%22%26%22%20%3Cb%3E&amp;song=T.N.T.%20100%25\" "
+                             "tvid=\"4\" accesskey=\"4\"><span class=num>4</span> Paroles</a>";
+    const row rows[] = {
+        {"Chanson", "/musique/tnt.mp3", song_tags, link},
+        {"Piste 3", "cdda:///dev/sr0#3", song_tags, link},
+        {"Chanson", "/musique/tnt.mp3", "<artist>AC/DC</artist>\n", ""},   // no title: nothing to ask for
+        {"Clip", "/films/clip.avi", song_tags, ""},                          // not a song
+        {"", "", song_tags, ""},                                            // nothing plays
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.uri);
+        std::string page = status_page(r.media, r.uri, "Lecture", r.media.empty() ? "" : "200", "10");
+        vlc.on("/status.html", test::fake_response(200, page.insert(page.find("</status>"), r.tags)));
+        EXPECT_EQ(tag(attributes), r.link);
+    }
+    vlc.on("/status.html", test::fake_response(200, status_page("Chanson", "/m/a.ogg", "Lecture", "200", "10").insert(
+                                                        9, "<title>Titre</title>\n")));
+    EXPECT_EQ(tag("Type=\"LyricsLink\" Key=\"x\" Text=\"Paroles\""),
+              "<a href=\"/lyrics?artist=&amp;song=Titre\">Paroles</a>")
+        << "a key that is no digit is left out";
+}
+
 TEST_F(StatusTags, RefreshLineStartsEveryTagWhenSet) {
     playing("Film.avi", "/films/Film.avi", "120", "30");
     write_setting(settings_file, "Appearance", "RefreshStatus", "5");

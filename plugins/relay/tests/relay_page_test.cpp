@@ -39,8 +39,8 @@ TEST_F(RelayPage, OutsidePageLandsInTheBlankPageWithoutScripts) {
                                                 "<a href=\"suite\">y</a>"));
     http_answer page = program.get("/proxy?" + site.url("/old"));
     EXPECT_EQ(page.status, 200);
-    EXPECT_NE(page.body.find("<td align=center class=message>\n<h1>Titre</h1><a>x</a><a href=\"/proxy?" +
-                             site.url("/suite") + "\">y</a></td>"),
+    EXPECT_NE(page.body.find("<td align=center class=message><div class=outside>\n<h1>Titre</h1><a>x</a><a href=\"/proxy?" +
+                             site.url("/suite") + "\">y</a></div></td>"),
               std::string::npos)
         << page.body;
     EXPECT_NE(page.body.find("</html>"), std::string::npos);

@@ -34,10 +34,11 @@ relay_limits quick_limits() {
 }
 
 std::string relayed(const std::string& url, const std::vector<std::string>& allowed = test_host,
-                    bool* whole = nullptr) {
+                    bool* whole = nullptr, outside_reason* reason = nullptr) {
     outmemory out;
-    bool ok = relay_page(url, out, allowed, quick_limits());
-    if (whole) *whole = ok;
+    outside_outcome outcome = relay_page(url, out, allowed, quick_limits());
+    if (whole) *whole = outcome.ok();
+    if (reason) *reason = outcome.reason;
     return out.text();
 }
 
@@ -105,15 +106,28 @@ TEST(RelayTransfer, FollowsAtMostFiveRedirectsOverHttpOnly) {
     }
 }
 
+// A link to a picture or a program is no page: nothing of it is written.
+TEST(RelayTransfer, AnswerThatIsNoTextWritesNothing) {
+    fake_http_server site;
+    site.on("/photo.jpg", fake_response(200, std::string(5000, 'x')).header("Content-Type", "image/jpeg"));
+    site.on("/setup.exe", fake_response(200, std::string("MZ\0\0", 4) + std::string(5000, 'x')));
+    for (const char* path : {"/photo.jpg", "/setup.exe"}) {
+        outside_reason reason = outside_reason::none;
+        EXPECT_EQ(relayed(site.url(path), test_host, nullptr, &reason), "") << path;
+        EXPECT_EQ(reason, outside_reason::nothing_usable) << path;
+    }
+}
+
 TEST(RelayTransfer, StalledOrSlowSiteOrUnknownHostEndsTheTransfer) {
     fake_http_server site;
     site.on("/slow", fake_response(200, "start").then_after(60s, " rest"));
     auto begin = std::chrono::steady_clock::now();
+    outside_reason reason = outside_reason::none;
+    EXPECT_EQ(relayed(site.url("/slow"), test_host, nullptr, &reason), "start");
+    EXPECT_EQ(reason, outside_reason::time_out);
+    EXPECT_EQ(relayed("http://no-such-host.invalid/", {"no-such-host.invalid"}, nullptr, &reason), "");
+    EXPECT_EQ(reason, outside_reason::unknown_name);
     bool whole = true;
-    EXPECT_EQ(relayed(site.url("/slow"), test_host, &whole), "start");
-    EXPECT_FALSE(whole);
-    EXPECT_EQ(relayed("http://no-such-host.invalid/", {"no-such-host.invalid"}, &whole), "");
-    EXPECT_FALSE(whole);
     // A few bytes a second forever: below a kilobyte a second it ends.
     site.on("/trickle", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nstart")
                             .then_repeat(std::string(100, 'x'), 200ms));
@@ -131,7 +145,7 @@ TEST(RelayTransfer, TransferEndsAfterItsTotalTime) {
     limits.total_seconds = 2;
     outmemory out;
     auto begin = std::chrono::steady_clock::now();
-    EXPECT_FALSE(relay_page(site.url("/endless"), out, test_host, limits));
+    EXPECT_EQ(relay_page(site.url("/endless"), out, test_host, limits).reason, outside_reason::time_out);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 20s);
     EXPECT_GT(out.text().size(), 4096u);
 }

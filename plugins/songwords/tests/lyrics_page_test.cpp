@@ -27,18 +27,17 @@ TEST_F(LyricsPage, SearchAndChosenEntryShowInTheBlankPage) {
     ASSERT_TRUE(program.start());
     http_answer page = program.get("/lyrics?Artist=Br%C3%A9l&song=Amsterdam%20%26%20co");
     EXPECT_EQ(page.status, 200);
-    EXPECT_NE(page.body.find("class=message>\nIl était une fois<br>\n</td>"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("class=message><div class=outside>\nIl était une fois<br>\n</div></td>"), std::string::npos) << page.body;
     EXPECT_NE(page.body.find("</html>"), std::string::npos);
     auto requests = site.requests();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].query(),
               "artistmode=0&artist=Br%C3%A9l&albummode=0&album=&songmode=0&song=Amsterdam%20%26%20co&mode=0");
 
-    // A chosen entry without lyrics shows nothing, not the not-found text.
+    // A chosen entry without lyrics says so.
     site.on("/listlyrics.php?hid=7%2F8", fake_response(200, "no lyrics here"));
     page = program.get("/lyrics?hid=7/8");
-    EXPECT_NE(page.body.find("class=message>\n</td>"), std::string::npos) << page.body;
-    EXPECT_EQ(page.body.find("Paroles"), std::string::npos);
+    EXPECT_NE(page.body.find("class=message><div class=outside>\nParoles non trouvées.</div></td>"), std::string::npos) << page.body;
 }
 
 // The tag takes its values from the page's query: whatever they hold, they

@@ -64,25 +64,24 @@ TEST_F(LyricsSearch, NoExactMatchListsTheLooseResultsEscaped) {
     EXPECT_EQ(targets(), (std::vector<std::string>{exact_search, loose_search}));
 }
 
-TEST_F(LyricsSearch, MissingMarkersOrErrorPagesGiveNotFound) {
-    // A 404 with a body is read like any page: no result link in it.
-    site.on(exact_search, fake_response(404, "<h1>Not Found</h1>"));
-    site.on(loose_search, fake_response(404, "<h1>Not Found</h1>"));
-    EXPECT_EQ(search(), not_found_text);
-    EXPECT_EQ(site.request_count(), 2u);
-
-    site.clear_requests();
+// The site's own pages without a result or without lyrics: not found. A
+// page the site could not give is no page without results: it is said.
+TEST_F(LyricsSearch, PagesWithoutMarkersGiveNotFoundAndFailuresSayWhy) {
     site.on(exact_search, fake_response(200, result_link("abc", "Song")));
     site.on("/listlyrics.php?hid=abc", fake_response(200, "<p>lyrics without their font</p>"));
     EXPECT_EQ(search(), not_found_text);
-    EXPECT_EQ(fetch_lyrics("abc"), "");
+    EXPECT_EQ(show_entry_lyrics("abc"), not_found_text);
     site.on("/listlyrics.php?hid=abc", fake_response(200, lyrics_font + "never closed"));
-    EXPECT_EQ(fetch_lyrics("abc"), "");
+    EXPECT_EQ(show_entry_lyrics("abc"), not_found_text);
 
-    // A site that closes without answering.
-    site.on(exact_search, fake_response::dropped());
-    site.on(loose_search, fake_response::dropped());
-    EXPECT_EQ(search(), not_found_text);
+    const std::string site_name = "127.0.0.1:" + std::to_string(site.port());
+    site.clear_requests();
+    site.on(exact_search, fake_response(404, "<h1>Not Found</h1>"));
+    EXPECT_EQ(search(), "<p>Le site " + site_name + " a répondu par une erreur (HTTP 404).</p>");
+    EXPECT_EQ(targets(), std::vector<std::string>{exact_search}) << "no looser search after a failure";
+    site.on(exact_search, fake_response(200, result_link("abc", "Song")));
+    site.on("/listlyrics.php?hid=abc", fake_response::dropped());
+    EXPECT_EQ(search(), "<p>Le site " + site_name + " ne répond pas.</p>");
 }
 
 TEST(LyricsResults, LinksInPageOrderWithBoldRemoved) {

@@ -66,26 +66,34 @@ TEST_F(ListingsPage, NextAndPrevStayWithinTwoAndSeven) {
     EXPECT_EQ(pages_asked(), (std::vector<int>{7, 7, 7, 6, 5, 4, 3, 2, 2, 2, 2}));
 }
 
-TEST_F(ListingsPage, ErrorStatusIsShownFailedTransferIsNot) {
-    // An HTTP error with a body is a transfer like any other.
-    site.on(grid_path + "6.html", fake_response(404, "<p>Page introuvable</p>"));
-    http_answer page = program.get("/guidetele");
-    EXPECT_NE(page.body.find("6.html --><p>Page introuvable</p></div>"), std::string::npos) << page.body;
-
-    site.on(grid_path + "6.html", fake_response::dropped());
-    page = program.get("/guidetele");
-    EXPECT_EQ(page.body.find("Les programmes TV"), std::string::npos);
-    EXPECT_NE(page.body.find("<div class=grid>\n</div>"), std::string::npos) << page.body;
+// What the site could not give is said in the grid's place, the page's
+// links below it: an error page, no answer, a page without the grid.
+TEST_F(ListingsPage, FailuresAreSaidInTheGridsPlace) {
+    const std::string site_name = "127.0.0.1:" + std::to_string(site.port());
+    const std::pair<fake_response, std::string> cases[] = {
+        {fake_response(404, "<p>Page introuvable</p>"), "Le site " + site_name + " a répondu par une erreur (HTTP 404)."},
+        {fake_response::dropped(), "Le site " + site_name + " ne répond pas."},
+        {fake_response(200, "<html><body><p>Nouvelle mise en page</p></body></html>"),
+         "La réponse du site " + site_name + " ne contient rien d'utilisable."},
+    };
+    for (const auto& [answer, said] : cases) {
+        SCOPED_TRACE(said);
+        site.on(grid_path + "6.html", answer);
+        http_answer page = program.get("/guidetele");
+        EXPECT_NE(page.body.find("<div class=grid>\n<p>" + said + "</p></div>"), std::string::npos) << page.body;
+        EXPECT_EQ(page.body.find("introuvable"), std::string::npos) << "the site's error page is not shown";
+        EXPECT_NE(page.body.find("href=\"/skin/home.tpl\""), std::string::npos);
+    }
 }
 
 // A site that never answers costs the page its time-out, not the thread.
-TEST_F(ListingsPage, SilentSiteGivesTheTemplateAfterTheTimeOut) {
+TEST_F(ListingsPage, SilentSiteIsSaidAfterTheTimeOut) {
     site.on(grid_path + "6.html", fake_response(200, grid_page("late")).after(60s));
     auto begin = std::chrono::steady_clock::now();
     http_answer page = program.get("/guidetele");
     // After the page's 10 s time-out, long before the site's answer.
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 40s);
-    EXPECT_NE(page.body.find("<div class=grid>\n</div>"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("n'a pas répondu à temps (10 s).</p></div>"), std::string::npos) << page.body;
 }
 
 // The extras page offers the weather and the TV listings with their

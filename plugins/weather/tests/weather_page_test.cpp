@@ -36,10 +36,12 @@ protected:
     std::string stored() { return temp_folder::read(program.folder.path("plugins/meteo/meteo.xml")); }
     // What the page holds where blank.tpl has its content tag.
     static std::string message(const http_answer& page) {
-        size_t start = page.body.find("class=message>\n");
-        size_t end = page.body.find("</td></tr>\n<tr><td align=center class=foot>");
-        return start == std::string::npos || end == std::string::npos ? "(no message) " + page.body
-                                                                       : page.body.substr(start + 15, end - start - 15);
+        const std::string before = "class=message><div class=outside>\n";
+        size_t start = page.body.find(before);
+        size_t end = page.body.find("</div></td></tr>\n<tr><td align=center class=foot>");
+        return start == std::string::npos || end == std::string::npos
+                   ? "(no message) " + page.body
+                   : page.body.substr(start + before.size(), end - start - before.size());
     }
 
     fake_http_server provider;
@@ -76,24 +78,28 @@ TEST_F(WeatherPage, NoDepartmentOrAHostileOneShowsTheFormAlone) {
     EXPECT_EQ(stored(), "");
 }
 
-TEST_F(WeatherPage, PagesWithoutTheForecastStillStoreTheDepartment) {
-    // Without the table marker, and a 404 whose body is read like a page.
+// A page without the forecast, or an error, is said above the form, and the
+// department shown last stays the stored one.
+TEST_F(WeatherPage, PagesWithoutTheForecastAreSaidAndKeepTheStoredDepartment) {
+    program.get("/meteo?dpt=38");
+    const std::string site = "127.0.0.1:" + std::to_string(provider.port());
     provider.on("/meteo/region.pl?dept=2A", fake_response(200, "<p>Nouvelle mise en page</p>"));
     provider.on("/meteo/region.pl?dept=971", fake_response(404, "<h1>Not Found</h1>"));
-    EXPECT_EQ(message(program.get("/meteo?dpt=2A")).substr(0, 15), "<hr noshade><ta");
-    EXPECT_NE(stored().find("<Dpt>2A</Dpt>"), std::string::npos);
-    EXPECT_EQ(message(program.get("/meteo?dpt=971")).substr(0, 15), "<hr noshade><ta");
-    EXPECT_NE(stored().find("<Dpt>971</Dpt>"), std::string::npos);
+    EXPECT_EQ(message(program.get("/meteo?dpt=2A")),
+              "<p>La réponse du site " + site + " ne contient rien d'utilisable.</p>" + form);
+    EXPECT_EQ(message(program.get("/meteo?dpt=971")),
+              "<p>Le site " + site + " a répondu par une erreur (HTTP 404).</p>" + form);
+    EXPECT_NE(stored().find("<Dpt>38</Dpt>"), std::string::npos) << stored();
 }
 
 // A provider that never answers costs the page its time-out, not the thread.
-TEST_F(WeatherPage, SilentProviderGivesTheFormAfterTheTimeOut) {
+TEST_F(WeatherPage, SilentProviderIsSaidAfterTheTimeOut) {
     program.get("/meteo?dpt=38");
     provider.on("/meteo/region.pl?dept=69", fake_response(200, forecast_page).after(60s));
-    provider.on("/meteo/region.pl?dept=13", fake_response::dropped());
-    EXPECT_EQ(message(program.get("/meteo?dpt=13")), form);
     auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(message(program.get("/meteo?dpt=69")), form);
+    EXPECT_EQ(message(program.get("/meteo?dpt=69")),
+              "<p>Le site 127.0.0.1:" + std::to_string(provider.port()) + " n'a pas répondu à temps (10 s).</p>" +
+                  form);
     // After the page's 10 s time-out, long before the provider's answer.
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 40s);
     EXPECT_NE(stored().find("<Dpt>38</Dpt>"), std::string::npos) << "the stored department stays";
