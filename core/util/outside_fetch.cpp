@@ -1,7 +1,6 @@
 #include "util/outside_fetch.h"
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 
 #include <utility>
 
@@ -49,16 +48,6 @@ bool current_host(CURL* curl, std::string& host, int& port) {
     curl_url_cleanup(parts);
     if (host.size() > 1 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     return ok;
-}
-
-// "192.0.2.1", "2001:db8::1": the address a connection was about to open.
-std::string address_text(const sockaddr* address) {
-    char text[INET6_ADDRSTRLEN] = "?";
-    if (address->sa_family == AF_INET)
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
-    else if (address->sa_family == AF_INET6)
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
-    return text;
 }
 
 curl_socket_t open_checked_socket(void* user_data, curlsocktype purpose, curl_sockaddr* address) {
@@ -109,7 +98,9 @@ std::string outside_refusal(const std::string& host, int port, const sockaddr* a
 }
 
 std::string allow_outside_host_advice(const std::string& host, int port) {
-    return "pour l'autoriser, ajoutez <RelayHost>" + printable_text(host) + ":" + std::to_string(port) +
+    // An entry holding more than one colon is an IPv6 address without a port.
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return "pour l'autoriser, ajoutez <RelayHost>" + printable_text(host) + (ipv6 ? "" : ":" + std::to_string(port)) +
            "</RelayHost> à la section Security de " + settings_file;
 }
 

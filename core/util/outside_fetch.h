@@ -28,7 +28,8 @@ bool may_connect_outside(const std::string& host, int port, const sockaddr* addr
                          const std::vector<std::string>& allowed_hosts);
 // The line that lets a host through, as the log offers it: "pour
 // l'autoriser, ajoutez <RelayHost>host:port</RelayHost> à la section Security
-// de Quillstream.xml".
+// de Quillstream.xml" (an IPv6 address without its port: an entry cannot
+// give one).
 std::string allow_outside_host_advice(const std::string& host, int port);
 // Why not, for the log: the address, the host, the reason and the setting
 // that would let it through; "" when it may be opened.

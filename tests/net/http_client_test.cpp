@@ -100,7 +100,7 @@ TEST(ProxyOfTheEnvironment, IsNeverUsedForThisMachineButStillForOutsideSites) {
     qs::test::scoped_env http_proxy("http_proxy", proxy), all_proxy("ALL_PROXY", proxy),
         no_proxy("no_proxy", "");
     const std::string port = std::to_string(page.port());
-    for (const std::string url : {"http://127.0.0.1:" + port + "/status.html", "http://localhost:" + port + "/status.html",
+    for (const std::string& url : {"http://127.0.0.1:" + port + "/status.html", "http://localhost:" + port + "/status.html",
                                   "http://LocalHost:" + port + "/status.html"}) {
         SCOPED_TRACE(url);
         EXPECT_EQ(qs::fetch_url(url, 5), "<status/>");

@@ -57,8 +57,10 @@ TEST_F(OutsideFetch, NothingElseOfThisMachineIsReachedDirectlyOrByRedirect) {
         page = fetch_outside_page(site.url("/r"), 5);
         EXPECT_EQ(page.reason, outside_reason::refused);
         EXPECT_EQ(page.body, "");
-        // The log names the address refused.
-        EXPECT_NE(page.detail.find(":" + port + " ("), std::string::npos) << page.detail;
+        // The log names the address refused and the entry that lets it through.
+        EXPECT_EQ(page.detail.rfind("adresse ", 0), 0u) << page.detail;
+        EXPECT_NE(page.detail.find(" refusée : "), std::string::npos) << page.detail;
+        EXPECT_NE(page.detail.find("<RelayHost>"), std::string::npos) << page.detail;
     }
     EXPECT_EQ(inner.connection_count(), 0);
 }

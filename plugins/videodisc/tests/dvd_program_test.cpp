@@ -70,7 +70,7 @@ TEST(DvdProgram, PlayGoesThroughToolsThatAnswerThePlugInAndRefuseTheBox) {
         return out;
     };
 
-    for (const std::string box : {"/tools/run_playlist?" + playlist, std::string("/tools/set_page?status"),
+    for (const std::string& box : {"/tools/run_playlist?" + playlist, std::string("/tools/set_page?status"),
                                   std::string("/tools/put_skin_background")})
         EXPECT_EQ(program.get(box, "/skin/home.tpl").status, 403) << box;
     EXPECT_TRUE(commands().empty());
