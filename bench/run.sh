@@ -9,7 +9,9 @@
 #   playlist      of 200 files against ffprobe once per file, one after the
 #                 other and eight at once (playlist_bench)
 #   first play    /play to the first transcoded byte against cvlc with the
-#                 program's control interfaces and without (first_play_bench)
+#                 program's control interfaces and without, to the stream; and
+#                 to a file, the program started afresh each round, against
+#                 cvlc and VLC given the program's own words (first_play_bench)
 #   relay         a 10 MB page through /proxy against curl fetching it from
 #                 nginx directly (relay_bench.sh)
 #
@@ -43,8 +45,11 @@ echo
 echo "== playlist against ffprobe"
 "$bin/playlist_bench" "$media" "$rounds"
 echo
-echo "== first play against cvlc"
-"$bin/first_play_bench" "$rounds" | grep -v '^Quillstream: open'
+echo "== first play against cvlc, to the stream"
+"$bin/first_play_bench" "$rounds" stream | grep -v '^Quillstream: open'
+echo
+echo "== first play against cvlc, to a file, the program started afresh each round"
+"$bin/first_play_bench" "$rounds" file | grep -v '^Quillstream: open'
 echo
 echo "== relay against curl"
 QS_BENCH_ROUNDS=$rounds bash "$bench_here/bench/relay_bench.sh"

@@ -27,13 +27,7 @@ core=$root/core
 # as the check prints them. Such a loop is reported without failing; an entry
 # that matches no loop any more fails, so that it goes once the loop is gone
 # (a call loop only where the calls were checked).
-known_loops=(
-  # The dispatcher's /reload_plugins loads the plug-ins, which registers the
-  # built-in pages, which redirect through the dispatcher: by includes, and
-  # by calls. The dispatcher's guard of changes asks on a page of the skin.
-  "include pages: about_page blank_page builtin_pages change_guard config_page control_page dispatcher extras_page page_paths play_page plugin_dispatch plugin_host plugin_pages skin_page template_engine tools_page"
-  "call pages: about_page blank_page builtin_pages change_guard config_page control_page dispatcher extras_page page_paths play_page plugin_dispatch plugin_host skin_page template_engine tools_page"
-)
+known_loops=()
 
 # Sources allowed to name functions of higher layers, with the reason.
 # base/process_slots.cpp defines every process slot, which every layer uses;

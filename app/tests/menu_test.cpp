@@ -126,7 +126,7 @@ TEST_F(TrayMenu, ExtensionsListPluginsWithASettingsDialogAndOpenTheirs) {
 
 TEST_F(TrayMenu, ExtensionsWithoutSettingsDialogsHoldOnlyTheirTwoCommands) {
     add_plugin("nocfg");
-    load_plugins();
+    load_plugins(builtin_pages());
     open_menu();
     EXPECT_EQ(items_of(*window.tray().extensions_menu()),
               (std::vector<std::string>{"Décharger les extensions 32788", "Recharger les extensions 32787"}));
@@ -134,7 +134,7 @@ TEST_F(TrayMenu, ExtensionsWithoutSettingsDialogsHoldOnlyTheirTwoCommands) {
 
 TEST_F(TrayMenu, UnloadAndReloadShowInTheNextOpening) {
     add_plugin("bare");
-    load_plugins();
+    load_plugins(builtin_pages());
     open_menu();
     EXPECT_EQ(window.tray().extensions_menu()->actions().size(), 4);
 

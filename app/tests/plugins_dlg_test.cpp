@@ -48,7 +48,7 @@ TEST_F(PluginPicker, DoubleClickChoosesTheLineLikeOk) {
 
 TEST_F(PluginPicker, WithNothingToListOkActsAsCancel) {
     add_plugin("unlisted");
-    load_plugins();
+    load_plugins(builtin_pages());
     CPluginsDlg picker;
     EXPECT_EQ(picker.list()->count(), 0);
     picker.show();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "pages/plugin_host.h"
+#include "program/builtin_pages.h"
 #include "support/current_folder.h"
 #include "support/temp_folder.h"
 
@@ -32,7 +33,7 @@ protected:
     }
     void load_every_test_plugin() {
         for (const char* name : {"bare", "described", "nocfg", "titled", "unlisted"}) add_plugin(name);
-        load_plugins();
+        load_plugins(builtin_pages());
     }
 
     temp_folder dir;

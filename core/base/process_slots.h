@@ -47,7 +47,7 @@ bool wait_background_idle_here(long long limit_ms);
 // Starts a child tied to the program's life (platform/child_process.h): run
 // by the slot's owner, so the thread that spawns it is the executable's.
 pid_t spawn_tied_here(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment, int* failure);
+                      const std::vector<std::string>& environment, int* failure, int error_output);
 
 // The program's connection table (server/connection_thread.h): run by the
 // slot's owner, so the about page of any module shows the program's clients.
@@ -179,7 +179,8 @@ struct qs_playlist_slot {
 // (platform/child_process.h).
 struct qs_tied_children_slot {
     pid_t (*spawn)(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::vector<std::string>& environment, int* failure) = qs::spawn_tied_here;
+                   const std::vector<std::string>& environment, int* failure,
+                   int error_output) = qs::spawn_tied_here;
 };
 
 // What the server's parts share (server/server_state.h): the program sets it

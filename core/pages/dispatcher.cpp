@@ -9,8 +9,9 @@
 //                     redirect): the commands, then the handler
 //                     that find_deepest_handler (pages/plugin_dispatch.cpp)
 //                     finds in the path registries
-//   page              a built-in page (pages/builtin_pages.cpp), or the plug-in
-//                     host: handle_plugin_request, then plugin_host::
+//   page              a built-in page (pages/*_page.cpp, listed in
+//                     program/builtin_pages.cpp), or the plug-in host:
+//                     handle_plugin_request, then plugin_host::
 //                     dispatch_plugin_request (pages/plugin_dispatch.cpp),
 //                     which calls the plug-in's handle_request
 //                     (plugins/<name>/, handle_request in its *_plugin.cpp)
@@ -22,8 +23,9 @@
 // - the request cycle calls the dispatcher it was handed (request_dispatcher,
 //   server/http_request.h): the server knows nothing of the pages;
 // - the handler is a function pointer (request_handler) found in the path
-//   registries, which load_plugins fills from the built-in page table; the
-//   plug-in host is itself such a node (callback handle_plugin_request);
+//   registries, which load_plugins fills from the built-in page table the
+//   program hands it (program/builtin_pages.cpp); the plug-in host is itself
+//   such a node (callback handle_plugin_request);
 // - a plug-in's functions are exports bound with dlsym (pages/plugin_host.cpp,
 //   names in plugin_api.h); its page runs in that library's own copy of the
 //   core, and may dispatch again from there;

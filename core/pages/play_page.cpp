@@ -5,6 +5,7 @@
 #include "base/textmap.h"
 #include "pages/blank_page.h"
 #include "pages/dispatcher.h"
+#include "pages/unplayable_page.h"
 #include "playback/background_media.h"
 #include "playback/media_kinds.h"
 #include "playback/slideshow_registry.h"
@@ -152,14 +153,18 @@ void play_target::start_playback() {
     resolve_play_target();
     clear_folder_num_keys();
     if (type != path_file && type != path_folder) r.send_not_found();
+    // What nothing would play is said so before anything reaches VLC (an
+    // audio file's cover included); the user's own playlist goes as it is.
+    const bool own_playlist = type == path_file && is_playlist_file(fs_path);
+    if (type == path_file && !own_playlist) refuse_unplayable_file(r, fs_path);
 
     playlist_entries entries;
     collect_entries(entries);
+    if (!own_playlist) refuse_nothing_to_play(r, fs_path, type == path_folder, slideshow, entries);
     // A slideshow started through any module's copy of the core ends here.
     stop_any_slideshow();
 
-    if (type == path_file && is_playlist_file(fs_path)) {
-        // The user's own playlist goes to VLC as it is.
+    if (own_playlist) {
         if (!play_mrl(entries.front().path)) show_vlc_start_failure(r);
     } else {
         if (!play_entries(entries)) show_vlc_start_failure(r);

@@ -10,7 +10,6 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/paths.h"
-#include "base/textmap.h"
 #include "pages/plugin_host.h"
 #include "pages/template_engine.h"
 #include "server/http_request.h"
@@ -19,31 +18,11 @@ namespace qs {
 
 namespace {
 
-// Runs plug-in code while the caller holds the library. An exception thrown
-// there may carry type information of the library; it is replaced by this
-// module's own copy before the caller lets the library go.
-template <class Call>
-auto call_into_plugin(Call&& call) -> decltype(call()) {
-    try {
-        return call();
-    } catch (const ehttp& e) {
-        throw ehttp{e.status};
-    } catch (const estream& e) {
-        throw estream(e.what());
-    }
-}
-
 handler_node* find_node_unlocked(const std::string& path) {
     for (handler_node* node = path_handlers; node != nullptr; node = node->next)
         if (node->name == path) return node;
     if (the_plugin_host.plugins.count(path)) return &the_plugin_host;
     return nullptr;
-}
-
-bool holds(const std::vector<std::string>& list, const std::string& item) {
-    for (const std::string& x : list)
-        if (x == item) return true;
-    return false;
 }
 
 // A template file of its own for each handle_url page: two requests to one
@@ -97,11 +76,6 @@ char* copy_to_new_buffer(const std::string& text) {
 
 void release_buffer(char* buffer) { delete[] buffer; }
 
-bool plugin_host::has_plugin(const std::string& key) const {
-    std::shared_lock lock(table_lock);
-    return plugins.count(key) != 0;
-}
-
 void plugin_host::dispatch_plugin_request(http_request& request) {
     // The key comes from the raw URI: "/list?path=c:/" and "/list/x" give "/list".
     std::string key = request.uri.substr(0, request.uri.find('?'));
@@ -139,66 +113,6 @@ void plugin_host::dispatch_plugin_request(http_request& request) {
     render_template_file(request, page->path());
     page.reset();
     request.finish_response();
-}
-
-std::string plugin_host::get_plugin_content(const std::string& type, const std::string& tag_text,
-                                            const std::string& page_uri) {
-    std::string wanted = to_lower_ascii(type);
-    plugin_entry entry;
-    {
-        std::shared_lock lock(table_lock);
-        for (const auto& [key, candidate] : plugins) {
-            if (holds(candidate.content_types, wanted)) {
-                entry = candidate;
-                break;
-            }
-        }
-    }
-    if (!entry.handle_content) return "";
-    return call_into_plugin([&] {
-        char* text = entry.handle_content(tag_text.c_str(), page_uri.c_str());
-        std::string result = text ? text : "";
-        if (entry.free_memory) entry.free_memory(text);
-        return result;
-    });
-}
-
-bool plugin_host::find_plugin_for_file(const std::string& path, bool names_only,
-                                       plugin_entry& found) const {
-    std::string name = to_lower_ascii(get_last_path_component(path));
-    std::shared_lock lock(table_lock);
-    for (const auto& [key, entry] : plugins) {
-        if (holds(entry.filenames, name)) {
-            found = entry;
-            return true;
-        }
-    }
-    if (names_only) return false;
-    std::string extension = get_file_extension_lower(path);
-    for (const auto& [key, entry] : plugins) {
-        if (holds(entry.extensions, extension)) {
-            found = entry;
-            return true;
-        }
-    }
-    return false;
-}
-
-bool plugin_host::is_extension_handled(const std::string& extension) const {
-    std::shared_lock lock(table_lock);
-    for (const auto& [key, entry] : plugins)
-        if (holds(entry.extensions, extension)) return true;
-    return false;
-}
-
-bool plugin_host::is_file_handled(const std::string& path) const {
-    std::string name = get_last_path_component(path);
-    {
-        std::shared_lock lock(table_lock);
-        for (const auto& [key, entry] : plugins)
-            if (holds(entry.filenames, name)) return true;
-    }
-    return is_extension_handled(get_file_extension_lower(path));
 }
 
 }  // namespace qs

@@ -9,9 +9,7 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "base/textmap.h"
-#include "pages/builtin_pages.h"
 #include "pages/interface_signature.h"
-#include "pages/plugin_dispatch.h"
 #include "platform/shared_libraries.h"
 #include "playback/background_stop.h"
 #include "playback/background_worker.h"
@@ -101,8 +99,6 @@ plugin_library::~plugin_library() {
 }
 
 plugin_host the_plugin_host;
-
-plugin_host::plugin_host() { callback = handle_plugin_request; }
 
 plugin_host::~plugin_host() {
     std::unique_lock lock(table_lock);
@@ -229,9 +225,14 @@ void append_all(std::vector<std::string>& to, const std::vector<std::string>& fr
     to.insert(to.end(), from.begin(), from.end());
 }
 
+// The page table of the last load_plugins, which /reload_plugins registers
+// again.
+std::atomic<const page_table*> loaded_pages{nullptr};
+
 }  // namespace
 
-void load_plugins() {
+void load_plugins(const page_table& pages) {
+    loaded_pages = &pages;
     // Plug-in code runs outside the lock (a library's get_sdk_version may load
     // a whole plug-in set into its own copy); the table changes in one step.
     std::vector<loaded_library> loaded;
@@ -271,7 +272,8 @@ void load_plugins() {
         entry.filenames = std::move(filenames);
         entry.content_types = std::move(content_types);
     }
-    for (const builtin_page& page : builtin_pages())
+    the_plugin_host.callback = pages.plugin_requests;
+    for (const builtin_page& page : pages.builtin)
         if (table.find(page.path) == table.end()) register_path_handler(page.path, page.handler);
 }
 
@@ -294,7 +296,9 @@ void unload_plugins() {
 
 void reload_plugins() {
     unload_plugins();
-    load_plugins();
+    static const page_table no_pages{nullptr, {}};
+    const page_table* pages = loaded_pages;
+    load_plugins(pages ? *pages : no_pages);
 }
 
 }  // namespace qs

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/errors.h"
 #include "plugin_api.h"
 #include "util/handlers.h"
 
@@ -47,10 +48,11 @@ struct plugin_entry {
 // Keys compare byte-wise: "/Zeta" comes before "/alpha".
 using plugin_table = std::map<std::string, plugin_entry>;
 
-// Begins with a handler_node (no next node, callback handle_plugin_request,
-// empty name) so the path lookup can hand it out like a registered page.
+// Begins with a handler_node (no next node, empty name; its callback, the
+// handler of requests for a plug-in key, is the one load_plugins is given)
+// so the path lookup can hand it out like a registered page.
 struct plugin_host : handler_node {
-    plugin_host();
+    plugin_host() = default;
     // Erases the entries without calling a plug-in or freeing a library.
     ~plugin_host();
     plugin_host(const plugin_host&) = delete;
@@ -66,10 +68,12 @@ struct plugin_host : handler_node {
     // Copies of the entries in key order; each keeps its library loaded.
     std::vector<std::pair<std::string, plugin_entry>> snapshot() const;
 
-    // In plugin_dispatch.cpp:
-    bool has_plugin(const std::string& key) const;
-    // Sends the request to the plug-in of its raw URI's first segment.
+    // In plugin_dispatch.cpp: sends the request to the plug-in of its raw
+    // URI's first segment.
     void dispatch_plugin_request(http_request& request);
+
+    // In plugin_queries.cpp:
+    bool has_plugin(const std::string& key) const;
     // The rendered text of one content tag ("" when no plug-in lists the type).
     std::string get_plugin_content(const std::string& type, const std::string& tag_text,
                                    const std::string& page_uri);
@@ -82,12 +86,44 @@ struct plugin_host : handler_node {
 
 extern plugin_host the_plugin_host;
 
-// Scans plugins/<folder>/<name>.so, fills the table, registers the built-in
-// pages whose path no plug-in key takes.
-void load_plugins();
+// Runs plug-in code while the caller holds the library. An exception thrown
+// there may carry type information of the library; it is replaced by this
+// module's own copy before the caller lets the library go.
+template <class Call>
+auto call_into_plugin(Call&& call) -> decltype(call()) {
+    try {
+        return call();
+    } catch (const ehttp& e) {
+        throw ehttp{e.status};
+    } catch (const estream& e) {
+        throw estream(e.what());
+    }
+}
+
+// A page the program serves itself.
+struct builtin_page {
+    const char* path;
+    request_handler handler;
+};
+
+// What load_plugins is handed besides the plug-ins it finds: the handler of
+// requests whose path is a plug-in key (the callback of the_plugin_host's
+// node), and the built-in pages, each registered unless a plug-in key takes
+// its path. The program's own table (program/builtin_pages.h) lives as long
+// as the module.
+struct page_table {
+    request_handler plugin_requests;
+    std::vector<builtin_page> builtin;
+};
+
+// Scans plugins/<folder>/<name>.so, fills the table and registers the pages.
+// The page table is kept for reload_plugins.
+void load_plugins(const page_table& pages);
 // Empties the handler registries and the table and frees the libraries (each
 // once no call into it is in flight).
 void unload_plugins();
+// unload_plugins, then load_plugins with the page table of the last load (no
+// page before the first).
 void reload_plugins();
 
 }  // namespace qs

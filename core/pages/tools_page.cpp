@@ -19,6 +19,7 @@
 #include "pages/play_page.h"
 #include "pages/state_changes.h"
 #include "pages/template_engine.h"
+#include "pages/unplayable_page.h"
 #include "playback/background_media.h"
 #include "playback/playlist.h"
 #include "playback/slideshow_registry.h"
@@ -183,18 +184,18 @@ void run_playlist_command(http_request& request, const std::string& argument) {
 }
 
 void play_media_file_command(http_request& request, const std::string& argument) {
-    stop_any_slideshow();
     textmap query = named_parameters(argument);
     std::string file = textmap_get(query, "file");
-    bool playing;
+    int start_time = 0;
     if (!file.empty()) {
-        playing = play_media_file(file, decimal_int(textmap_get(query, "time")));
+        start_time = decimal_int(textmap_get(query, "time"));
     } else {
-        std::string path = argument;
-        percent_decode(path);
-        playing = play_media_file(path, 0);
+        file = argument;
+        percent_decode(file);
     }
-    if (!playing) show_vlc_start_failure(request);
+    refuse_unplayable_file(request, file);
+    stop_any_slideshow();
+    if (!play_media_file(file, start_time)) show_vlc_start_failure(request);
     show_page(request, page_play);
 }
 

@@ -210,6 +210,12 @@ void log_probe(const probe_result* probe, media_kind kind, const std::string& wr
 
 }  // namespace
 
+entry_fault playlist_entry_fault(const std::string& path) {
+    if (path.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return entry_fault::line_break;
+    if (!is_playlist_item(path)) return entry_fault::not_an_item;
+    return get_media_kind(path) == media_none ? entry_fault::unknown_kind : entry_fault::none;
+}
+
 void write_playlist_file(const std::string& path, const std::string& text) {
     playlist_turn turn;
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -284,7 +290,7 @@ std::string build_playlist(const playlist_entries& entries) {
     std::vector<media_kind> kinds(entries.size(), media_none);
     std::vector<size_t> to_probe;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!is_playlist_item(entries[i].path)) continue;
+        if (playlist_entry_fault(entries[i].path) != entry_fault::none) continue;
         kinds[i] = get_media_kind(entries[i].path);
         if (s.smart && (kinds[i] == media_video || kinds[i] == media_audio)) to_probe.push_back(i);
     }

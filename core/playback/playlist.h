@@ -18,10 +18,19 @@ struct playlist_entry {
 // The entries of a playlist, in play order.
 using playlist_entries = std::vector<playlist_entry>;
 
+// Why an entry would write no item into the playlist; none when it would.
+enum class entry_fault {
+    none,
+    line_break,    // its name holds CR, LF or NUL, which no playlist line can carry
+    not_an_item,   // neither a local path nor an address VLC plays
+    unknown_kind,  // its extension is in no list of videos, audio or pictures
+};
+entry_fault playlist_entry_fault(const std::string& path);
+
 // Writes the playlist file for the entries and returns its path. An empty
-// list writes a file holding only "#EXTM3U". Runs under the program's
-// playlist lock (playback/playlist_lock.h): a caller that plays the file
-// afterwards holds a playlist_turn around both.
+// list writes a file holding only "#EXTM3U"; entries with a fault write
+// nothing. Runs under the program's playlist lock (playback/playlist_lock.h):
+// a caller that plays the file afterwards holds a playlist_turn around both.
 std::string build_playlist(const playlist_entries& entries);
 
 // Writes a playlist's text (lines ended by LF) to the file as the system's

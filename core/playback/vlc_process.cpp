@@ -1,5 +1,7 @@
 #include "playback/vlc_process.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "playback/server_folder.h"
 #include "playback/stream_port.h"
 #include "playback/vlc_link.h"
+#include "playback/vlc_messages.h"
 #include "playback/vlc_options.h"
 #include "util/log.h"
 #include "util/settings.h"
@@ -118,8 +121,12 @@ vlc_start_outcome launch_vlc(const std::vector<std::string>& items) {
 
     int error = 0;
     const std::vector<std::string> environment = {std::string(vlc_playlist_variable) + "=" + get_playlist_path()};
-    pid_t pid = tied ? spawn_tied_process(program, arguments, environment, &error)
-                     : spawn_process(program, arguments, environment, &error);
+    // VLC's messages to their own file; to our standard error only when that
+    // file cannot be had.
+    const int messages = open_vlc_messages();
+    pid_t pid = tied ? spawn_tied_process(program, arguments, environment, &error, messages)
+                     : spawn_process(program, arguments, environment, &error, messages);
+    if (messages >= 0) ::close(messages);
     if (pid == 0) {
         write_log(log_error, "VLC n'a pas pu être démarré (%s) : %s", program.c_str(),
                   start_failure_reason(error).c_str());
@@ -137,12 +144,10 @@ vlc_start_outcome launch_vlc(const std::vector<std::string>& items) {
         // Unless it was stopped on purpose meanwhile.
         if (forget_vlc(pid)) {
             int code = wait_process(pid);
-            if (code >= 0)
-                write_log(log_error, "VLC s'est arrêté dès son démarrage (%s, code de sortie %d)",
-                          program.c_str(), code);
-            else
-                write_log(log_error, "VLC s'est arrêté dès son démarrage (%s, arrêté par un signal)",
-                          program.c_str());
+            const std::string how = code >= 0 ? "code de sortie " + std::to_string(code) : "arrêté par un signal";
+            const std::string last = last_vlc_message();
+            write_log(log_error, "VLC s'est arrêté dès son démarrage (%s, %s)%s%s", program.c_str(), how.c_str(),
+                      last.empty() ? "" : " ; son dernier message : ", last.c_str());
         }
         return vlc_start_outcome::failed;
     case wait_outcome::timed_out:
@@ -207,7 +212,10 @@ vlc_start_outcome ensure_vlc_running(const std::vector<std::string>& items) {
         while (slot.starting && !slot.closing) slot.changed.wait(slot.lock);
         if (slot.closing) return vlc_start_outcome::failed;
         if (slot.pid > 0) {
-            if (!process_ended(static_cast<pid_t>(slot.pid))) return vlc_start_outcome::running;
+            if (!process_ended(static_cast<pid_t>(slot.pid))) {
+                bound_vlc_messages();
+                return vlc_start_outcome::running;
+            }
             // Ended by itself (closed by its user, crashed): reaped, and started again.
             wait_process(static_cast<pid_t>(slot.pid));
             slot.pid = 0;

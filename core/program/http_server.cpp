@@ -11,6 +11,7 @@
 #include "net/socket_stream.h"
 #include "pages/dispatcher.h"
 #include "pages/plugin_host.h"
+#include "program/builtin_pages.h"
 #include "platform/host_name.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
@@ -100,7 +101,7 @@ void http_server::run_server() {
     }
     ensure_vlc_http_password();
     open_vlc_starts();
-    load_plugins();
+    load_plugins(builtin_pages());
     if (read_setting(settings_file, "Settings", "StartVLCOnStart", "0") == "1") start_vlc("");
     serve_clients();
     unload_plugins();

@@ -11,6 +11,7 @@
 #include "platform/drives.h"
 #include "playback/playlist.h"
 #include "server/http_request.h"
+#include "util/log.h"
 #include "util/settings.h"
 #include "util/text.h"
 #include "util/url.h"
@@ -49,10 +50,16 @@ namespace {
 }  // namespace
 
 void play_audio_cd(const std::string& drive, http_request& request, bool show_play_page) {
+    // The disc may have gone since the scan found it: VLC gets no empty list.
+    const std::vector<int> tracks = audio_track_positions(drive);
+    if (tracks.empty()) {
+        write_log(log_warning, "Lecture impossible du CD Audio de [%s] : aucune piste audio", drive.c_str());
+        answer_no_cd(request);
+    }
     send_tools_command("put_skin_background", nullptr, 0);
     const std::string playlist = get_playlist_path();
-    write_playlist_file(playlist, make_cd_playlist(drive, audio_track_positions(drive),
-                                                   read_setting(settings_file, "VLC", "AudioBitrate", "256")));
+    write_playlist_file(playlist,
+                        make_cd_playlist(drive, tracks, read_setting(settings_file, "VLC", "AudioBitrate", "256")));
     play_through_main_program(playlist);
     if (show_play_page) answer_with_play_page(request);
 }

@@ -5,7 +5,7 @@
 #include "browse_state.h"
 #include "folder_tags.h"
 #include "pages/dispatcher.h"
-#include "pages/own_plugin_set.h"
+#include "program/own_plugin_set.h"
 #include "pages/plugin_dispatch.h"
 #include "plugin_api.h"
 #include "server/http_request.h"

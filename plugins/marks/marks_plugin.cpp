@@ -4,7 +4,7 @@
 // plug-in set into its own copy of the core, which serves its pages.
 #include "bookmark_request.h"
 #include "bookmarks_tag.h"
-#include "pages/own_plugin_set.h"
+#include "program/own_plugin_set.h"
 #include "pages/plugin_dispatch.h"
 #include "plugin_api.h"
 #include "server/http_request.h"

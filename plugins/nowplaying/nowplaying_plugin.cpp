@@ -4,7 +4,7 @@
 // leads to a playing song's lyrics. The library loads the whole plug-in set
 // into its own copy of the core, which serves the pages it re-dispatches.
 #include "pages/dispatcher.h"
-#include "pages/own_plugin_set.h"
+#include "program/own_plugin_set.h"
 #include "pages/plugin_dispatch.h"
 #include "plugin_api.h"
 #include "server/http_request.h"

@@ -5,7 +5,7 @@
 // plug-in picker lists and whose plug-ins fill the editor's pages.
 #include "favedit_request.h"
 #include "favedit_tags.h"
-#include "pages/own_plugin_set.h"
+#include "program/own_plugin_set.h"
 #include "pages/plugin_dispatch.h"
 #include "plugin_api.h"
 #include "server/http_request.h"

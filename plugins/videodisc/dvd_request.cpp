@@ -9,6 +9,7 @@
 #include "dvd_playlist.h"
 #include "pages/blank_page.h"
 #include "pages/main_program_play.h"
+#include "pages/unplayable_page.h"
 #include "platform/disc_address.h"
 #include "playback/playlist.h"
 #include "server/http_request.h"
@@ -47,9 +48,11 @@ namespace {
     answer_no_dvd(request);
 }
 
-// A path that could carry a playlist line of its own is refused.
+// A path that could carry a playlist line of its own is refused: a name with
+// a line break gets the page that says why (no file name holds a NUL).
 void refuse_line_breaks(http_request& request, const std::string& path) {
-    if (path.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) request.send_bad_request();
+    if (path.find('\0') != std::string::npos) request.send_bad_request();
+    if (path.find_first_of("\r\n") != std::string::npos) show_unplayable(request, path, entry_fault::line_break);
 }
 
 // A stream number of the query: a whole number from 0, else the default.

@@ -108,7 +108,6 @@ TEST_F(play_page, collects_entries_by_the_playlists_settings) {
          {"b.mp3", "c.jpg", "d.mp3", "e.avi", "other.avi", "show s01e01.avi", "show s01e02.avi", "show s01e03.avi",
           "a.mp3"}},
         {"AutoVideoMode", "1", "show s01e02.avi", {"show s01e02.avi", "show s01e03.avi", "show s01e01.avi"}},
-        {"AutoVideoMode", "1", ".hidden.mp3", {}},  // hidden: not in the listing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
@@ -122,11 +121,16 @@ TEST_F(play_page, collects_entries_by_the_playlists_settings) {
         ASSERT_EQ(playlists.size(), 1u);
         EXPECT_EQ(items(playlists[0]), c.expected);
     }
-    // A folder: its media files; a slideshow of it: its pictures only.
+    // A hidden file is not in its folder's listing: there is nothing to play,
+    // and the page says so.
     {
         std::lock_guard guard(lock);
         added.clear();
     }
+    EXPECT_NE(get("/play?" + url_encode(folder().path("media/.hidden.mp3"))).body.find("c'est un fichier caché"),
+              std::string::npos);
+    EXPECT_TRUE(added_playlists().empty());
+    // A folder: its media files; a slideshow of it: its pictures only.
     get("/play?" + url_encode(folder().path("media") + "/"));
     set("Images", "SlideshowDelay", "0");
     get("/slideshow?" + url_encode(folder().path("media")));

@@ -119,12 +119,16 @@ TEST_F(tools_commands, entries_that_are_no_path_or_address_never_become_playlist
     EXPECT_EQ(temp_folder::read(get_playlist_path()).find("demux"), std::string::npos);
 
     // A decoded name from a box: a leading '#' or a blank before it, or a
-    // line break, make no line of their own.
+    // line break, make no line of their own: no playlist is written, and the
+    // page says the file cannot be played.
+    fs::remove(get_playlist_path());
     for (const std::string& hostile : {std::string("#EXTVLCOPT:demux=dump,x.avi"), std::string(" #x.avi"),
                                        std::string("\t#EXTVLCOPT:x.avi"), film + "\r\n#EXTVLCOPT:demux=dump\r\n" + film}) {
         SCOPED_TRACE(hostile);
-        EXPECT_EQ(get("/tools/play_media_file?file=" + url_encode(hostile)).status, 200);
-        EXPECT_EQ(temp_folder::read(get_playlist_path()), "#EXTM3U\r\n");
+        page_answer answer = get("/tools/play_media_file?file=" + url_encode(hostile));
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_NE(answer.body.find("ne peut pas être lu"), std::string::npos);
+        EXPECT_FALSE(fs::exists(get_playlist_path()));
     }
     EXPECT_EQ(get("/tools/play_media_file?file=" + url_encode(film)).status, 200);
     EXPECT_EQ(items_of_playlist(), std::vector<std::string>{film});
@@ -160,7 +164,8 @@ TEST_F(tools_commands, build_playlist_from_file_reads_only_playlists) {
 TEST_F(tools_commands, a_line_break_of_a_request_stays_inside_its_log_line) {
     const std::string forged = "01/01 00:00:00: FATAL: forged";
     get("/tools/play_media_file?file=" + url_encode("/srv/x\r\n" + forged + ".avi"));
-    EXPECT_TRUE(log_gets("Ajout de [/srv/x\\r\\n" + forged + ".avi]\r\n")) << server->log();
+    EXPECT_TRUE(log_gets("Lecture impossible de [/srv/x\\r\\n" + forged + ".avi] : le chemin de son dossier contient"))
+        << server->log();
     std::istringstream log(server->log());
     for (std::string line; std::getline(log, line);) EXPECT_NE(line.rfind(forged, 0), 0u) << line;
 }

@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/stream.h"
 #include "pages/plugin_host.h"
+#include "program/builtin_pages.h"
 #include "pages/template_engine.h"
 #include "playback/background_media.h"
 #include "server/http_request.h"
@@ -34,7 +35,7 @@ class TemplateEngine : public ::testing::Test {
 protected:
     void SetUp() override {
         folder.add_plugin("alpha", "alpha");
-        qs::load_plugins();
+        qs::load_plugins(qs::builtin_pages());
         background_calls.clear();
         qs::play_template_background = record_background;
     }

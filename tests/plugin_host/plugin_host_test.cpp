@@ -13,6 +13,7 @@
 #include "pages/interface_signature.h"
 #include "pages/plugin_dispatch.h"
 #include "pages/plugin_host.h"
+#include "program/builtin_pages.h"
 #include "support/page_engine_folder.h"
 #include "util/log.h"
 
@@ -59,7 +60,7 @@ TEST_F(PluginHost, LoaderAcceptsOnlyVersionOneLibrariesInPluginSubfolders) {
     folder.add_plugin("weather", "content");                  // content tags only
     std::string log_path = folder.dir.path("Quillstream.log");
     qs::open_log(log_path, false);
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     qs::close_log();
 
     // Byte order of the keys: "/Zeta" before "/alpha"; a library without a
@@ -97,7 +98,7 @@ TEST_F(PluginHost, LibraryBuiltAgainstAnotherCoreIsRefusedWithTheReasonLogged) {
     folder.dir.write("plugins/broken/broken.so", "not a library");
     std::string log_path = folder.dir.path("Quillstream.log");
     qs::open_log(log_path, false);
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     qs::close_log();
 
     EXPECT_EQ(keys(), (strings{"/alpha"}));
@@ -124,7 +125,7 @@ TEST_F(PluginHost, LibraryBuiltAgainstAnotherCoreIsRefusedWithTheReasonLogged) {
 
 TEST_F(PluginHost, PluginKeyedPlayTakesThePlayPageButNotSlideshow) {
     folder.add_plugin("play", "play");
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     EXPECT_EQ(qs::lookup_path_handler("/play"), &qs::the_plugin_host);
     qs::handler_node* slideshow = qs::lookup_path_handler("/slideshow");
     ASSERT_NE(slideshow, nullptr);
@@ -135,7 +136,7 @@ TEST_F(PluginHost, PluginKeyedPlayTakesThePlayPageButNotSlideshow) {
 
 TEST_F(PluginHost, RequestKeyIsTheRawFirstSegment) {
     folder.add_plugin("alpha", "alpha");
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     EXPECT_EQ(request_page("/alpha?path=c:/").body(), "page alpha /alpha?path=c:/");
     EXPECT_EQ(request_page("/alpha/sub?path=x").body(), "page alpha /alpha/sub?path=x");
     EXPECT_EQ(request_page("/alphas").status, 404);
@@ -146,7 +147,7 @@ TEST_F(PluginHost, RequestKeyIsTheRawFirstSegment) {
 TEST_F(PluginHost, LaterLibraryWithTheSameKeyTakesTheEntryAndKeepsTheLists) {
     folder.add_plugin("dup_first", "a");
     folder.add_plugin("dup_second", "b");
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     auto entries = qs::the_plugin_host.snapshot();
     ASSERT_EQ(entries.size(), 1u);
     const qs::plugin_entry& entry = entries[0].second;
@@ -165,7 +166,7 @@ TEST_F(PluginHost, LaterLibraryWithTheSameKeyTakesTheEntryAndKeepsTheLists) {
 
 TEST_F(PluginHost, FilesAreFoundByNameOrExtension) {
     folder.add_plugin("dup_first", "a");  // ".aaa" and the name "VIDEO_TS"
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     qs::plugin_entry found;
     EXPECT_TRUE(qs::the_plugin_host.find_plugin_for_file("/media/DVD/VIDEO_TS/", true, found));
     EXPECT_EQ(found.name, "a");
@@ -180,7 +181,7 @@ TEST_F(PluginHost, FilesAreFoundByNameOrExtension) {
 
 TEST_F(PluginHost, ContentOfAMissingTypeOrNullIsEmptyAndNullIsStillFreed) {
     folder.add_plugin("weather", "weather");
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     EXPECT_EQ(qs::the_plugin_host.get_plugin_content("Sun", "<content Type=Sun>", "/"), "");
     EXPECT_EQ(qs::the_plugin_host.get_plugin_content("weather", "<content Type=weather null>", "/"),
               "");
@@ -191,7 +192,7 @@ TEST_F(PluginHost, UrlPageIsRenderedFromItsOwnTemporaryTemplate) {
     folder.add_plugin("urlpage", "urlpage");
     folder.add_plugin("alpha", "alpha");
     folder.dir.make_dir("plugins/urlpage");
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     qs::test::page_answer answer = request_page("/urlpage/x");
     EXPECT_EQ(answer.status, 200);
     EXPECT_EQ(answer.body(), "url page /urlpage/x\n{alpha:<content Type=Clock>}");
@@ -205,7 +206,7 @@ TEST_F(PluginHost, UrlPageIsRenderedFromItsOwnTemporaryTemplate) {
 
 TEST_F(PluginHost, UnloadCommandLeavesOnlyTheCommandsAndReloadBringsAllBack) {
     folder.add_plugin("alpha", "alpha");
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     EXPECT_EQ(request_page("/alpha").status, 200);
     qs::test::page_answer unload = request_page("/unload_plugins");
     EXPECT_EQ(unload.status, 200);
@@ -233,7 +234,7 @@ TEST_F(PluginHost, CopyToNewBufferOfEmptyTextIsOneZeroByte) {
 TEST_F(PluginHost, SelfLoadingPluginRedispatchesThroughItsOwnCore) {
     folder.add_plugin("self", "self");
     folder.add_plugin("alpha", "alpha");
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     EXPECT_EQ(request_page("/self/alpha/x").body(), "page alpha /alpha/x");
     EXPECT_EQ(request_page("/self").body(), "page self /self");
     qs::unload_plugins();
@@ -243,17 +244,17 @@ TEST_F(PluginHost, SelfLoadingPluginRedispatchesThroughItsOwnCore) {
     // which does nothing).
     EXPECT_EQ(unloads, (strings{"alpha unload", "alpha unload", "self unload", "self unload"}));
     // Everything loads again afterwards.
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     EXPECT_EQ(request_page("/self/alpha").body(), "page alpha /alpha");
 }
 
 TEST_F(PluginHost, PluginCopyWhoseUnloadRunsAgainDoesNotCrash) {
     folder.add_plugin("reentrant", "reentrant");
     folder.add_plugin("alpha", "alpha");
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     EXPECT_EQ(request_page("/reentrant/alpha").body(), "page alpha /alpha");
     qs::unload_plugins();
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     EXPECT_EQ(request_page("/reentrant/alpha").body(), "page alpha /alpha");
     // A reload asked for through the plug-in's own core does not wait for
     // the request that asks for it.
@@ -264,7 +265,7 @@ TEST_F(PluginHost, PluginCopyWhoseUnloadRunsAgainDoesNotCrash) {
 
 TEST_F(PluginHost, RedirectLoopAcrossModulesEndsInAnError) {
     folder.add_plugin("self", "self");
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     qs::test::page_answer answer = request_page("/self/again");
     EXPECT_EQ(answer.status, 500);
     EXPECT_NE(answer.text.find("Too many internal redirects"), std::string::npos);
@@ -272,7 +273,7 @@ TEST_F(PluginHost, RedirectLoopAcrossModulesEndsInAnError) {
 
 TEST_F(PluginHost, LibraryIsFreedOnlyAfterTheThreadsItsCoreStarted) {
     folder.add_plugin("threads", "threads");
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
     EXPECT_EQ(request_page("/threads").status, 200);  // leaves a thread running in the library
     qs::unload_plugins();                              // would unmap it under that thread
     EXPECT_EQ(events(), (strings{"threads unload", "threads end threads", "threads thread done"}));
@@ -288,7 +289,7 @@ TEST_F(PluginHost, ReloadUnderConcurrentRequestsIsSafe) {
     folder.add_plugin("reentrant", "reentrant");
     folder.add_plugin("threads", "threads");
     folder.add_plugin("weather", "weather");
-    qs::load_plugins();
+    qs::load_plugins(qs::builtin_pages());
 
     std::atomic<bool> stop{false};
     std::atomic<int> answered{0};

@@ -20,6 +20,7 @@
 #include "pages/interface_signature.h"
 #include "pages/plugin_dispatch.h"
 #include "pages/plugin_host.h"
+#include "program/builtin_pages.h"
 #include "plugin_api.h"
 #include "server/http_request.h"
 
@@ -57,7 +58,7 @@ QS_PLUGIN_EXPORT int get_sdk_version() {
     record("version");
 #endif
 #if SELF_LOADING
-    if (!plugin_set_loaded.exchange(true)) qs::load_plugins();
+    if (!plugin_set_loaded.exchange(true)) qs::load_plugins(qs::builtin_pages());
 #endif
     return SDK_VERSION;
 }

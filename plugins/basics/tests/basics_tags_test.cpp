@@ -8,6 +8,7 @@
 #include "base/stream.h"
 #include "basics_tags.h"
 #include "pages/plugin_host.h"
+#include "program/builtin_pages.h"
 #include "pages/template_engine.h"
 #include "server/http_request.h"
 #include "support/page_engine_folder.h"
@@ -144,7 +145,7 @@ TEST_F(DrivesList, OtherTypesAndOtherCasesRenderNothing) {
 TEST(BasicsPlugin, PageGetsTheDrivesOfThisMachine) {
     page_engine_folder folder;
     folder.add_staged_plugin("basics", "qs_basics.so");
-    load_plugins();
+    load_plugins(builtin_pages());
     folder.dir.write("page.tpl",
                      "<content Type='DrivesList' FolderUrl='/list?path='>\n[<content Type='driveslist'>]");
     outmemory out;

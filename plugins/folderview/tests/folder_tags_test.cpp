@@ -22,6 +22,7 @@
 #include "media_tree.h"
 #include "pages/page_tokens.h"
 #include "pages/plugin_host.h"
+#include "program/builtin_pages.h"
 #include "util/favorites.h"
 #include "util/skin.h"
 #include "util/text.h"
@@ -259,7 +260,7 @@ TEST_F(FolderTags, DriveRootStartsEveryPageWithTheHomeLink) {
 TEST_F(FolderTags, PluginsGiveIconAndLinkOfTheFilesTheyHandle) {
     std::filesystem::create_directories(dir.path("plugins/disque"));
     std::filesystem::copy_file(QS_ICON_PLUGIN, dir.path("plugins/disque/disque.so"));
-    load_plugins();
+    load_plugins(builtin_pages());
     dir.write("media/Disques/film.iso", "x");
     dir.make_dir("media/Disques/VIDEO_TS");
     const std::string disc = media + "Disques/";

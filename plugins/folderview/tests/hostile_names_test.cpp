@@ -8,6 +8,7 @@
 #include <mutex>
 #include <regex>
 
+#include "list_page_links.h"
 #include "support/fake_http_server.h"
 #include "support/headless_chromium.h"
 #include "support/staged_program.h"
@@ -121,6 +122,90 @@ TEST_F(HostileNames, NamesWithLineEndsOrBytesThatAreNotUtf8AreListedShownEscaped
                   std::string::npos)
             << page.body;
     }
+}
+
+// A file whose name no playlist line can carry, or whose kind is in no list,
+// answered the play page with nothing playing, VLC started with no item and
+// sent "play&item=". Every road to a play now answers a page that names the
+// file and says why, with its way back, and sends VLC nothing; the log says so.
+TEST_F(HostileNames, FilesNothingWillPlayAreNamedWithWhyAndVlcIsSentNothing) {
+    const std::string name_break = "son nom contient un retour à la ligne";
+    const std::string folder_break = "le chemin de son dossier contient un retour à la ligne";
+    const struct {
+        std::string file;  // under media/
+        std::string reason;
+        bool listed;  // the folder browser numbers it
+    } files[] = {
+        {"films/a\nb.avi", name_break, true},
+        {"chansons/c\rd.mp3", name_break, true},
+        {"e\nf/ok.avi", folder_break, true},
+        {"docs/notes.xyz", "son extension « .xyz » n'est dans aucune liste", false},
+        {"docs/LISEZMOI", "il n'a pas d'extension qui dise", false},
+    };
+    for (const auto& f : files) program.folder.write("media/" + f.file, "x");
+    program.folder.write("media/films/ok.avi", "x");
+    const auto escaped_in_log = [](std::string text) {
+        replace_all(text, "\r", "\\r");
+        replace_all(text, "\n", "\\n");
+        return text;
+    };
+
+    for (const auto& f : files) {
+        const std::string path = media + f.file;
+        const std::string folder = path.substr(0, path.rfind('/') + 1);
+        const std::string name = printable_text(path.substr(path.rfind('/') + 1));
+        std::vector<std::string> roads = {"/play?" + url_encode(path), "/slideshow?" + url_encode(path),
+                                          "/tools/play_media_file?file=" + url_encode_component(path) + "&time=5",
+                                          "/tools/play_media_file?" + url_encode(path)};
+        // Its digit key on its folder's page (which every play forgets).
+        if (f.listed) roads.push_back("/list?path=" + url_encode(folder));
+        for (std::string road : roads) {
+            if (road.rfind("/list?", 0) == 0) {
+                const std::string digit = number_of(program.get(road).body, name);
+                ASSERT_FALSE(digit.empty()) << name;
+                road = "/list?numkey=" + digit;
+            }
+            SCOPED_TRACE(road);
+            vlc.clear_requests();
+            http_answer answer = program.get(road, "/skin/list.tpl");
+            EXPECT_EQ(answer.status, 200);
+            EXPECT_NE(answer.body.find("« " + html_escape(name) + " »</div>\n<p>ne peut pas être lu : " +
+                                       html_escape(f.reason)),
+                      std::string::npos)
+                << answer.body;
+            EXPECT_NE(answer.body.find("<a focused href=\"/list?path=" + url_encode(folder) + "\""),
+                      std::string::npos)
+                << "its way back";
+            EXPECT_NE(answer.body.find("href=\"/skin/home.tpl\""), std::string::npos) << "its way home";
+            EXPECT_TRUE(vlc.requests().empty()) << vlc.requests().front().target;
+        }
+        EXPECT_NE(temp_folder::read(program.folder.path("Quillstream.log"))
+                      .find("Lecture impossible de [" + escaped_in_log(path) + "] : " + f.reason),
+                  std::string::npos);
+    }
+
+    // A folder with nothing to play, and one with nothing to show, say so too.
+    program.folder.write("media/vides/notes.xyz", "x");
+    const struct {
+        std::string road, said;
+    } folders[] = {
+        {"/play?" + url_encode(media + "vides"),
+         "« vides »</div>\n<p>ne peut pas être lu : ce dossier ne contient aucun fichier"},
+        {"/slideshow?" + url_encode(media + "films/"),
+         "« films »</div>\n<p>ne peut pas être lu : ce dossier ne contient aucune image"},
+    };
+    for (const auto& f : folders) {
+        vlc.clear_requests();
+        EXPECT_NE(program.get(f.road).body.find(f.said), std::string::npos) << f.road;
+        EXPECT_TRUE(vlc.requests().empty()) << f.road;
+    }
+
+    // However long its name, the page fits the box's screen.
+    const std::string long_name = program.folder.write("media/docs/" + std::string(200, 'n') + ".<i>x", "x");
+    http_answer page = program.get("/play?" + url_encode(long_name));
+    EXPECT_NE(page.body.find("son extension « .&lt;i&gt;x » n'est"), std::string::npos) << page.body;
+    EXPECT_TRUE(fits_tv_screen("http://127.0.0.1:" + std::to_string(program.port()), program.folder.path(),
+                               "/play?" + url_encode(long_name)));
 }
 
 // The link that made the SetPath tag a PageCount with a script of its choice.

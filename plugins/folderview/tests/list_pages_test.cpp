@@ -12,6 +12,7 @@
 #include <regex>
 #include <thread>
 
+#include "list_page_links.h"
 #include "media_tree.h"
 #include "support/eventually.h"
 #include "support/fake_http_server.h"
@@ -25,22 +26,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string list_referer = "/skin/list.tpl";
-
-// "<td class=num>N</td><td class=kind><img ...></td><td><a ...>NAME</a>" of the
-// default skin, as (number, name) pairs in page order.
-std::vector<std::pair<std::string, std::string>> numbered_links(const std::string& page) {
-    std::vector<std::pair<std::string, std::string>> out;
-    std::regex row("<td class=num>([0-9]*)</td><td class=kind>(?:<img [^>]*>)?</td><td><a [^>]*>([^<]*)</a>");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it)
-        out.emplace_back((*it)[1], (*it)[2]);
-    return out;
-}
-
-std::string number_of(const std::string& page, const std::string& name) {
-    for (const auto& [number, shown] : numbered_links(page))
-        if (shown == name) return number;
-    return "";
-}
 
 class ListPages : public ::testing::Test {
 protected:

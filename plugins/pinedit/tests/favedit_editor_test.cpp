@@ -10,6 +10,7 @@
 #include "favedit_commands.h"
 #include "favedit_tags.h"
 #include "pages/plugin_host.h"
+#include "program/builtin_pages.h"
 #include "plugin_picker.h"
 #include "support/current_folder.h"
 #include "support/temp_folder.h"
@@ -208,7 +209,7 @@ TEST_F(FaveditEditor, PluginPickerOffersEveryListedPageOnce) {
         fs::copy_file(std::string(QS_PINEDIT_TEST_PLUGINS) + "/pinedit_picker_" + kind + ".so",
                       dir.path(std::string("plugins/") + kind + "/" + kind + ".so"));
     }
-    load_plugins();
+    load_plugins(builtin_pages());
     std::string text = plugin_picker_text(the_plugin_host.snapshot());
     unload_plugins();
     // In key order: /meteo, /nu; the library without a path offers no page of

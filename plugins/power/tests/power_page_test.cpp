@@ -10,6 +10,7 @@
 
 #include "pages/page_tokens.h"
 #include "pages/plugin_host.h"
+#include "program/builtin_pages.h"
 #include "platform/power.h"
 #include "power_request.h"
 #include "server/server_harness.h"
@@ -61,7 +62,7 @@ protected:
     void SetUp() override {
         folder.add_staged_plugin("power", "qs_power.so");
         fs::copy(fs::path(QS_STAGE_DIR) / "skins", folder.dir.path("skins"), fs::copy_options::recursive);
-        load_plugins();
+        load_plugins(builtin_pages());
         install_power_control(&control);
     }
     void TearDown() override { install_power_control(nullptr); }

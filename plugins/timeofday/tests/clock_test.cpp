@@ -9,6 +9,7 @@
 #include "base/stream.h"
 #include "clock_text.h"
 #include "pages/plugin_host.h"
+#include "program/builtin_pages.h"
 #include "pages/template_engine.h"
 #include "server/http_request.h"
 #include "support/page_engine_folder.h"
@@ -70,7 +71,7 @@ private:
 TEST(Clock, TagIgnoresItsAttributes) {
     page_engine_folder folder;
     folder.add_staged_plugin("timeofday", "qs_timeofday.so");
-    load_plugins();
+    load_plugins(builtin_pages());
     folder.dir.write("page.tpl", "[<content Type=\"Clock\" Format=\"%Y\" Size=\"40\">]");
     // A page drawn across the turn of a minute shows nothing: it is drawn again.
     for (int attempt = 0; attempt < 3; ++attempt) {

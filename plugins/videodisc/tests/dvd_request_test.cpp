@@ -196,13 +196,24 @@ TEST_F(DvdRequests, FileThatIsNoDvdPlaysAsItself) {
     EXPECT_FALSE(holds(playlist(), "track")) << "a file's streams are not a disc's";
 }
 
-// Query text never becomes a playlist line of its own.
+// Query text never becomes a playlist line of its own: a path with a line
+// break is named on a page that says why, one with a NUL is a bad request.
 TEST_F(DvdRequests, PathWithALineBreakOrNulIsRefused) {
-    const std::vector<std::string> uris = {
-        "/dvd?path=" + form_value("/tmp/a\n#EXTVLCOPT:x/VIDEO_TS") + "&action=play",
-        "/dvd?path=" + form_value("/tmp/a\r/VIDEO_TS"), "/dvd?/tmp/a%00b", "/dvd?/tmp/a%0D%0Ab&action=play"};
-    for (const std::string& uri : uris) {
-        EXPECT_EQ(ask(uri).status, 400) << uri;
+    const struct {
+        std::string uri;
+        int status;
+        std::string said;
+    } cases[] = {
+        {"/dvd?path=" + form_value("/tmp/a\n#EXTVLCOPT:x/VIDEO_TS") + "&action=play", 200,
+         "« VIDEO_TS »</div>\n<p>ne peut pas être lu : le chemin de son dossier contient un retour à la ligne"},
+        {"/dvd?path=" + form_value("/tmp/a\r/VIDEO_TS"), 200, "« VIDEO_TS »</div>\n<p>ne peut pas être lu"},
+        {"/dvd?/tmp/a%0D%0Ab", 200, "« a\\x0D\\x0Ab »</div>\n<p>ne peut pas être lu : son nom contient"},
+        {"/dvd?/tmp/a%00b", 400, ""},
+    };
+    for (const auto& c : cases) {
+        answer page = ask(c.uri);
+        EXPECT_EQ(page.status, c.status) << c.uri;
+        EXPECT_TRUE(holds(page.body, c.said)) << page.body;
     }
     EXPECT_TRUE(playlist().empty());
     EXPECT_TRUE(tools_commands().empty());

@@ -1,8 +1,9 @@
-#include "pages/own_plugin_set.h"
+#include "program/own_plugin_set.h"
 
 #include <atomic>
 
 #include "pages/plugin_host.h"
+#include "program/builtin_pages.h"
 
 namespace qs {
 
@@ -16,7 +17,7 @@ std::atomic<bool> plugin_set_loaded{false};
 }  // namespace
 
 int load_own_plugin_set() {
-    if (!plugin_set_loaded.exchange(true)) load_plugins();
+    if (!plugin_set_loaded.exchange(true)) load_plugins(builtin_pages());
     return 1;
 }
 

@@ -1,9 +1,10 @@
-#include "pages/builtin_pages.h"
+#include "program/builtin_pages.h"
 
 #include "pages/about_page.h"
 #include "pages/config_page.h"
 #include "pages/control_page.h"
 #include "pages/extras_page.h"
+#include "pages/plugin_dispatch.h"
 #include "pages/play_page.h"
 #include "pages/skin_page.h"
 #include "pages/tools_page.h"
@@ -13,8 +14,8 @@
 
 namespace qs {
 
-const std::vector<builtin_page>& builtin_pages() {
-    static const std::vector<builtin_page> pages = {
+const page_table& builtin_pages() {
+    static const page_table pages = {handle_plugin_request, {
         {"/", handle_file_request},
         {"/about", handle_about_request},
         {"/play", handle_play_request},
@@ -28,7 +29,7 @@ const std::vector<builtin_page>& builtin_pages() {
         {"/skin", handle_skin_request},
         {"/play.html", handle_skin_request},
         {"/settings.html", handle_skin_request},
-    };
+    }};
     return pages;
 }
 

@@ -5,7 +5,8 @@
 // flag lives in the core, so each library has its own.
 namespace qs {
 
-// Loads the set into this module's table on the first call; the flag is set
+// Loads the set, with the program's built-in pages, into this module's table
+// on the first call; the flag is set
 // before the scan, so a library that the scan reaches again (this one, or
 // another self-loading one reaching this) answers at once. Returns 1, the
 // plug-in interface version.
