@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "base/textmap.h"
+#include "util/text.h"
 
 namespace qs {
 
@@ -49,39 +50,25 @@ std::string charset_name(const std::string& given) {
     return label;
 }
 
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+// Whether the bytes left are the start of a character the text's end cut
+// short: some continuation makes them a well-formed sequence.
+bool is_cut_character(std::string_view rest) {
+    if (rest.empty() || rest.size() >= 4) return false;
+    // The second byte's range depends on the lead byte: one of these fits it.
+    for (char pad : {'\x80', '\x90', '\xA0'}) {
+        std::string whole(rest);
+        whole.append(4 - rest.size(), pad);
+        if (utf8_sequence_length(whole, 0) > rest.size()) return true;
+    }
+    return false;
+}
 
 // The length of the longest prefix of text that is valid UTF-8; *cut says
 // whether what follows it is a character the end of text cut short.
 size_t valid_utf8_prefix(std::string_view text, bool* cut) {
-    *cut = false;
     size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
-        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        else if (lead == 0xE0) length = 3, low = 0xA0;
-        else if (lead == 0xED) length = 3, high = 0x9F;
-        else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
-        else if (lead == 0xF0) length = 4, low = 0x90;
-        else if (lead == 0xF4) length = 4, high = 0x8F;
-        else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
-        else return i;
-        for (size_t k = 1; k < length; ++k) {
-            if (i + k >= text.size()) {
-                *cut = true;
-                return i;
-            }
-            const unsigned char c = static_cast<unsigned char>(text[i + k]);
-            if (k == 1 ? (c < low || c > high) : !is_continuation(c)) return i;
-        }
-        i += length;
-    }
+    for (size_t length; i < text.size() && (length = utf8_sequence_length(text, i)) > 0;) i += length;
+    *cut = is_cut_character(text.substr(i));
     return i;
 }
 
