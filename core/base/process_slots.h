@@ -67,6 +67,11 @@ constexpr size_t tools_secret_bytes = 16;
 constexpr size_t page_token_bytes = 16;
 constexpr size_t remembered_page_tokens = 128;
 
+// Settings page tokens: how many random bytes one holds, and how many
+// rendered pages still save (the newest ones).
+constexpr size_t config_token_bytes = 32;
+constexpr size_t remembered_config_tokens = 32;
+
 // Names the box may give this PC besides its own (Security/ServerName): how
 // many, and how long one may be (a DNS name's limit).
 constexpr size_t max_extra_server_names = 16;
@@ -110,6 +115,14 @@ struct qs_page_token_slot {
     unsigned next = 0;  // where the next token goes, round the ring
     char tokens[qs::remembered_page_tokens][qs::page_token_bytes * 2 + 1] = {};
     uint64_t scope_digests[qs::remembered_page_tokens] = {};
+};
+
+// The tokens of the settings pages rendered since start, whichever module
+// rendered them (pages/config_page.h). Guarded by lock.
+struct qs_config_token_slot {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    unsigned next = 0;  // where the next token goes, round the ring
+    char tokens[qs::remembered_config_tokens][qs::config_token_bytes * 2 + 1] = {};
 };
 
 // The installed power control, null when none (platform/power.h). Guarded
@@ -205,6 +218,7 @@ struct qs_server_slot {
     X(qs_cdio_slot, qs_process_cdio_slot)                     \
     X(qs_slideshow_slot, qs_process_slideshow_slot)           \
     X(qs_page_token_slot, qs_process_page_token_slot)         \
+    X(qs_config_token_slot, qs_process_config_token_slot)     \
     X(qs_power_slot, qs_process_power_slot)                   \
     X(qs_vlc_slot, qs_process_vlc_slot)                       \
     X(qs_background_stop_slot, qs_process_background_stop_slot) \

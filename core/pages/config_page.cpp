@@ -1,5 +1,8 @@
 #include "pages/config_page.h"
 
+#include <pthread.h>
+
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -8,6 +11,7 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
+#include "base/process_slots.h"
 #include "base/random_text.h"
 #include "base/textmap.h"
 #include "net/browser_host.h"
@@ -30,8 +34,6 @@ constexpr const char* blank_lines =
 // Where configuration.html wants the token of the page.
 constexpr const char* token_marker = "$QS_TOKEN";
 constexpr const char* token_parameter = "token";
-// Pages rendered since start whose token still saves (the newest ones).
-constexpr size_t remembered_tokens = 32;
 
 // The page a save leads to names its outcome, which it shows once: a reload
 // of that page neither saves again nor says so again.
@@ -39,8 +41,7 @@ constexpr const char* outcome_parameter = "saved";
 // Outcomes not shown yet (the newest ones).
 constexpr size_t remembered_outcomes = 32;
 
-std::mutex token_lock;
-std::deque<std::string> tokens;
+std::mutex token_lock;  // guards outcomes
 std::deque<std::pair<std::string, std::vector<std::string>>> outcomes;
 
 // Keeps the messages of a save; the name to show them by.
@@ -123,19 +124,23 @@ bool is_from_this_pc(const http_request& request) {
 
 }  // namespace
 
+// A page rendered through a plug-in's copy of the core (a favourite leading
+// to /config) is saved by the program's: the tokens are the program's.
 std::string issue_config_token() {
-    std::string token = random_hex_text(32);
-    std::lock_guard guard(token_lock);
-    tokens.push_back(token);
-    if (tokens.size() > remembered_tokens) tokens.pop_front();
+    std::string token = random_hex_text(config_token_bytes);
+    qs_config_token_slot& slot = QS_PROGRAM_SLOT(qs_process_config_token_slot);
+    slot_lock guard(slot.lock);
+    std::memcpy(slot.tokens[slot.next], token.c_str(), token.size() + 1);
+    slot.next = (slot.next + 1) % remembered_config_tokens;
     return token;
 }
 
 bool is_config_token_known(const std::string& token) {
-    if (token.empty()) return false;
-    std::lock_guard guard(token_lock);
-    for (const auto& known : tokens)
-        if (known == token) return true;
+    if (token.size() != config_token_bytes * 2) return false;
+    qs_config_token_slot& slot = QS_PROGRAM_SLOT(qs_process_config_token_slot);
+    slot_lock guard(slot.lock);
+    for (const auto& known : slot.tokens)
+        if (token == known) return true;
     return false;
 }
 

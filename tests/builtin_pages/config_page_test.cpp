@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "pages_fixture.h"
+#include "tools_caller.h"
 #include "support/scoped_env.h"
 
 namespace qs::test {
@@ -71,6 +72,15 @@ TEST_F(config_page, saves_with_the_token_of_a_rendered_page_and_says_so) {
     EXPECT_EQ(setting("VLC", "WindowName"), "100%41+1 2");
     EXPECT_NE(answer.body.find("name=\"QS_VLC_WindowName\" value=\"100%41+1 2\""), std::string::npos);
     EXPECT_EQ(get("/config", "localhost").status, 200) << "the settings file still loads";
+}
+
+// A settings page a plug-in rendered through its own copy of the core (a
+// favourite leading to /config) saves through the program.
+TEST_F(config_page, a_page_rendered_by_a_plugins_core_saves) {
+    tools_caller module;
+    page_answer answer = save("/config?token=" + module.config_token() + "&QS_VLC_Loop=0", "localhost");
+    EXPECT_NE(answer.body.find("Configuration enregistrée."), std::string::npos) << answer.body;
+    EXPECT_EQ(setting("VLC", "Loop"), "0");
 }
 
 // The save leads on to the page, which says once how it went: a reload of
