@@ -157,8 +157,9 @@ void http_server::check_settings_file() {
     default:
         break;
     }
-    // What a crash left of a write; the settings' ones hold VLC's password.
-    for (const char* file : {settings_file, favorites_file})
+    // What a crash left of a write (the bookmarks plug-in's file too, written
+    // the same way); the settings' ones hold VLC's password.
+    for (const char* file : {settings_file, favorites_file, "bookmarks.xml"})
         for (const std::string& leftover : remove_leftover_temp_files(file))
             write_log(log_warning, "Fichier temporaire %s laissé par un arrêt brutal : supprimé", leftover.c_str());
 }

@@ -29,6 +29,7 @@ TEST(SettingsFileAtStart, MalformedFileIsKeptAndLoggedBeforeThePasswordReplacesI
     const std::string truncated = "<Quillstream><VLC><Path>/opt/vlc/vlc</Path><Options>--x";
     program.folder.write("Quillstream.xml", truncated);
     std::string leftover = program.folder.write("Quillstream.xml.tmp.Ab12Cd", "<Quillstream><VLC><HttpPassword>old");
+    std::string bookmarks_leftover = program.folder.write("bookmarks.xml.tmp.Ef34Gh", "<Quillstream><Bookmark>");
     ASSERT_TRUE(program.start());
     program.stop();
 
@@ -44,6 +45,7 @@ TEST(SettingsFileAtStart, MalformedFileIsKeptAndLoggedBeforeThePasswordReplacesI
 
     EXPECT_FALSE(std::filesystem::exists(leftover));
     EXPECT_NE(log.find("Fichier temporaire Quillstream.xml.tmp.Ab12Cd laissé"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(bookmarks_leftover));
 }
 
 // Served with the defaults, the server would let no box in and use none of
