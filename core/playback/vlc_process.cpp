@@ -117,7 +117,8 @@ vlc_start_outcome launch_vlc(const std::vector<std::string>& items) {
     }
 
     int error = 0;
-    const std::vector<std::string> environment = {std::string(vlc_playlist_variable) + "=" + get_playlist_path()};
+    const std::vector<std::string> environment = {std::string(vlc_playlist_variable) + "=" + get_playlist_path(),
+                                                  std::string(vlc_items_variable) + "=" + get_vlc_items_path()};
     pid_t pid = tied ? spawn_tied_process(program, arguments, environment, &error)
                      : spawn_process(program, arguments, environment, &error);
     if (pid == 0) {

@@ -112,8 +112,8 @@ TEST_F(vlc_process_start, StartsTheConfiguredProgramWithAnArgumentVector) {
     EXPECT_EQ(std::filesystem::status(options_file).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(vlc_rc_socket_path().rfind(get_server_temp_dir(), 0), 0u);
-    // The control page learns our playlist's path from VLC's environment.
-    EXPECT_EQ(wait_for_file("playlist_variable.txt"), get_playlist_path());
+    // The control page learns our playlist's path, and its items', from VLC's environment.
+    EXPECT_EQ(wait_for_file("playlist_variable.txt"), get_playlist_path() + "\n" + get_vlc_items_path());
     EXPECT_GT(vlc_process_id(), 0);
     // No MRL: only its status was looked at, no command sent.
     for (const auto& t : targets()) EXPECT_EQ(t, "/status.html");
