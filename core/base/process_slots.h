@@ -45,7 +45,12 @@ bool wait_background_idle_here(long long limit_ms);
 // Starts a child tied to the program's life (platform/child_process.h): run
 // by the slot's owner, so the thread that spawns it is the executable's.
 pid_t spawn_tied_here(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment, int* failure);
+                      const std::vector<std::string>& environment, int* failure, int output);
+
+// Copies VLC's output from the descriptor into its bounded file
+// (playback/vlc_output.h) on a thread of the slot's owner, so that no
+// plug-in's code runs it.
+void keep_vlc_output_here(int output);
 
 // libcdio's own message handler ends the process on an error message (a
 // missing or malformed image, for one); this one drops every message, and
@@ -160,7 +165,12 @@ struct qs_playlist_slot {
 // (platform/child_process.h).
 struct qs_tied_children_slot {
     pid_t (*spawn)(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::vector<std::string>& environment, int* failure) = qs::spawn_tied_here;
+                   const std::vector<std::string>& environment, int* failure, int output) = qs::spawn_tied_here;
+};
+
+// The program's keeper of VLC's output (playback/vlc_output.h).
+struct qs_vlc_output_slot {
+    void (*keep)(int output) = qs::keep_vlc_output_here;
 };
 
 }  // extern "C"
@@ -178,7 +188,8 @@ struct qs_tied_children_slot {
     X(qs_loader_slot, qs_process_loader_slot)                 \
     X(qs_tools_secret_slot, qs_process_tools_secret_slot)     \
     X(qs_playlist_slot, qs_process_playlist_slot)             \
-    X(qs_tied_children_slot, qs_process_tied_children_slot)
+    X(qs_tied_children_slot, qs_process_tied_children_slot)   \
+    X(qs_vlc_output_slot, qs_process_vlc_output_slot)
 
 // Each module's own copy; default visibility, so the executable's is the
 // one every module finds.

@@ -1,5 +1,8 @@
 #include "playback/vlc_process.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include "playback/stream_port.h"
 #include "playback/vlc_link.h"
 #include "playback/vlc_options.h"
+#include "playback/vlc_output.h"
 #include "util/log.h"
 #include "util/settings.h"
 
@@ -119,8 +123,17 @@ vlc_start_outcome launch_vlc(const std::vector<std::string>& items) {
     int error = 0;
     const std::vector<std::string> environment = {std::string(vlc_playlist_variable) + "=" + get_playlist_path(),
                                                   std::string(vlc_items_variable) + "=" + get_vlc_items_path()};
-    pid_t pid = tied ? spawn_tied_process(program, arguments, environment, &error)
-                     : spawn_process(program, arguments, environment, &error);
+    // VLC's messages go to their bounded file (vlc_output.h), through a pipe
+    // that ends with VLC.
+    int output[2] = {-1, -1};
+    if (::pipe2(output, O_CLOEXEC) != 0) output[0] = output[1] = -1;
+    pid_t pid = tied ? spawn_tied_process(program, arguments, environment, &error, output[1])
+                     : spawn_process(program, arguments, environment, &error, output[1]);
+    if (output[1] >= 0) ::close(output[1]);
+    if (output[0] >= 0) {
+        if (pid == 0) ::close(output[0]);
+        else keep_vlc_output(output[0]);
+    }
     if (pid == 0) {
         write_log(log_error, "VLC n'a pas pu être démarré (%s) : %s", program.c_str(),
                   start_failure_reason(error).c_str());
