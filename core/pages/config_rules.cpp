@@ -137,6 +137,16 @@ std::string refused_flag_line(const std::string& text) {
     return "";
 }
 
+// The playlist option whose value a number setting gives, nullptr for
+// another key.
+const char* playlist_option_of(const std::string& key) {
+    if (key == "VideoBitrate" || key == "ImageBitrate") return "sout-transcode-vb";
+    if (key == "AudioBitrate") return "sout-transcode-ab";
+    if (key == "ImageWidth") return "sout-transcode-width";
+    if (key == "ImageHeight") return "sout-transcode-height";
+    return nullptr;
+}
+
 std::string why_program_refused(const std::string& path) {
     program_check check = check_program_trust(path);
     switch (check.verdict) {
@@ -177,10 +187,10 @@ std::string why_setting_refused(const std::string& section, const std::string& k
                    " ». Seules ces lignes #EXTVLCOPT: lui sont transmises : " + describe_settable_vlc_options() +
                    ".";
         }
-        if (key == "VideoBitrate" || key == "AudioBitrate" || key == "ImageBitrate" || key == "ImageWidth" ||
-            key == "ImageHeight") {
-            if (is_whole_number(value, 6)) return "";
-            return "La valeur de VLC/" + key + " n'a pas été changée : un nombre entier est attendu.";
+        if (const char* option = playlist_option_of(key)) {
+            if (carried_vlc_option(std::string(option) + "=" + value, true)) return "";
+            return "La valeur de VLC/" + key + " n'a pas été changée : un nombre entier est attendu (" +
+                   describe_vlc_option(option) + ").";
         }
         if (key == "HttpPassword")
             return "Le mot de passe de VLC n'a pas été changé : Quillstream le choisit lui-même (pour en imposer "

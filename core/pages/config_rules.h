@@ -9,7 +9,8 @@
 //                  option lines VLC gets, by the list of its options
 //                  (playback/vlc_option_list.h)
 //   VLC/VideoBitrate, AudioBitrate, ImageBitrate, ImageWidth, ImageHeight
-//                  whole numbers (written into playlist lines)
+//                  whole numbers, as the list of VLC's options bounds the
+//                  bit rate and size options they are written into
 //   VLC/HttpPassword
 //                  never from the page: the program makes it
 //   Appearance/Skin

@@ -14,21 +14,21 @@ using use = vlc_option_use;
 // write.
 constexpr vlc_option_rule rules[] = {
     {"sout-transcode-vcodec", form::codec, use::transcode_key, true},
-    {"sout-transcode-vb", form::whole_number, use::transcode_key, true},
-    {"sout-transcode-width", form::whole_number, use::transcode_key, true},
-    {"sout-transcode-height", form::whole_number, use::transcode_key, true},
-    {"sout-transcode-maxwidth", form::whole_number, use::transcode_key, true},
-    {"sout-transcode-maxheight", form::whole_number, use::transcode_key, true},
+    {"sout-transcode-vb", form::kilo_rate, use::transcode_key, true},
+    {"sout-transcode-width", form::dimension, use::transcode_key, true},
+    {"sout-transcode-height", form::dimension, use::transcode_key, true},
+    {"sout-transcode-maxwidth", form::dimension, use::transcode_key, true},
+    {"sout-transcode-maxheight", form::dimension, use::transcode_key, true},
     {"sout-transcode-scale", form::factor, use::transcode_key, true},
     {"sout-transcode-fps", form::frame_rate, use::transcode_key, true},
     {"sout-transcode-deinterlace", form::flag, use::transcode_key, true},
     {"sout-transcode-vfilter", form::video_filters, use::transcode_key, true},
     {"sout-deinterlace-mode", form::deinterlace_mode, use::deinterlace_mode, true},
     {"sout-transcode-acodec", form::codec, use::transcode_key, true},
-    {"sout-transcode-ab", form::whole_number, use::transcode_key, true},
-    {"sout-transcode-samplerate", form::whole_number, use::transcode_key, true},
-    {"sout-transcode-channels", form::whole_number, use::transcode_key, true},
-    {"sout-transcode-threads", form::whole_number, use::transcode_key, true},
+    {"sout-transcode-ab", form::kilo_rate, use::transcode_key, true},
+    {"sout-transcode-samplerate", form::kilo_rate, use::transcode_key, true},
+    {"sout-transcode-channels", form::count, use::transcode_key, true},
+    {"sout-transcode-threads", form::count, use::transcode_key, true},
     // The program's own.
     {"sout", form::any_text, use::transcode_wanted, false},
     {"sout-transcode-vt", form::whole_number, use::transcode_key, false},
@@ -78,10 +78,11 @@ bool is_digits(std::string_view text, size_t max = 9) {
     return true;
 }
 
-bool is_decimal(std::string_view text) {
+// Digits, then perhaps a dot and 1 to 3 more.
+bool is_decimal(std::string_view text, size_t max_whole_digits) {
     const size_t dot = text.find('.');
-    if (dot == std::string_view::npos) return is_digits(text);
-    return is_digits(text.substr(0, dot)) && is_digits(text.substr(dot + 1));
+    if (dot == std::string_view::npos) return is_digits(text, max_whole_digits);
+    return is_digits(text.substr(0, dot), max_whole_digits) && is_digits(text.substr(dot + 1), 3);
 }
 
 bool is_codec(std::string_view text) {
@@ -115,13 +116,19 @@ bool fits(const vlc_option_rule& rule, const vlc_option_text& option, bool from_
         return is_digits(value);
     case form::signed_number:
         return is_digits(value.substr(!value.empty() && value[0] == '-' ? 1 : 0));
+    case form::dimension:
+        return is_digits(value, 4);
+    case form::kilo_rate:
+        return is_digits(value, 5);
+    case form::count:
+        return is_digits(value, 2);
     case form::frame_rate: {
         const size_t slash = value.find('/');
-        if (slash == std::string_view::npos) return is_decimal(value);
-        return is_digits(value.substr(0, slash)) && is_digits(value.substr(slash + 1));
+        if (slash == std::string_view::npos) return is_decimal(value, 3);
+        return is_digits(value.substr(0, slash), 6) && is_digits(value.substr(slash + 1), 6);
     }
     case form::factor:
-        return is_decimal(value);
+        return is_decimal(value, 1);
     case form::codec:
         return is_codec(value);
     case form::video_filters:
@@ -152,6 +159,9 @@ std::string_view form_hint(vlc_value_form f) {
     switch (f) {
     case form::flag: return "";
     case form::whole_number: return "=<nombre>";
+    case form::dimension: return "=<nombre de 1 à 4 chiffres>";
+    case form::kilo_rate: return "=<nombre de 1 à 5 chiffres>";
+    case form::count: return "=<nombre de 1 ou 2 chiffres>";
     case form::frame_rate: return "=<images par seconde>";
     case form::factor: return "=<facteur>";
     case form::codec: return "=<codec>";
@@ -184,12 +194,17 @@ const vlc_option_rule* carried_vlc_option(std::string_view option, bool from_set
     return rule;
 }
 
+std::string describe_vlc_option(std::string_view name) {
+    const vlc_option_rule* rule = find_vlc_option_rule(name);
+    return std::string(name) + (rule ? std::string(form_hint(rule->form)) : "");
+}
+
 std::string describe_settable_vlc_options() {
     std::string out;
     for (const vlc_option_rule& rule : rules) {
         if (!rule.settable) continue;
         if (!out.empty()) out += ", ";
-        out += std::string(rule.name) + std::string(form_hint(rule.form));
+        out += describe_vlc_option(rule.name);
     }
     out += " ; filtres : ";
     bool first = true;

@@ -16,8 +16,13 @@ enum class vlc_value_form {
     flag,              // no value at all
     whole_number,      // 1 to 9 digits
     signed_number,     // an optional '-', then 1 to 9 digits
+    // Values the settings may give are bounded, so that none asks VLC for a
+    // picture or a buffer it cannot hold.
+    dimension,         // a picture's width or height: 1 to 4 digits
+    kilo_rate,         // a bit rate in kbit/s, or a sample rate: 1 to 5 digits
+    count,             // channels or threads: 1 or 2 digits
     frame_rate,        // 25, 29.97 or 30000/1001
-    factor,            // a decimal number such as 0.5
+    factor,            // a scale below 10, such as 0.5
     codec,             // a codec's short name: 1 to 8 letters and digits
     video_filters,     // picture filters of vlc_picture_filters, joined by ':'
     deinterlace_mode,  // a mode of VLC's deinterlace filter
@@ -66,8 +71,11 @@ vlc_option_text split_vlc_option(std::string_view option);
 // form, or, from the settings, an option only the program gives.
 const vlc_option_rule* carried_vlc_option(std::string_view option, bool from_settings);
 
-// The options the settings may hold, with the form of their values, for
-// the settings page's answer: "sout-transcode-vb=<nombre>, ...".
+// How the settings page names an option with the form of its value:
+// "sout-transcode-vb=<nombre de 1 à 5 chiffres>".
+std::string describe_vlc_option(std::string_view name);
+// Every option the settings may hold so, with the picture filters and the
+// deinterlacing modes, for the settings page's answer.
 std::string describe_settable_vlc_options();
 
 }  // namespace qs

@@ -215,8 +215,11 @@ TEST_F(config_page, values_for_command_lines_playlists_and_paths_change_only_wit
         {"VLC_Options", "--sout-standard-access=udp --sout-standard-mux=ts --sout-standard-dst=192.168.1.20:1234", ""},
         {"VLC_Options", "--sout-standard-access http --sout-standard-mux ts --sout-standard-dst [::]:8083/tv "
                         "--sout-keep --ttl=4 --sout-mux-caching=1500", ""},
-        {"VLC_VideoBitrate", "4800\n#EXTVLCOPT:demux=dump", "un nombre entier est attendu."},
+        {"VLC_VideoBitrate", "4800\n#EXTVLCOPT:demux=dump",
+         "un nombre entier est attendu (sout-transcode-vb=&lt;nombre de 1 à 5 chiffres&gt;)."},
         {"VLC_ImageWidth", "1280", ""},
+        // A picture VLC could not hold.
+        {"VLC_ImageWidth", "100000", "un nombre entier est attendu"},
         {"VLC_HttpPassword", "known", "Quillstream le choisit lui-même"},
         {"Appearance_Skin", "../../tmp", "n'est pas un dossier de skins."},
         {"Appearance_Skin", "other", ""},
@@ -289,6 +292,9 @@ TEST_F(config_page, a_flag_line_saves_only_when_vlc_gets_it_and_then_reaches_vlc
         {"VideoFlags", "#EXTVLCOPT:sout-transcode-vfilter=scene", film, ""},
         {"VideoFlags", "#EXTVLCOPT:sout-transcode-fps=fast", film, ""},
         {"VideoFlags", "#EXTVLCOPT:sout-transcode-deinterlace=1", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-width=20000", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-scale=12", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-threads=100", film, ""},
         {"VideoFlags", "#EXTVLCOPT:sout-transcode-vcodec=mp2v}:std{dst=x", film, ""},
         {"VideoFlags", "#EXTVLCOPT:demuxdump-file=/home/u/.profile", film, ""},
         {"AudioFlags", "#EXTVLCOPT:start-time=30", song, ""},
