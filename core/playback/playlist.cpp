@@ -90,16 +90,6 @@ probe_result probe_file(const std::string& path) {
     return r;
 }
 
-// Each line of an option text (lines ended by LF) as an option line of the block.
-void add_option_lines(playlist_block& block, const std::string& text) {
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find('\n', start);
-        block.lines.push_back({text.substr(start, end - start), false});
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-}
-
 // Audio options chosen from the probe; empty when there is no audio stream.
 std::string probed_audio_options(const probe_result& probe, const build_settings& s) {
     if (!probe.has_audio) return "";
@@ -143,7 +133,7 @@ void video_block(playlist_block& block, const std::string& written, const probe_
         // still goes to the box, through the chain.
         if (probe->has_video || probe->has_audio) {
             block.add_option("sout=#transcode:std");
-            add_option_lines(block, video + audio);
+            block.add_lines(video + audio, false);
             block.add_settings_lines(s.video_flags);
             read_program_stream_with_ffmpeg(block, *probe);
         }
@@ -152,7 +142,7 @@ void video_block(playlist_block& block, const std::string& written, const probe_
         block.add_option("sout-transcode-vcodec=mp2v");
         block.add_option("sout-transcode-vb=" + s.video_bitrate);
         // The source's shape is not known: the wide one of today's films.
-        add_option_lines(block, fit_into_box("16:9"));
+        block.add_lines(fit_into_box("16:9"), false);
         fixed_audio_options(block, s);
         block.add_settings_lines(s.video_flags);
     }
@@ -172,7 +162,7 @@ void audio_block(playlist_block& block, const probe_result* probe, const build_s
         // goes to the box through the chain.
         if (probe->has_audio) {
             block.add_option("sout=#transcode:std");
-            add_option_lines(block, probed_audio_options(*probe, s));
+            block.add_lines(probed_audio_options(*probe, s), false);
             block.add_settings_lines(s.audio_flags);
             read_program_stream_with_ffmpeg(block, *probe);
         }

@@ -22,16 +22,18 @@ struct playlist_block {
     // Adds the line "#EXTVLCOPT:" + option.
     void add_option(const std::string& option) { lines.push_back({"#EXTVLCOPT:" + option, false}); }
 
-    // Adds each line of a flag setting's text (lines ended by LF) as it stands.
-    void add_settings_lines(const std::string& text) {
+    // Adds each line of a text (lines ended by LF) as it stands.
+    void add_lines(const std::string& text, bool from_settings) {
         size_t start = 0;
         while (start < text.size()) {
             size_t end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
-            lines.push_back({text.substr(start, end - start), true});
+            lines.push_back({text.substr(start, end - start), from_settings});
             start = end + 1;
         }
     }
+    // Adds the lines of a flag setting's text.
+    void add_settings_lines(const std::string& text) { add_lines(text, true); }
 };
 
 using playlist_blocks = std::vector<playlist_block>;
