@@ -43,6 +43,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <future>
 #include <sstream>
 #include <string>
@@ -53,6 +54,7 @@
 #include "bench_stats.h"
 #include "platform/child_process.h"
 #include "playback/playlist.h"
+#include "playback/vlc_items.h"
 #include "playback/vlc_options.h"
 #include "playback/vlc_process.h"
 #include "support/run_tool.h"
@@ -123,31 +125,23 @@ bool await_file_byte(const std::string& path, clock_type::time_point until, cloc
     return false;
 }
 
-// What our VLC page set makes of the playlist's options for the one item:
-// the sout-transcode-* options folded into one chain, the others kept.
+// The options VLC gets for the playlist's one item, from the items the
+// program wrote beside it: the transcode chain, and the others.
 struct item_chain {
     std::string sout;
     std::vector<std::string> item_options;
 };
 
-item_chain chain_of_playlist(const std::string& playlist) {
+item_chain chain_of_playlist() {
     item_chain chain;
-    std::ifstream in(playlist);
-    std::string parts;
-    bool wants_sout = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.rfind("#EXTVLCOPT:", 0) != 0) continue;
-        std::string option = line.substr(11);
-        if (option.rfind("sout-transcode-", 0) == 0) {
-            parts += (parts.empty() ? "" : ",") + option.substr(15);
-        } else if (option == "sout" || option.rfind("sout=", 0) == 0) {
-            wants_sout = true;
-        } else if (option.rfind("sout", 0) != 0) {
-            chain.item_options.push_back(":" + option);
-        }
+    std::ifstream in(qs::get_vlc_items_path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<qs::vlc_item> items = qs::read_vlc_items_text(text);
+    if (items.empty()) return chain;
+    for (const std::string& option : items.front().options) {
+        if (option.rfind("sout=", 0) == 0) chain.sout = option.substr(5);
+        else chain.item_options.push_back(":" + option);
     }
-    if (wants_sout) chain.sout = "#transcode{" + parts + "}:std";
     return chain;
 }
 
@@ -171,7 +165,8 @@ bool make_film(bench_setup& setup) {
 // VLC; the playlist is built here as the program builds it, in its folder.
 item_chain film_chain(bench_setup& setup) {
     if (::chdir(setup.program.folder.path("").c_str()) != 0) return {};
-    return chain_of_playlist(qs::build_playlist({qs::playlist_entry(setup.film, 0)}));
+    qs::build_playlist({qs::playlist_entry(setup.film, 0)});
+    return chain_of_playlist();
 }
 
 int stream_method(bench_setup& setup, int rounds) {

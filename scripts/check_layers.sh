@@ -31,8 +31,9 @@ known_loops=()
 
 # Sources allowed to name functions of higher layers, with the reason.
 # base/process_slots.cpp defines every process slot, which every layer uses;
-# three slots start out holding functions of the layers that own them (the
-# log, child processes, the background-picture worker).
+# some slots start out holding functions of the layers that own them (the
+# log, child processes, VLC's output, the background-picture worker, the
+# connection table).
 allowed_upward=(base/process_slots.cpp)
 # Both lists are this checkout's own.
 if [ "$root" != "$here" ]; then

@@ -47,7 +47,12 @@ bool wait_background_idle_here(long long limit_ms);
 // Starts a child tied to the program's life (platform/child_process.h): run
 // by the slot's owner, so the thread that spawns it is the executable's.
 pid_t spawn_tied_here(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment, int* failure, int error_output);
+                      const std::vector<std::string>& environment, int* failure, int output);
+
+// Copies VLC's output from the descriptor into its bounded file
+// (playback/vlc_output.h) on a thread of the slot's owner, so that no
+// plug-in's code runs it.
+void keep_vlc_output_here(int output);
 
 // The program's connection table (server/connection_thread.h): run by the
 // slot's owner, so the about page of any module shows the program's clients.
@@ -192,8 +197,12 @@ struct qs_playlist_slot {
 // (platform/child_process.h).
 struct qs_tied_children_slot {
     pid_t (*spawn)(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::vector<std::string>& environment, int* failure,
-                   int error_output) = qs::spawn_tied_here;
+                   const std::vector<std::string>& environment, int* failure, int output) = qs::spawn_tied_here;
+};
+
+// The program's keeper of VLC's output (playback/vlc_output.h).
+struct qs_vlc_output_slot {
+    void (*keep)(int output) = qs::keep_vlc_output_here;
 };
 
 // What the server's parts share (server/server_state.h): the program sets it
@@ -227,6 +236,7 @@ struct qs_server_slot {
     X(qs_tools_secret_slot, qs_process_tools_secret_slot)     \
     X(qs_playlist_slot, qs_process_playlist_slot)             \
     X(qs_tied_children_slot, qs_process_tied_children_slot)   \
+    X(qs_vlc_output_slot, qs_process_vlc_output_slot)         \
     X(qs_server_names_slot, qs_process_server_names_slot)     \
     X(qs_server_slot, qs_process_server_slot)
 

@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "platform/child_process.h"
 #include "platform/trusted_program.h"
+#include "playback/vlc_option_list.h"
 
 namespace qs {
 
@@ -117,32 +118,33 @@ std::string refused_stream_option(const std::string& options) {
     return "";
 }
 
-// Whether every line is a transcoding option line the playlist folds into
-// VLC's transcode chain: "#EXTVLCOPT:sout-transcode-<name>[=<plain value>]"
-// or "#EXTVLCOPT:sout-deinterlace-mode=<plain value>".
-bool are_transcode_lines(const std::string& text) {
+// The first line of a VideoFlags, AudioFlags or ImageFlags text that VLC
+// would not get (an option line the list of VLC's options does not carry
+// from the settings, or no option line at all), "" when VLC gets them all.
+std::string refused_flag_line(const std::string& text) {
     size_t start = 0;
-    while (start <= text.size()) {
+    while (start < text.size()) {
         size_t end = text.find('\n', start);
-        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        start = end == std::string::npos ? text.size() + 1 : end + 1;
         if (line.empty()) continue;
-        const std::string prefix = "#EXTVLCOPT:";
-        if (line.rfind(prefix, 0) != 0) return false;
-        std::string option = line.substr(prefix.size());
-        const size_t equals = option.find('=');
-        const std::string name = option.substr(0, equals);
-        const std::string value = equals == std::string::npos ? "" : option.substr(equals + 1);
-        const bool transcode = name.rfind("sout-transcode-", 0) == 0 && name.size() > 15 &&
-                               name.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", 15) == std::string::npos;
-        if (!transcode && name != "sout-deinterlace-mode") return false;
-        if (name == "sout-deinterlace-mode" && value.empty()) return false;
-        if (value.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") !=
-            std::string::npos)
-            return false;
+        constexpr std::string_view prefix = "#EXTVLCOPT:";
+        if (!line.starts_with(prefix) || !carried_vlc_option(std::string_view(line).substr(prefix.size()), true))
+            return line;
     }
-    return true;
+    return "";
+}
+
+// The playlist option whose value a number setting gives, nullptr for
+// another key.
+const char* playlist_option_of(const std::string& key) {
+    if (key == "VideoBitrate" || key == "ImageBitrate") return "sout-transcode-vb";
+    if (key == "AudioBitrate") return "sout-transcode-ab";
+    if (key == "ImageWidth") return "sout-transcode-width";
+    if (key == "ImageHeight") return "sout-transcode-height";
+    return nullptr;
 }
 
 std::string why_program_refused(const std::string& path) {
@@ -179,16 +181,16 @@ std::string why_setting_refused(const std::string& section, const std::string& k
                    allowed_stream_options;
         }
         if (key == "VideoFlags" || key == "AudioFlags" || key == "ImageFlags") {
-            if (are_transcode_lines(value)) return "";
-            return "Les options VLC/" + key +
-                   " n'ont pas été changées : depuis cette page, seules des lignes "
-                   "#EXTVLCOPT:sout-transcode-<option>=<valeur> sont permises. Les autres se mettent dans "
-                   "Quillstream.xml.";
+            const std::string refused = refused_flag_line(value);
+            if (refused.empty()) return "";
+            return "Les options VLC/" + key + " n'ont pas été changées : VLC ne recevrait pas « " + refused +
+                   " ». Seules ces lignes #EXTVLCOPT: lui sont transmises : " + describe_settable_vlc_options() +
+                   ".";
         }
-        if (key == "VideoBitrate" || key == "AudioBitrate" || key == "ImageBitrate" || key == "ImageWidth" ||
-            key == "ImageHeight") {
-            if (is_whole_number(value, 6)) return "";
-            return "La valeur de VLC/" + key + " n'a pas été changée : un nombre entier est attendu.";
+        if (const char* option = playlist_option_of(key)) {
+            if (carried_vlc_option(std::string(option) + "=" + value, true)) return "";
+            return "La valeur de VLC/" + key + " n'a pas été changée : un nombre entier est attendu (" +
+                   describe_vlc_option(option) + ").";
         }
         if (key == "HttpPassword")
             return "Le mot de passe de VLC n'a pas été changé : Quillstream le choisit lui-même (pour en imposer "

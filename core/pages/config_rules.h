@@ -6,9 +6,11 @@
 //   VLC/Path       a program no other user can change or replace
 //   VLC/Options    stream-output options only (VLC's command line)
 //   VLC/VideoFlags, AudioFlags, ImageFlags
-//                  transcoding option lines only (the playlist)
+//                  option lines VLC gets, by the list of its options
+//                  (playback/vlc_option_list.h)
 //   VLC/VideoBitrate, AudioBitrate, ImageBitrate, ImageWidth, ImageHeight
-//                  whole numbers (written into playlist lines)
+//                  whole numbers, as the list of VLC's options bounds the
+//                  bit rate and size options they are written into
 //   VLC/HttpPassword
 //                  never from the page: the program makes it
 //   Appearance/Skin

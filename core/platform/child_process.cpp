@@ -55,14 +55,18 @@ private:
 }  // namespace
 
 pid_t spawn_process(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment, int* failure, int error_output) {
+                    const std::vector<std::string>& environment, int* failure, int output) {
     child_command command(program, arguments, environment);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (error_output >= 0) posix_spawn_file_actions_adddup2(&actions, error_output, 2);
+    if (output >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+        posix_spawn_file_actions_adddup2(&actions, output, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
     // Listening sockets and files of ours must not live on in the child.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     posix_spawnattr_t attributes;
@@ -89,7 +93,7 @@ namespace {
 // when this thread ends. Between fork and exec only async-signal-safe calls:
 // the other threads of the program may hold any lock.
 pid_t fork_tied_child(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment, int error_output, int& error) {
+                      const std::vector<std::string>& environment, int output, int& error) {
     child_command command(program, arguments, environment);
     int report[2];  // the child's exec error, if any; closed by a successful exec
     if (::pipe2(report, O_CLOEXEC) != 0) {
@@ -107,9 +111,8 @@ pid_t fork_tied_child(const std::string& program, const std::vector<std::string>
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         // The program ended before the line above: nothing will kill us then.
         if (::getppid() != parent) ::_exit(127);
-        int in = ::open("/dev/null", O_RDONLY), out = ::open("/dev/null", O_WRONLY);
-        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-            (error_output >= 0 && ::dup2(error_output, 2) < 0)) {
+        int in = ::open("/dev/null", O_RDONLY), out = output >= 0 ? output : ::open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || (output >= 0 && ::dup2(out, 2) < 0)) {
             int e = errno;
             [[maybe_unused]] ssize_t n = ::write(report[1], &e, sizeof e);
             ::_exit(127);
@@ -162,7 +165,7 @@ struct tied_start {
     const std::string& program;
     const std::vector<std::string>& arguments;
     const std::vector<std::string>& environment;
-    int error_output;
+    int output;
     pid_t pid = 0;
     int error = 0;
     bool done = false;
@@ -188,8 +191,7 @@ keeper_state& keeper() {
         tied_start& start = *k.pending;
         hold.unlock();
         int error = 0;
-        const pid_t pid =
-            fork_tied_child(start.program, start.arguments, start.environment, start.error_output, error);
+        const pid_t pid = fork_tied_child(start.program, start.arguments, start.environment, start.output, error);
         hold.lock();
         start.pid = pid;
         start.error = error;
@@ -201,9 +203,9 @@ keeper_state& keeper() {
 }  // namespace
 
 pid_t spawn_tied_here(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment, int* failure, int error_output) {
+                      const std::vector<std::string>& environment, int* failure, int output) {
     keeper_state& k = keeper();
-    tied_start start{program, arguments, environment, error_output};
+    tied_start start{program, arguments, environment, output};
     std::unique_lock hold(k.lock);
     if (!k.running) {
         std::thread(keep_tied_children).detach();
@@ -220,9 +222,8 @@ pid_t spawn_tied_here(const std::string& program, const std::vector<std::string>
 }
 
 pid_t spawn_tied_process(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::vector<std::string>& environment, int* failure, int error_output) {
-    return QS_PROGRAM_SLOT(qs_process_tied_children_slot).spawn(program, arguments, environment, failure,
-                                                                 error_output);
+                         const std::vector<std::string>& environment, int* failure, int output) {
+    return QS_PROGRAM_SLOT(qs_process_tied_children_slot).spawn(program, arguments, environment, failure, output);
 }
 
 bool process_ended(pid_t pid) {

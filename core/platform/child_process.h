@@ -11,13 +11,12 @@ namespace qs {
 
 // Starts `program` with `arguments` (argv[1]...; argv[0] is the program). The
 // child gets this process's environment with `environment` ("NAME=value")
-// added or replacing, stdin and stdout on /dev/null, stderr on
-// `error_output` (ours when -1), and no other descriptor of ours. Returns the
-// process id, or 0 when nothing started (the error number then goes to
-// *failure when given: ENOENT, EACCES...).
+// added or replacing, stdin on /dev/null, stdout on /dev/null and stderr
+// inherited (or both on `output` when it is a descriptor), and no other
+// descriptor of ours. Returns the process id, or 0 when nothing started
+// (the error number then goes to *failure when given: ENOENT, EACCES...).
 pid_t spawn_process(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment = {}, int* failure = nullptr,
-                    int error_output = -1);
+                    const std::vector<std::string>& environment = {}, int* failure = nullptr, int output = -1);
 
 // spawn_process for a child that must not outlive this program, however the
 // program ends (SIGKILL included): the kernel kills the child (SIGKILL, set
@@ -27,7 +26,7 @@ pid_t spawn_process(const std::string& program, const std::vector<std::string>& 
 // base/process_slots.h). The child is ours to reap as any other.
 pid_t spawn_tied_process(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment = {}, int* failure = nullptr,
-                         int error_output = -1);
+                         int output = -1);
 
 // Whether the child has ended (without reaping it, so its id stays ours).
 // A process that is not our child counts as ended.

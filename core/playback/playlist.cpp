@@ -13,6 +13,7 @@
 #include "playback/media_probe.h"
 #include "playback/playlist_lock.h"
 #include "playback/server_folder.h"
+#include "playback/vlc_items.h"
 #include "util/log.h"
 #include "util/settings.h"
 #include "util/text.h"
@@ -70,6 +71,7 @@ struct probe_result {
     int channels = 0;
     double sample_aspect = 1;
     std::string audio_codec;
+    std::string container;
 };
 
 probe_result probe_file(const std::string& path) {
@@ -84,15 +86,9 @@ probe_result probe_file(const std::string& path) {
     r.channels = probe.channels;
     r.sample_aspect = probe.sample_aspect;
     r.audio_codec = probe.get_audio_codec();
+    r.container = probe.container;
     return r;
 }
-
-void line(std::string& out, const std::string& text) {
-    out += text;
-    out += '\n';
-}
-
-void option(std::string& out, const std::string& text) { line(out, opt + text); }
 
 // Audio options chosen from the probe; empty when there is no audio stream.
 std::string probed_audio_options(const probe_result& probe, const build_settings& s) {
@@ -101,11 +97,11 @@ std::string probed_audio_options(const probe_result& probe, const build_settings
                                         s.optical);
 }
 
-void fixed_audio_options(std::string& out, const build_settings& s) {
-    option(out, "sout-transcode-ab=" + s.audio_bitrate);
-    option(out, "sout-transcode-acodec=mpga");
-    option(out, "sout-transcode-samplerate=44100");
-    option(out, "sout-transcode-channels=2");
+void fixed_audio_options(playlist_block& block, const build_settings& s) {
+    block.add_option("sout-transcode-ab=" + s.audio_bitrate);
+    block.add_option("sout-transcode-acodec=mpga");
+    block.add_option("sout-transcode-samplerate=44100");
+    block.add_option("sout-transcode-channels=2");
 }
 
 // The picture fitted into the box's 720x576 with that display shape: VLC's
@@ -117,7 +113,15 @@ std::string fit_into_box(const char* shape) {
            "canvas-height=576\n" + opt + "canvas-aspect=" + shape + "\n";
 }
 
-void video_block(std::string& out, const std::string& written, const probe_result* probe,
+// VLC's own reader of MPEG program streams loses the sound of an MPEG-1 one
+// when it is AC-3 or DTS (a private stream it misreads), and then sends
+// nothing at all: FFmpeg's reader, which the probe used, takes such files.
+void read_program_stream_with_ffmpeg(playlist_block& block, const probe_result& probe) {
+    if (probe.container == "mpeg" && (probe.audio_codec == "ac3" || probe.audio_codec == "dca"))
+        block.add_option("demux=avformat");
+}
+
+void video_block(playlist_block& block, const std::string& written, const probe_result* probe,
                  const build_settings& s) {
     if (probe && probe->recognised) {
         const std::string video =
@@ -125,50 +129,63 @@ void video_block(std::string& out, const std::string& written, const probe_resul
                 ? make_video_transcode_options(probe->width, probe->height, s.video_bitrate, probe->sample_aspect)
                 : "";
         const std::string audio = probed_audio_options(*probe, s);
-        if (!video.empty() || !audio.empty()) out += opt + std::string("sout=#transcode:std\n") + video + audio + s.video_flags;
+        // A stream with nothing to transcode (AC-3 for the optical output)
+        // still goes to the box, through the chain.
+        if (probe->has_video || probe->has_audio) {
+            block.add_option("sout=#transcode:std");
+            block.add_lines(video + audio, false);
+            block.add_settings_lines(s.video_flags);
+            read_program_stream_with_ffmpeg(block, *probe);
+        }
     } else {
-        option(out, "sout=#transcode:std");
-        option(out, "sout-transcode-vcodec=mp2v");
-        option(out, "sout-transcode-vb=" + s.video_bitrate);
+        block.add_option("sout=#transcode:std");
+        block.add_option("sout-transcode-vcodec=mp2v");
+        block.add_option("sout-transcode-vb=" + s.video_bitrate);
         // The source's shape is not known: the wide one of today's films.
-        out += fit_into_box("16:9");
-        fixed_audio_options(out, s);
-        out += s.video_flags;
+        block.add_lines(fit_into_box("16:9"), false);
+        fixed_audio_options(block, s);
+        block.add_settings_lines(s.video_flags);
     }
     const size_t dot = written.rfind('.');
     if (dot != std::string::npos) {
         const std::string subtitles = written.substr(0, dot) + ".srt";
         if (classify_path(subtitles) == 0) {
-            option(out, "sub-file=" + subtitles);
-            option(out, "sout-transcode-soverlay");
+            block.add_option("sub-file=" + subtitles);
+            block.add_option("sout-transcode-soverlay");
         }
     }
 }
 
-void audio_block(std::string& out, const probe_result* probe, const build_settings& s) {
+void audio_block(playlist_block& block, const probe_result* probe, const build_settings& s) {
     if (probe && probe->recognised) {
-        const std::string audio = probed_audio_options(*probe, s);
-        if (!audio.empty()) out += opt + std::string("sout=#transcode:std\n") + audio + s.audio_flags;
+        // AC-3 for the optical output has no option of its own, and still
+        // goes to the box through the chain.
+        if (probe->has_audio) {
+            block.add_option("sout=#transcode:std");
+            block.add_lines(probed_audio_options(*probe, s), false);
+            block.add_settings_lines(s.audio_flags);
+            read_program_stream_with_ffmpeg(block, *probe);
+        }
     } else {
-        option(out, "sout=#transcode:std");
-        fixed_audio_options(out, s);
-        out += s.audio_flags;
+        block.add_option("sout=#transcode:std");
+        fixed_audio_options(block, s);
+        block.add_settings_lines(s.audio_flags);
     }
 }
 
-void picture_block(std::string& out, const std::string& written, const build_settings& s) {
-    option(out, "sout=#transcode:std");
-    option(out, "sout-transcode-width=" + s.image_width);
-    option(out, "sout-transcode-height=" + s.image_height);
-    option(out, "sout-transcode-vb=" + s.image_bitrate);
-    option(out, "sout-transcode-vcodec=mp2v");
+void picture_block(playlist_block& block, const std::string& written, const build_settings& s) {
+    block.add_option("sout=#transcode:std");
+    block.add_option("sout-transcode-width=" + s.image_width);
+    block.add_option("sout-transcode-height=" + s.image_height);
+    block.add_option("sout-transcode-vb=" + s.image_bitrate);
+    block.add_option("sout-transcode-vcodec=mp2v");
     if (s.deinterlace) {
-        option(out, "sout-transcode-vfilter=deinterlace");
-        option(out, "sout-deinterlace-mode=blend");
+        block.add_option("sout-transcode-vfilter=deinterlace");
+        block.add_option("sout-deinterlace-mode=blend");
     }
-    option(out, "fake-file=" + written);
-    out += s.image_flags;
-    line(out, "fake:");
+    block.add_option("fake-file=" + written);
+    block.add_settings_lines(s.image_flags);
+    block.location = "fake:";
 }
 
 // Addresses VLC plays that an entry may name besides a local path: files,
@@ -216,21 +233,56 @@ entry_fault playlist_entry_fault(const std::string& path) {
     return get_media_kind(path) == media_none ? entry_fault::unknown_kind : entry_fault::none;
 }
 
-void write_playlist_file(const std::string& path, const std::string& text) {
-    playlist_turn turn;
+namespace {
+
+// Writes the text as it stands; not reported when the file cannot be
+// written.
+void write_text_file(const std::string& path, const std::string& text) {
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;  // not reported: VLC then gets a missing or stale file
+    if (!f) return;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+// As the system's text mode writes a file: each LF as CR LF.
+void write_crlf_file(const std::string& path, const std::string& text) {
     std::string crlf;
     crlf.reserve(text.size() + text.size() / 16);
     for (char c : text) {
         if (c == '\n') crlf += '\r';
         crlf += c;
     }
-    std::fwrite(crlf.data(), 1, crlf.size(), f);
-    std::fclose(f);
+    write_text_file(path, crlf);
+}
+
+}  // namespace
+
+std::string playlist_text(const playlist_blocks& blocks) {
+    std::string text = "#EXTM3U\n";
+    for (const playlist_block& block : blocks) {
+        if (!block.info.empty()) text += "#EXTINF:" + block.info + "\n";
+        for (const playlist_line& line : block.lines) text += line.text + "\n";
+        text += block.location + "\n";
+    }
+    return text;
+}
+
+std::string write_playlist(const playlist_blocks& blocks) {
+    playlist_turn turn;
+    const std::string path = get_playlist_path();
+    write_crlf_file(path, playlist_text(blocks));
+    std::vector<vlc_item> items;
+    for (const playlist_block& block : blocks) {
+        if (std::optional<vlc_item> item = vlc_item_of(block)) items.push_back(std::move(*item));
+        else write_log(log_warning, "[%s] ne peut être donné à VLC : laissé hors de sa liste",
+                       log_excerpt(block.location).c_str());
+    }
+    write_text_file(get_vlc_items_path(), vlc_items_text(items));
+    return path;
 }
 
 std::string get_playlist_path() { return get_server_temp_dir() + "quillstream.m3u"; }
+std::string get_vlc_items_path() { return get_server_temp_dir() + "quillstream.items"; }
 
 std::string playlist_display_name(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -281,8 +333,6 @@ std::string make_audio_transcode_options(const std::string& codec, int sample_ra
 std::string build_playlist(const playlist_entries& entries) {
     playlist_turn turn;
     write_log(log_info, "Début de construction de playlist");
-    const std::string path = get_playlist_path();
-    std::string out = "#EXTM3U\n";
     const build_settings s = read_build_settings();
 
     // Anything but a local path or a playable address could add option lines
@@ -299,6 +349,7 @@ std::string build_playlist(const playlist_entries& entries) {
     std::vector<std::optional<probe_result>> probes(entries.size());
     work_on_cores(to_probe.size(), [&](size_t n) { probes[to_probe[n]] = probe_file(entries[to_probe[n]].path); });
 
+    playlist_blocks blocks;
     for (size_t i = 0; i < entries.size(); ++i) {
         const playlist_entry& entry = entries[i];
         // Paths already use '/'; the written path is the entry path.
@@ -310,20 +361,20 @@ std::string build_playlist(const playlist_entries& entries) {
         const probe_result* probe = probes[i] ? &*probes[i] : nullptr;
         if (kind == media_video || kind == media_audio) log_probe(probe, kind, written);
 
-        line(out, "#EXTINF:0," + playlist_display_name(written));
+        playlist_block& block = blocks.emplace_back();
+        block.info = "0," + playlist_display_name(written);
+        block.location = written;
         if (kind == media_image) {
-            picture_block(out, written, s);
+            picture_block(block, written, s);
             continue;
         }
-        if (kind == media_video) video_block(out, written, probe, s);
-        else audio_block(out, probe, s);
-        if (entry.start_time != 0) option(out, "start-time=" + std::to_string(entry.start_time));
-        line(out, written);
+        if (kind == media_video) video_block(block, written, probe, s);
+        else audio_block(block, probe, s);
+        if (entry.start_time != 0) block.add_option("start-time=" + std::to_string(entry.start_time));
     }
 
     write_log(log_info, "Fin de construction de la playlist");
-    write_playlist_file(path, out);
-    return path;
+    return write_playlist(blocks);
 }
 
 }  // namespace qs

@@ -1,9 +1,12 @@
 #pragma once
-// The playlist VLC is given: one extended M3U file in the private temporary
+// The program's playlist: one extended M3U file in the private temporary
 // folder, rewritten by every build, whose option lines set up VLC's
-// transcoding to MPEG-2 video and MPEG audio item by item.
+// transcoding to MPEG-2 video and MPEG audio item by item; beside it, the
+// items VLC gets for it (vlc_items.h), made from the same decisions.
 #include <string>
 #include <vector>
+
+#include "playback/playlist_block.h"
 
 namespace qs {
 
@@ -27,21 +30,31 @@ enum class entry_fault {
 };
 entry_fault playlist_entry_fault(const std::string& path);
 
-// Writes the playlist file for the entries and returns its path. An empty
-// list writes a file holding only "#EXTM3U"; entries with a fault write
-// nothing. Runs under the program's playlist lock (playback/playlist_lock.h):
-// a caller that plays the file afterwards holds a playlist_turn around both.
+// Writes the playlist for the entries (write_playlist) and returns its
+// path. An empty list writes a file holding only "#EXTM3U"; entries with a
+// fault write nothing. Runs under the program's playlist lock
+// (playback/playlist_lock.h): a caller that plays the file afterwards holds
+// a playlist_turn around both.
 std::string build_playlist(const playlist_entries& entries);
 
-// Writes a playlist's text (lines ended by LF) to the file as the system's
-// text mode would, each LF as CR LF, under the program's playlist lock. A file that cannot be written is not
-// reported: VLC then gets a missing or stale file.
-void write_playlist_file(const std::string& path, const std::string& text);
+// The playlist file's text, lines ended by LF: "#EXTM3U", then for each
+// block its "#EXTINF:" line (when it has one), its lines and its location.
+std::string playlist_text(const playlist_blocks& blocks);
+
+// Writes the playlist file (playlist_text, each LF as CR LF as the system's
+// text mode would) and the items VLC gets for it, under the program's
+// playlist lock; the playlist's path. A block whose item cannot be given to
+// VLC is logged and left out of the items. A file that cannot be written is
+// not reported: VLC then gets a missing or stale one.
+std::string write_playlist(const playlist_blocks& blocks);
 
 // Path of the playlist file (the server's private folder, get_server_temp_dir,
 // + "quillstream.m3u"), without writing anything. The server removes this file
 // at stop.
 std::string get_playlist_path();
+// Path of the items VLC gets for it (vlc_items.h): the same folder +
+// "quillstream.items".
+std::string get_vlc_items_path();
 
 // The name under which a file is listed in the playlist (its #EXTINF name,
 // which VLC then reports as the playing media): the last path part, cut
@@ -57,7 +70,7 @@ std::string make_video_transcode_options(int width, int height, const std::strin
                                          double sample_aspect = 1);
 
 // Audio option lines (each ended by LF), empty when AC3 passes through to the
-// optical output: MPEG audio, resampled to 44100 Hz unless the rate is 44100
+// optical output (the item's chain then still sends it to the box): MPEG audio, resampled to 44100 Hz unless the rate is 44100
 // or 48000, down-mixed to two channels when optical is "0" and the source has
 // more than two channels or is AC3.
 std::string make_audio_transcode_options(const std::string& codec, int sample_rate, int channels,

@@ -1,5 +1,6 @@
 #include "playback/vlc_process.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,8 +15,8 @@
 #include "playback/server_folder.h"
 #include "playback/stream_port.h"
 #include "playback/vlc_link.h"
-#include "playback/vlc_messages.h"
 #include "playback/vlc_options.h"
+#include "playback/vlc_output.h"
 #include "util/log.h"
 #include "util/settings.h"
 
@@ -120,13 +121,19 @@ vlc_start_outcome launch_vlc(const std::vector<std::string>& items) {
     }
 
     int error = 0;
-    const std::vector<std::string> environment = {std::string(vlc_playlist_variable) + "=" + get_playlist_path()};
-    // VLC's messages to their own file; to our standard error only when that
-    // file cannot be had.
-    const int messages = open_vlc_messages();
-    pid_t pid = tied ? spawn_tied_process(program, arguments, environment, &error, messages)
-                     : spawn_process(program, arguments, environment, &error, messages);
-    if (messages >= 0) ::close(messages);
+    const std::vector<std::string> environment = {std::string(vlc_playlist_variable) + "=" + get_playlist_path(),
+                                                  std::string(vlc_items_variable) + "=" + get_vlc_items_path()};
+    // VLC's messages go to their bounded file (vlc_output.h), through a pipe
+    // that ends with VLC.
+    int output[2] = {-1, -1};
+    if (::pipe2(output, O_CLOEXEC) != 0) output[0] = output[1] = -1;
+    pid_t pid = tied ? spawn_tied_process(program, arguments, environment, &error, output[1])
+                     : spawn_process(program, arguments, environment, &error, output[1]);
+    if (output[1] >= 0) ::close(output[1]);
+    if (output[0] >= 0) {
+        if (pid == 0) ::close(output[0]);
+        else keep_vlc_output(output[0]);
+    }
     if (pid == 0) {
         write_log(log_error, "VLC n'a pas pu être démarré (%s) : %s", program.c_str(),
                   start_failure_reason(error).c_str());
@@ -145,9 +152,8 @@ vlc_start_outcome launch_vlc(const std::vector<std::string>& items) {
         if (forget_vlc(pid)) {
             int code = wait_process(pid);
             const std::string how = code >= 0 ? "code de sortie " + std::to_string(code) : "arrêté par un signal";
-            const std::string last = last_vlc_message();
-            write_log(log_error, "VLC s'est arrêté dès son démarrage (%s, %s)%s%s", program.c_str(), how.c_str(),
-                      last.empty() ? "" : " ; son dernier message : ", last.c_str());
+            write_log(log_error, "VLC s'est arrêté dès son démarrage (%s, %s) ; ses messages sont dans %s",
+                      program.c_str(), how.c_str(), vlc_output_file);
         }
         return vlc_start_outcome::failed;
     case wait_outcome::timed_out:
@@ -212,10 +218,7 @@ vlc_start_outcome ensure_vlc_running(const std::vector<std::string>& items) {
         while (slot.starting && !slot.closing) slot.changed.wait(slot.lock);
         if (slot.closing) return vlc_start_outcome::failed;
         if (slot.pid > 0) {
-            if (!process_ended(static_cast<pid_t>(slot.pid))) {
-                bound_vlc_messages();
-                return vlc_start_outcome::running;
-            }
+            if (!process_ended(static_cast<pid_t>(slot.pid))) return vlc_start_outcome::running;
             // Ended by itself (closed by its user, crashed): reaped, and started again.
             wait_process(static_cast<pid_t>(slot.pid));
             slot.pid = 0;

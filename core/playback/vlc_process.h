@@ -11,9 +11,10 @@
 
 namespace qs {
 
-// The environment variable through which VLC's control page learns the path
-// of our own playlist file.
+// The environment variables through which VLC's control page learns the
+// path of our own playlist file, and of the items it enqueues for it.
 constexpr const char* vlc_playlist_variable = "QS_PLAYLIST_FILE";
+constexpr const char* vlc_items_variable = "QS_PLAYLIST_ITEMS";
 
 // VLC's arguments (after the program): its window when visible (no interface
 // when it cannot open one), the HTTP interface on 127.0.0.1

@@ -4,18 +4,19 @@
 
 namespace qs::audiodisc {
 
-std::string make_cd_playlist(const std::string& drive, const std::vector<int>& tracks,
-                             const std::string& audio_bitrate) {
-    std::string out = "#EXTM3U\n";
+playlist_blocks make_cd_playlist(const std::string& drive, const std::vector<int>& tracks,
+                                 const std::string& audio_bitrate) {
+    playlist_blocks blocks;
     for (int track : tracks) {
-        out += "#EXTINF:CD Audio\n"
-               "#EXTVLCOPT:sout=#transcode:std\n"
-               "#EXTVLCOPT:sout-transcode-ab=" + audio_bitrate + "\n"
-               "#EXTVLCOPT:sout-transcode-acodec=mpga\n"
-               "#EXTVLCOPT:" + make_cd_track_option(track) + "\n" +
-               make_cd_address(drive, track) + "\n";
+        playlist_block& block = blocks.emplace_back();
+        block.info = "CD Audio";
+        block.add_option("sout=#transcode:std");
+        block.add_option("sout-transcode-ab=" + audio_bitrate);
+        block.add_option("sout-transcode-acodec=mpga");
+        block.add_option(make_cd_track_option(track));
+        block.location = make_cd_address(drive, track);
     }
-    return out;
+    return blocks;
 }
 
 }  // namespace qs::audiodisc

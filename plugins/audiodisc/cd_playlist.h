@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "playback/playlist_block.h"
+
 namespace qs::audiodisc {
 
-// The playlist's lines, each ended by LF; audio_bitrate is VLC/AudioBitrate.
-std::string make_cd_playlist(const std::string& drive, const std::vector<int>& tracks,
+// The playlist's items, one a track; audio_bitrate is VLC/AudioBitrate.
+playlist_blocks make_cd_playlist(const std::string& drive, const std::vector<int>& tracks,
                              const std::string& audio_bitrate);
 
 }  // namespace qs::audiodisc

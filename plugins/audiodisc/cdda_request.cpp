@@ -57,9 +57,8 @@ void play_audio_cd(const std::string& drive, http_request& request, bool show_pl
         answer_no_cd(request);
     }
     send_tools_command("put_skin_background", nullptr, 0);
-    const std::string playlist = get_playlist_path();
-    write_playlist_file(playlist,
-                        make_cd_playlist(drive, tracks, read_setting(settings_file, "VLC", "AudioBitrate", "256")));
+    const std::string playlist =
+        write_playlist(make_cd_playlist(drive, tracks, read_setting(settings_file, "VLC", "AudioBitrate", "256")));
     play_through_main_program(playlist);
     if (show_play_page) answer_with_play_page(request);
 }

@@ -3,6 +3,8 @@
 // the chosen audio and subtitle streams and for the transcoding.
 #include <string>
 
+#include "playback/playlist_block.h"
+
 namespace qs::videodisc {
 
 struct dvd_playlist_settings {
@@ -21,11 +23,12 @@ struct dvd_stream_choice {
     bool subtitles = false;
 };
 
-// The playlist's lines, each ended by LF: the audio transcoding unless the
-// optical output is on, the video transcoding with the subtitles burnt in
-// when subtitles are chosen, then, for a disc, only the chosen streams into
-// the stream (VLC would send every one), and the item.
-std::string make_dvd_playlist(const std::string& item, bool disc, const dvd_stream_choice& streams,
-                              const dvd_playlist_settings& settings);
+// The playlist's one item: the audio transcoding when the optical output is
+// "0", else the streams sent to the box as they are (AC-3 for the optical
+// output); the video transcoding with the subtitles burnt in when subtitles
+// are chosen; then, for a disc, only the chosen streams into the stream (VLC
+// would send every one); and the item's address.
+playlist_block make_dvd_playlist(const std::string& item, bool disc, const dvd_stream_choice& streams,
+                                 const dvd_playlist_settings& settings);
 
 }  // namespace qs::videodisc

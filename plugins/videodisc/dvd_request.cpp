@@ -97,8 +97,7 @@ int vlc_id_of(const std::vector<int>& ids, int number) {
             streams.subtitle_id = vlc_id_of(ids.subpictures, sub);
         }
     }
-    const std::string playlist = get_playlist_path();
-    write_playlist_file(playlist, make_dvd_playlist(item, !plain_file, streams, read_dvd_playlist_settings()));
+    const std::string playlist = write_playlist({make_dvd_playlist(item, !plain_file, streams, read_dvd_playlist_settings())});
     play_through_main_program(playlist);
     answer_with_play_page(request);
 }

@@ -8,6 +8,10 @@
 #include <fstream>
 
 #include "pages_fixture.h"
+#include "playback/playlist.h"
+#include "playback/vlc_items.h"
+#include "playback/vlc_start_items.h"
+#include "util/text.h"
 #include "tools_caller.h"
 #include "support/scoped_env.h"
 
@@ -251,12 +255,11 @@ TEST_F(config_page, values_for_command_lines_playlists_and_paths_change_only_wit
         {"VLC_Options", "--sout-standard-access=udp --sout-standard-mux=ts --sout-standard-dst=192.168.1.20:1234", ""},
         {"VLC_Options", "--sout-standard-access http --sout-standard-mux ts --sout-standard-dst [::]:8083/tv "
                         "--sout-keep --ttl=4 --sout-mux-caching=1500", ""},
-        {"VLC_VideoFlags", "#EXTVLCOPT:demuxdump-file=/home/u/.profile", "seules des lignes"},
-        {"VLC_AudioFlags", "/home/u/other.mp3", "seules des lignes"},
-        {"VLC_ImageFlags", "#EXTVLCOPT:sout-transcode-vfilter=a:b", "seules des lignes"},
-        {"VLC_VideoFlags", "#EXTVLCOPT:sout-transcode-fps=25\r\n#EXTVLCOPT:sout-transcode-threads=2", ""},
-        {"VLC_VideoBitrate", "4800\n#EXTVLCOPT:demux=dump", "un nombre entier est attendu."},
+        {"VLC_VideoBitrate", "4800\n#EXTVLCOPT:demux=dump",
+         "un nombre entier est attendu (sout-transcode-vb=&lt;nombre de 1 à 5 chiffres&gt;)."},
         {"VLC_ImageWidth", "1280", ""},
+        // A picture VLC could not hold.
+        {"VLC_ImageWidth", "100000", "un nombre entier est attendu"},
         {"VLC_HttpPassword", "known", "Quillstream le choisit lui-même"},
         {"Appearance_Skin", "../../tmp", "n'est pas un dossier de skins."},
         {"Appearance_Skin", "other", ""},
@@ -288,6 +291,86 @@ TEST_F(config_page, values_for_command_lines_playlists_and_paths_change_only_wit
                      url_encode("--fullscreen --sout-standard-access=file --sout-standard-dst=/srv/tv.ts"),
                  "localhost");
     EXPECT_NE(answer.body.find("Configuration enregistrée."), std::string::npos) << answer.body;
+}
+
+// A line saved in VideoFlags, AudioFlags or ImageFlags is one VLC gets: the
+// page refuses, naming it, a line the list of VLC's options does not carry
+// from the settings, and a line it saves reaches VLC on both roads: in the
+// items our control page enqueues for a VLC already running, and on the
+// command line of a VLC started for the play.
+TEST_F(config_page, a_flag_line_saves_only_when_vlc_gets_it_and_then_reaches_vlc_on_both_roads) {
+    const std::string film = "/srv/Film.avi", song = "/srv/Song.mp3", picture = "/srv/Photo.jpg";
+    const std::string canvas = "canvas{width=720,height=576,aspect=16:9}";
+    struct row {
+        const char* key;        // QS_VLC_<key>
+        std::string lines;      // the setting's text
+        std::string played;     // what is played once it is saved
+        std::string vlc_gets;   // part of the item's transcode chain; "" when refused
+    };
+    const row rows[] = {
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-vcodec=h264", film, "vcodec=h264"},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-vb=2000", film, "vb=2000"},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-width=640\r\n#EXTVLCOPT:sout-transcode-height=480", film,
+         "width=640,height=480"},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-maxwidth=640\n#EXTVLCOPT:sout-transcode-maxheight=480", film,
+         "maxwidth=640,maxheight=480"},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-scale=0.5", film, "scale=0.5"},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-fps=29.97", film, "fps=29.97"},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-deinterlace", film, ",deinterlace"},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-threads=2", film, "threads=2"},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-vfilter=invert:sharpen", film,
+         "vfilter=\"invert:sharpen:" + canvas + "\""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-vfilter=deinterlace\n#EXTVLCOPT:sout-deinterlace-mode=yadif", film,
+         "vfilter=\"deinterlace{mode=yadif}:" + canvas + "\""},
+        {"AudioFlags", "#EXTVLCOPT:sout-transcode-acodec=a52", song, "acodec=a52"},
+        {"AudioFlags", "#EXTVLCOPT:sout-transcode-ab=192\n#EXTVLCOPT:sout-transcode-samplerate=48000", song,
+         "ab=192,acodec=mpga,samplerate=48000"},
+        {"AudioFlags", "#EXTVLCOPT:sout-transcode-channels=6", song, "channels=6"},
+        {"ImageFlags", "#EXTVLCOPT:sout-transcode-vfilter=invert", picture, "vfilter=\"deinterlace{mode=blend}:invert\""},
+        // Refused: what VLC would not get.
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-venc=x264", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-vfilter=scene", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-fps=fast", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-deinterlace=1", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-width=20000", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-scale=12", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-threads=100", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-vcodec=mp2v}:std{dst=x", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:demuxdump-file=/home/u/.profile", film, ""},
+        {"AudioFlags", "#EXTVLCOPT:start-time=30", song, ""},
+        {"AudioFlags", "/home/u/other.mp3", song, ""},
+        {"ImageFlags", "#EXTVLCOPT:sout-transcode-vfilter=canvas", picture, ""},
+        {"ImageFlags", "#EXTVLCOPT:sout-transcode-fps=25\r\n#EXTVLCOPT:demux=dump", picture, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.key) + "=" + r.lines);
+        set("VLC", r.key, "");
+        const std::string before = setting("VLC", r.key);
+        page_answer answer = get("/config?token=" + page_token() + "&QS_VLC_" + r.key + "=" + url_encode(r.lines),
+                                 "localhost");
+        if (r.vlc_gets.empty()) {
+            // Named: the last line of the text is the one refused.
+            const std::string refused = r.lines.substr(r.lines.rfind('\n') + 1);
+            EXPECT_NE(answer.body.find("VLC ne recevrait pas « " + html_escape(refused) + " »"), std::string::npos)
+                << answer.body;
+            EXPECT_EQ(setting("VLC", r.key), before);
+            continue;
+        }
+        EXPECT_NE(answer.body.find("Configuration enregistrée."), std::string::npos) << answer.body;
+        ASSERT_EQ(setting("VLC", r.key), r.lines);
+        build_playlist({playlist_entry(r.played, 0)});
+        const std::vector<vlc_item> enqueued = read_vlc_items_text(folder().read(get_vlc_items_path()));
+        ASSERT_EQ(enqueued.size(), 1u);
+        ASSERT_FALSE(enqueued[0].options.empty());
+        EXPECT_NE(enqueued[0].options.back().find(r.vlc_gets), std::string::npos) << enqueued[0].options.back();
+        const auto words = vlc_start_items(get_playlist_path());
+        ASSERT_TRUE(words);
+        EXPECT_EQ(words->back(), ":" + enqueued[0].options.back());
+        set("VLC", r.key, "");
+    }
+    // The page names what VLC gets.
+    page_answer answer = get("/config?token=" + page_token() + "&QS_VLC_VideoFlags=x", "localhost");
+    EXPECT_NE(answer.body.find("sout-transcode-fps=&lt;images par seconde&gt;"), std::string::npos) << answer.body;
 }
 
 // An IPv4 address of this machine outside 127.0.0.0/8, "" when it has none.

@@ -3,10 +3,13 @@
 // pressing number keys only, from the home page to a slideshow it stops, a
 // playing film (an .mp4, then an .mkv), the lyrics of a playing song, a TV
 // listings site it cannot reach, a folder it may not read and a DVD in
-// another language, and back. Every page is photographed; the walk fails when a page scrolls, a
+// another language, then, with the optical output on, the DVD's AC-3
+// language and an AC-3 song, and back. Every page is photographed; the walk fails when a page scrolls, a
 // request answers an error, a picture does not load or a page offers no way
 // home. ffprobe must read MPEG-2 video of the film's shape from the HTTP
-// stream a box would open, and hear the DVD's language picked.
+// stream a box would open, hear the DVD's language picked, and find the AC-3
+// sound passed to the box unchanged; none of VLC's messages may reach the
+// program's output.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -57,20 +60,18 @@ bool make_film(const std::string& path, const std::string& size, const std::vect
     return run_quietly(args) && ::chmod(path.c_str(), 0644) == 0;
 }
 
-// "<codec>,<width>,<height>,<display aspect>" of the first video stream at
-// that address, "" when nothing could be read.
-std::string probe_stream(const std::string& url) {
-    // A live stream: read only what finding its video takes.
+// The fields of the first stream of that kind ("v" or "a") at that address,
+// joined by ',' ("" when nothing could be read): for a picture,
+// "<codec>,<width>,<height>,<display aspect>".
+std::string probe_stream(const std::string& url, const std::string& kind = "v",
+                         const std::string& entries = "codec_name,width,height,display_aspect_ratio") {
+    // A live stream: read only what finding its streams takes.
     std::string text = run_for_output({"timeout", "10", "ffprobe", "-v", "error", "-probesize", "100000",
-                                       "-analyzeduration", "300000", "-select_streams", "v:0", "-show_entries",
-                                       "stream=codec_name,width,height,display_aspect_ratio", "-of", "csv=p=0", url});
-    std::istringstream fields(text.substr(0, text.find('\n')));
-    std::string codec, width, height, aspect;
-    std::getline(fields, codec, ',');
-    std::getline(fields, width, ',');
-    std::getline(fields, height, ',');
-    std::getline(fields, aspect, ',');
-    return codec.empty() ? "" : codec + "," + width + "," + height + "," + aspect;
+                                       "-analyzeduration", "300000", "-select_streams", kind + ":0", "-show_entries",
+                                       "stream=" + entries, "-of", "csv=p=0", url});
+    text = text.substr(0, text.find('\n'));
+    while (!text.empty() && text.back() == ',') text.pop_back();
+    return text;
 }
 
 class fresh_install : public ::testing::Test {
@@ -84,6 +85,10 @@ protected:
         home = program.folder.make_dir("home");
         films = program.folder.make_dir("home/Films");
         program.folder.make_dir("home/Musique");
+        ASSERT_TRUE(run_quietly({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=48000:duration=30", "-ac", "6", "-c:a", "ac3", "-y",
+                                 program.folder.path("home/Musique/concert.mka")}) &&
+                    ::chmod(program.folder.path("home/Musique/concert.mka").c_str(), 0644) == 0);
         // Enough for two pages, the longest names and a slideshow link.
         for (int i = 1; i <= 10; ++i)
             program.folder.make_dir("home/Vacances d'été à la montagne avec toute la famille <" + std::to_string(i) +
@@ -217,13 +222,15 @@ protected:
         return out;
     }
 
-    // Bounded wait until the stream a box opens carries that video: read from
-    // the PC's LAN address, as a box reads it, when the PC has one.
-    std::string wait_for_stream(const std::string& wanted) {
+    // Bounded wait until the stream a box opens carries that video (or, for
+    // "a", that sound: "<codec>,<channels>"): read from the PC's LAN address,
+    // as a box reads it, when the PC has one.
+    std::string wait_for_stream(const std::string& wanted, const std::string& kind = "v") {
         std::string seen;
         auto until = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < until) {
-            seen = probe_stream("http://" + stream_host + ":" + std::to_string(stream_port) + "/");
+            const std::string url = "http://" + stream_host + ":" + std::to_string(stream_port) + "/";
+            seen = kind == "a" ? probe_stream(url, "a", "codec_name,channels") : probe_stream(url);
             if (seen == wanted) break;
             std::this_thread::sleep_for(200ms);
         }
@@ -330,10 +337,31 @@ void fresh_install::walk() {
     browser->press_number_key(0);
     check_page("home-from-dvd");
 
+    // With the optical output on, the DVD's AC-3 language and an AC-3 song
+    // reach the box's stream as they are, the DVD's picture with them.
+    write_setting(program.folder.path("Quillstream.xml"), "Settings", "OpticalOutput", "1");
+    browser->press_number_key(7);
+    check_page("personal-folder-for-optical");
+    press_number_of("Mon DVD/", "dvd-folder-optical");
+    press_number_of("VIDEO_TS/", "dvd-optical");
+    browser->follow("document.querySelector('input[name=lang][value=\"2\"]').checked = true;"
+                    "document.querySelector('form').submit(); true");
+    check_page("play-dvd-optical");
+    EXPECT_EQ(wait_for_stream("mpeg2video,720,576,16:9"), "mpeg2video,720,576,16:9");
+    EXPECT_EQ(wait_for_stream("ac3,2", "a"), "ac3,2");
+    browser->press_number_key(0);
+    check_page("home-from-dvd-optical");
+    browser->press_number_key(7);
+    check_page("personal-folder-for-song");
+    press_number_of("Musique/", "music");
+    press_number_of("concert", "play-song-optical");
+    EXPECT_EQ(wait_for_stream("ac3,6", "a"), "ac3,6");
+    browser->press_number_key(0);
+    check_page("home-from-song");
+
     // The pages no number key of this walk reaches: the sound settings with
     // the optical output on (the file copied as it stands), and what a box
     // gets at /config.
-    write_setting(program.folder.path("Quillstream.xml"), "Settings", "OpticalOutput", "1");
     browser->open(base() + "/settings.html");
     check_page("sound-settings-optical");
     // Styled: the title in the skin's yellow.
@@ -362,6 +390,12 @@ void fresh_install::walk() {
             continue;
         EXPECT_EQ(program.get(link).status, 200) << link;
     }
+
+    // Every picture was right, and VLC's messages went to their own file,
+    // none to the program's output.
+    const std::string output = temp_folder::read(program.folder.path("program-output.log"));
+    EXPECT_FALSE(std::regex_search(output, std::regex("\\[[0-9a-f]{16}\\] [^\\n]* error: "))) << output;
+    EXPECT_NE(temp_folder::read(program.folder.path("vlc.log")).find("error: "), std::string::npos);
 }
 
 // The pictures of the home folder as a slideshow, a picture a second, then

@@ -43,6 +43,12 @@ inline const std::vector<media_recipe>& media_recipes() {
          {"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25:duration=1", "-f", "lavfi", "-i",
           "sine=frequency=440:sample_rate=48000:duration=1", "-ac", "2", "-c:v", "mpeg2video", "-c:a", "mp2",
           "-f", "vob"}},
+        // 720x576 MPEG-2 with AC3 5.1, an MPEG-1 program stream (as FFmpeg
+        // writes an .mpg), the sound in a private stream.
+        {"ac3_program.mpg",
+         {"-f", "lavfi", "-i", "testsrc2=size=720x576:rate=25:duration=1", "-f", "lavfi", "-i",
+          "sine=frequency=440:sample_rate=48000:duration=1", "-ac", "6", "-c:v", "mpeg2video", "-c:a", "ac3",
+          "-f", "mpeg"}},
         // 1280x720 MPEG-4 with stereo MP3 at 48 kHz.
         {"hd_mp3.avi",
          {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25:duration=1", "-f", "lavfi", "-i",
@@ -76,7 +82,7 @@ inline const std::vector<media_recipe>& media_recipes() {
 
 // Folder holding every file of media_recipes() plus "text.avi" (plain text).
 inline const std::string& media_dir() {
-    static const std::string dir = shared_test_folder("playback-v2", [](const std::string& work) {
+    static const std::string dir = shared_test_folder("playback-v3", [](const std::string& work) {
         // Bump the name above when a recipe changes.
         for (const media_recipe& r : media_recipes()) {
             std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error"};

@@ -138,9 +138,9 @@ TEST(OneVlc, VlcAskedToStayOutlivesEvenAKilledProgram) {
 
 // VLC's messages went to the program's standard error, on the way of the
 // first play: a terminal or a journal that took them slowly held the play
-// up. They go to their own file, and the log names the last of them when VLC
-// ends as it starts, whether or not VLC is tied to the program.
-TEST(OneVlc, VlcMessagesStayOffTheProgramsOutputAndTheLogSaysWhyItStopped) {
+// up. They go to their own file, which the log names when VLC ends as it
+// starts, whether or not VLC is tied to the program.
+TEST(OneVlc, VlcMessagesStayOffTheProgramsOutputAndGoToTheirFile) {
     for (const char* close_on_quit : {"1", "0"}) {
         SCOPED_TRACE(std::string("CloseVLCOnQuit ") + close_on_quit);
         staged_program program;
@@ -149,10 +149,13 @@ TEST(OneVlc, VlcMessagesStayOffTheProgramsOutputAndTheLogSaysWhyItStopped) {
         const std::string film = program.folder.write("media/film.avi", "not much of a film");
         EXPECT_NE(program.get("/play?" + url_encode(film)).body.find("VLC n'a pas pu être démarré"),
                   std::string::npos);
+        EXPECT_TRUE(eventually([&] {
+            return temp_folder::read(program.folder.path("vlc.log")).find("fake VLC: unknown option\n") !=
+                   std::string::npos;
+        }));
         ASSERT_TRUE(program.stop());
         EXPECT_EQ(temp_folder::read(program.folder.path("program-output.log")).find("fake VLC"), std::string::npos);
-        EXPECT_NE(temp_folder::read(program.folder.path("Quillstream.log"))
-                      .find(" ; son dernier message : fake VLC: unknown option\r\n"),
+        EXPECT_NE(temp_folder::read(program.folder.path("Quillstream.log")).find(" ; ses messages sont dans vlc.log\r\n"),
                   std::string::npos);
     }
 }

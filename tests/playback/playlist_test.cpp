@@ -61,6 +61,7 @@ const std::string ab = "#EXTVLCOPT:sout-transcode-ab=256";
 const std::string ab_mono = "#EXTVLCOPT:sout-transcode-ab=192";
 const std::string rate = "#EXTVLCOPT:sout-transcode-samplerate=44100";
 const std::string stereo = "#EXTVLCOPT:sout-transcode-channels=2";
+const std::string ffmpeg_reader = "#EXTVLCOPT:demux=avformat";
 
 const lines fixed_video = lines{sout, mp2v, vb} + fitted("16:9") + lines{ab, mpga, rate, stereo};
 const lines fixed_audio = {sout, ab, mpga, rate, stereo};
@@ -102,6 +103,10 @@ TEST(Playlist, OptionLinesFollowTheProbeAndTheOpticalOutput) {
         {"vga_ac3.avi", "1", {sout, mp2v, vb}, true},
         {"vga_ac3.avi", "yes", {sout, mp2v, vb, mpga, ab}, true},
         {"silent.mkv", "0", {sout, mp2v, vb}, true},
+        // An MPEG-1 program stream with AC3: read by FFmpeg, whose reader
+        // keeps its sound (VLC's own then sends nothing at all).
+        {"ac3_program.mpg", "1", {sout, mp2v, vb, ffmpeg_reader}, true},
+        {"ac3_program.mpg", "0", {sout, mp2v, vb, mpga, ab, stereo, ffmpeg_reader}, true},
         // Not a film at all: the fixed set.
         {"text.avi", "0", fixed_video, true},
         {"text.avi", "1", fixed_video, true},
@@ -110,9 +115,9 @@ TEST(Playlist, OptionLinesFollowTheProbeAndTheOpticalOutput) {
         {"mono22.mp3", "0", {sout, mpga, rate, ab, stereo}, false},
         {"mono22.mp3", "1", {sout, mpga, rate, ab, stereo}, false},
         {"mono44.mp3", "0", {sout, mpga, ab_mono}, false},
-        // AC3 audio file: nothing at all with optical on.
+        // AC3 audio file: passed as it is with optical on, still to the box.
         {"ac3_51.mka", "0", {sout, mpga, ab, stereo}, false},
-        {"ac3_51.mka", "1", {}, false},
+        {"ac3_51.mka", "1", {sout}, false},
         {"pcm.wav", "1", {sout, mpga, ab}, false},
     };
     for (const row& r : rows) {
@@ -184,10 +189,12 @@ TEST(Playlist, FlagLinesEndWithCrLfAndFollowTheOptionsOfEveryEntry) {
                                                       "#EXTVLCOPT:audio=1", song} + film_block));
 }
 
-TEST(Playlist, FlagsAreLeftOutWhenAProbedFileNeedsNoOption) {
+// AC3 for the optical output needs no option of its own, and still goes
+// through the chain to the box, with the flags.
+TEST(Playlist, SongThatNeedsNoOptionStillGetsTheChainAndItsFlags) {
     test::set_settings({{"Settings/OpticalOutput", "1"}, {"VLC/AudioFlags", "#EXTVLCOPT:audio=1"}});
     const std::string song = test::media("ac3_51.mka");
-    EXPECT_EQ(build_one(song), m3u({"#EXTINF:0,ac3_51", song}));
+    EXPECT_EQ(build_one(song), m3u({"#EXTINF:0,ac3_51", sout, "#EXTVLCOPT:audio=1", song}));
 }
 
 TEST(Playlist, EntriesOfNoMediaKindWriteNothing) {

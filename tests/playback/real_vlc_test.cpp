@@ -187,16 +187,13 @@ TEST_F(real_vlc, OwnPlaylistIsTranscodedButAUsersSoutLineIsNot) {
     std::string own_stream = folder.path("own.ts"), user_stream = folder.path("user.ts");
     set("VLC", "Options", "--no-video --aout dummy --sout-standard-access=file --sout-standard-mux=ts "
                           "--sout-standard-dst=" + own_stream);
-    // Our playlist file, as the playlist builder writes it.
-    std::string own = get_playlist_path();
-    {
-        std::string text = "#EXTM3U\r\n#EXTINF:0,clip one\r\n#EXTVLCOPT:sout=#transcode:std\r\n";
-        for (const char* option : {"vcodec=mp2v", "vb=4800", "width=720", "height=576", "ab=256", "acodec=mpga",
-                                   "samplerate=44100", "channels=2"})
-            text += std::string("#EXTVLCOPT:sout-transcode-") + option + "\r\n";
-        text += clip_one + "\r\n";
-        std::ofstream(own, std::ios::binary) << text;
-    }
+    // Our playlist, as the playlist builder writes it.
+    playlist_block clip{"0,clip one", {}, clip_one};
+    clip.add_option("sout=#transcode:std");
+    for (const char* option : {"vcodec=mp2v", "vb=4800", "width=720", "height=576", "ab=256", "acodec=mpga",
+                               "samplerate=44100", "channels=2"})
+        clip.add_option(std::string("sout-transcode-") + option);
+    std::string own = write_playlist({clip});
     // VLC is not running: play_mrl starts it with the playlist's items.
     ASSERT_TRUE(play_mrl(own));
     ASSERT_GT(vlc_process_id(), 0);
@@ -212,28 +209,32 @@ TEST_F(real_vlc, OwnPlaylistIsTranscodedButAUsersSoutLineIsNot) {
     EXPECT_FALSE(fs::exists(user_stream)) << "a sout option of a user's playlist was obeyed";
 }
 
-// The program's own playlist is trusted for the options the program writes
-// and for no other: demux=dump and a demuxdump-file planted there once made
-// VLC copy the film (or any file it could read) wherever the option said.
-// So on both roads: VLC started with the playlist on its command line, and
-// VLC running, sent it through our control page.
-TEST_F(real_vlc, OwnPlaylistTrustsOnlyTheOptionsTheProgramWrites) {
+// VLC gets, for the program's own playlist, the options the list carries
+// and no other: demux=dump and a demuxdump-file once made VLC copy the film
+// (or any file it could read) wherever the option said. Saved in the
+// settings file by hand, and written into the playlist file itself, they
+// reach VLC on neither road: VLC started with the items on its command line,
+// and VLC running, sent them through our control page.
+TEST_F(real_vlc, OptionsTheListDoesNotCarryNeverReachVlc) {
     for (bool running : {false, true}) {
         SCOPED_TRACE(running ? "VLC running" : "VLC started for the play");
         std::string own_stream = folder.path(running ? "own-running.ts" : "own.ts"), leak = folder.path("leak.avi");
         set("VLC", "Options", "--no-video --aout dummy --sout-standard-access=file --sout-standard-mux=ts "
                               "--sout-standard-dst=" + own_stream);
-        if (running) ASSERT_EQ(ensure_vlc_running(), vlc_start_outcome::started);
-        std::ofstream(get_playlist_path(), std::ios::binary)
-            << "#EXTM3U\r\n#EXTINF:0,clip one\r\n#EXTVLCOPT:sout=#transcode:std\r\n"
-               "#EXTVLCOPT:sout-transcode-acodec=mpga\r\n#EXTVLCOPT:demux=dump\r\n"
-               "#EXTVLCOPT:demuxdump-file=" + leak + "\r\n#EXTVLCOPT:start-time=4\r\n" + clip_one + "\r\n";
-        ASSERT_TRUE(play_mrl(get_playlist_path()));
+        set("VLC", "VideoFlags", "#EXTVLCOPT:demux=dump\n#EXTVLCOPT:demuxdump-file=" + leak);
+        if (running) {
+            ASSERT_EQ(ensure_vlc_running(), vlc_start_outcome::started);
+        }
+        const std::string playlist = build_playlist({playlist_entry(clip_one, 4)});
+        std::ofstream(playlist, std::ios::app) << "#EXTVLCOPT:demux=dump\r\n#EXTVLCOPT:demuxdump-file=" << leak
+                                               << "\r\n" << clip_two << "\r\n";
+        ASSERT_TRUE(play_mrl(playlist));
         // Demuxed and transcoded as usual, never dumped.
         EXPECT_TRUE(eventually([&] { return fs::exists(own_stream) && fs::file_size(own_stream) > 0; }, 20s))
             << "our transcode chain did not run";
         EXPECT_NE(fetch_vlc_playlist().find("<media>clip one</media>"), std::string::npos);
-        EXPECT_FALSE(fs::exists(leak)) << "VLC obeyed a demux option of the playlist file";
+        EXPECT_EQ(fetch_vlc_playlist().find("clip_two"), std::string::npos);
+        EXPECT_FALSE(fs::exists(leak)) << "VLC obeyed a demux option";
         run_vlc_command_http("shutdown");
     }
 }

@@ -101,6 +101,10 @@ const transcode_case cases[] = {
     {"Ac3DownMixed", "AC3 5.1 down-mixed without optical output", "ac3_51.mka", "0", "1", {}, {"mp2", 48000, 2}},
     {"Ac3PassedThrough", "AC3 passed through to the optical output", "vga_ac3.avi", "1", "1",
      {"mpeg2video", 640, 480}, {"ac3", 48000, 6}},
+    {"Ac3SongPassedThrough", "AC3 song passed through to the optical output, still to the box", "ac3_51.mka", "1",
+     "1", {}, {"ac3", 48000, 6}},
+    {"Ac3ProgramStream", "MPEG-1 program stream's AC3 passed through", "ac3_program.mpg", "1", "1",
+     {"mpeg2video", 720, 576}, {"ac3", 48000, 6}},
     {"Picture", "picture as MPEG-2 video of the configured size", "picture.png", "0", "1", {"mpeg2video", 720, 576},
      {}, true},
 };
@@ -128,17 +132,21 @@ protected:
 
     // Plays the file through our playlist with VLC writing an MPEG program
     // stream; returns the output's path once VLC has closed it and exited.
-    std::string transcode(road how, const transcode_case& c) {
+    std::string transcode(road how, const transcode_case& c,
+                          const std::multimap<std::string, std::string>& more_settings = {}) {
         const std::string out = fs::absolute("out-" + std::string(c.name) +
                                              (how == road::already_running ? "-running" : "-started") + ".mpg")
                                     .string();
         fs::remove(out);
-        test::set_settings({{"Settings/OpticalOutput", c.optical},
-                            {"VLC/SmartPlaylists", c.smart},
-                            {"VLC/Visible", "0"},
-                            {"VLC/HttpPassword", "e2e-secret"},
-                            {"VLC/Options", "--quiet --no-video-title-show --sout-standard-access=file "
-                                            "--sout-standard-mux=ps --sout-standard-dst=" + out}});
+        std::multimap<std::string, std::string> settings = {
+            {"Settings/OpticalOutput", c.optical},
+            {"VLC/SmartPlaylists", c.smart},
+            {"VLC/Visible", "0"},
+            {"VLC/HttpPassword", "e2e-secret"},
+            {"VLC/Options", "--quiet --no-video-title-show --sout-standard-access=file "
+                            "--sout-standard-mux=ps --sout-standard-dst=" + out}};
+        settings.insert(more_settings.begin(), more_settings.end());
+        test::set_settings(settings);
         const std::string file = fs::path(c.file).is_absolute() ? c.file : test::media(c.file);
         if (how == road::already_running) {
             EXPECT_EQ(ensure_vlc_running(), vlc_start_outcome::started);
@@ -193,12 +201,12 @@ INSTANTIATE_TEST_SUITE_P(Sources, TranscodeEndToEnd,
                                                                                            : "OnARunningVlc");
                          });
 
-// A white film of that size with sound, two seconds long, in the current
-// folder; its path.
-std::string white_film(const std::string& size) {
-    const std::string path = fs::absolute("white-" + size + ".mp4").string();
+// A film of one colour and that size with sound, two seconds long at 25
+// frames a second, in the current folder; its path.
+std::string plain_film(const std::string& colour, const std::string& size) {
+    const std::string path = fs::absolute(colour + "-" + size + ".mp4").string();
     EXPECT_TRUE(test::run_quietly({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                                   "color=c=white:size=" + size + ":rate=25:duration=2", "-f", "lavfi", "-i",
+                                   "color=c=" + colour + ":size=" + size + ":rate=25:duration=2", "-f", "lavfi", "-i",
                                    "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "libx264", "-preset",
                                    "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-y", path}));
     return path;
@@ -223,12 +231,63 @@ TEST_F(PictureShape, PictureKeepsItsShape) {
         SCOPED_TRACE(how);
         for (const row& r : rows) {
             SCOPED_TRACE(r.size);
-            const std::string film = white_film(r.size);
+            const std::string film = plain_film("white", r.size);
             const std::string name = std::string("white-") + r.size;
             const std::string out = transcode(how, {name.c_str(), r.size, film.c_str(), "0", "1", {}, {}});
             EXPECT_EQ(probe_video(out), (video_out{"mpeg2video", 720, 576}));
             EXPECT_NEAR(test::display_aspect_of(out), r.box, r.box * 0.02);
             EXPECT_NEAR(test::bright_shape_of(out, 1), r.shape, r.shape * 0.02);
+        }
+    }
+}
+
+// A picture of the box's size: its top half lines of black and white in
+// turn (what an interlaced camera leaves), its bottom half white; its path.
+std::string striped_picture() {
+    const std::string path = fs::absolute("striped.png").string();
+    EXPECT_TRUE(test::run_quietly({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                   "color=c=black:size=720x576,geq=lum='if(gte(Y\\,288)\\,255\\,if(mod(Y\\,2)\\,"
+                                   "255\\,0))':cb=128:cr=128",
+                                   "-frames:v", "1", "-y", path}));
+    return path;
+}
+
+// Lines saved in the settings reach VLC on both roads and work beside the
+// program's own options: the frame rate asked for; a filter of the user's
+// before the fit to the box, which VLC used to drop for the one filter it
+// keeps; and the same filter with the program's deinterlacing of pictures.
+using SavedFlags = vlc_transcode;
+
+TEST_F(SavedFlags, WorkOnBothRoadsBesideTheProgramsOwnOptions) {
+    const std::string wide_black = plain_film("black", "1280x544"), striped = striped_picture();
+    for (road how : both_roads) {
+        SCOPED_TRACE(how);
+        {
+            SCOPED_TRACE("frame rate");
+            const std::string out = transcode(how, {"fps", "fps", wide_black.c_str(), "0", "1", {}, {}},
+                                              {{"VLC/VideoFlags", "#EXTVLCOPT:sout-transcode-fps=30"}});
+            EXPECT_EQ(stream_fields(out, "v", "r_frame_rate"), std::vector<std::string>{"30/1"});
+        }
+        {
+            SCOPED_TRACE("a filter with the fit to the box");
+            const std::string out = transcode(how, {"invert", "invert", wide_black.c_str(), "0", "1", {}, {}},
+                                              {{"VLC/VideoFlags", "#EXTVLCOPT:sout-transcode-vfilter=invert"}});
+            EXPECT_EQ(probe_video(out), (video_out{"mpeg2video", 720, 576}));
+            EXPECT_NEAR(test::display_aspect_of(out), 16.0 / 9, 0.02);
+            // The film inverted, white, keeps its shape in black bars.
+            EXPECT_NEAR(test::bright_shape_of(out, 1), 1280.0 / 544, 1280.0 / 544 * 0.02);
+        }
+        {
+            SCOPED_TRACE("a filter with the deinterlacing of pictures");
+            const std::string out =
+                transcode(how, {"picture-invert", "picture", striped.c_str(), "0", "1", {"mpeg2video"}, {}, true},
+                          {{"VLC/ImageFlags", "#EXTVLCOPT:sout-transcode-vfilter=invert"}});
+            // The lines blended into grey, the white inverted into black.
+            const double line = test::brightness_of(out, 0.5, 200, 100, 520, 101);
+            const double next = test::brightness_of(out, 0.5, 200, 101, 520, 102);
+            EXPECT_NEAR(line, 128, 28);
+            EXPECT_NEAR(next, 128, 28);
+            EXPECT_LT(test::brightness_of(out, 0.5, 200, 400, 520, 500), 30);
         }
     }
 }

@@ -48,12 +48,13 @@ protected:
         write_setting(settings_file, section, key, value);
     }
 
-    // A stand-in for VLC: records its arguments and its playlist variable,
+    // A stand-in for VLC: records its arguments and its playlist variables,
     // then sleeps (or ends at once) whatever it is asked.
     std::string fake_vlc_program(bool stays = true) {
         std::string script = "#!/bin/sh\n"
                              "printf '%s\\n' \"$@\" > '" + folder.path("args.txt") + ".part'\n"
-                             "printf '%s' \"$QS_PLAYLIST_FILE\" > '" + folder.path("playlist_variable.txt") + "'\n"
+                             "printf '%s\\n%s' \"$QS_PLAYLIST_FILE\" \"$QS_PLAYLIST_ITEMS\" > '" +
+                             folder.path("playlist_variable.txt") + "'\n"
                              "mv '" + folder.path("args.txt") + ".part' '" + folder.path("args.txt") + "'\n" +
                              (stays ? "exec sleep 60\n" : "exit 0\n");
         std::string path = folder.write("fake-vlc", script);

@@ -5,7 +5,6 @@
 #include "playback/playlist.h"
 #include "playback/server_folder.h"
 #include "playback/vlc_link.h"
-#include "playback/vlc_messages.h"
 #include "playback/vlc_options.h"
 #include "playback/vlc_play.h"
 #include "support/scoped_env.h"
@@ -113,8 +112,8 @@ TEST_F(vlc_process_start, StartsTheConfiguredProgramWithAnArgumentVector) {
     EXPECT_EQ(std::filesystem::status(options_file).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(vlc_rc_socket_path().rfind(get_server_temp_dir(), 0), 0u);
-    // The control page learns our playlist's path from VLC's environment.
-    EXPECT_EQ(wait_for_file("playlist_variable.txt"), get_playlist_path());
+    // The control page learns our playlist's path, and its items', from VLC's environment.
+    EXPECT_EQ(wait_for_file("playlist_variable.txt"), get_playlist_path() + "\n" + get_vlc_items_path());
     EXPECT_GT(vlc_process_id(), 0);
     // No MRL: only its status was looked at, no command sent.
     for (const auto& t : targets()) EXPECT_EQ(t, "/status.html");
@@ -171,9 +170,9 @@ TEST_F(vlc_process_start, FailedStartIsLoggedWithItsReason) {
         {folder.path("tmp"), "VLC n'a pas pu être démarré (" + folder.path("tmp") + ") : programme non exécutable"},
         {not_a_program, "VLC n'a pas pu être démarré (" + not_a_program +
                             ") : fichier qui n'est pas un programme"},
-        // VLC's own words, which go to its messages file, say why.
+        // VLC's own words, in its messages file, say why.
         {bad_options, "VLC s'est arrêté dès son démarrage (" + bad_options +
-                          ", code de sortie 3) ; son dernier message : unknown option"},
+                          ", code de sortie 3) ; ses messages sont dans vlc.log"},
     };
     std::string log = folder.path("test.log");
     for (const auto& c : cases) {
@@ -184,25 +183,6 @@ TEST_F(vlc_process_start, FailedStartIsLoggedWithItsReason) {
         EXPECT_EQ(vlc_process_id(), 0) << c.program;
         std::string text = temp_folder::read(log);
         EXPECT_NE(text.find(": Erreur: " + c.reason + "\r\n"), std::string::npos) << text;
-    }
-}
-
-// VLC writes its messages to their own file, which a play empties once it
-// grows past its cap, whatever VLC keeps writing there.
-TEST_F(vlc_process_start, MessagesFileIsKeptBelowItsCap) {
-    std::string chatty = folder.write("chatty-vlc", "#!/bin/sh\necho 'first words' >&2\nexec sleep 60\n");
-    std::filesystem::permissions(chatty, std::filesystem::perms::owner_all);
-    set("VLC", "Path", chatty);
-    vlc.on_sequence("/status.html", {fake_response(401), fake_response(200, "<status></status>")});
-    ASSERT_EQ(ensure_vlc_running(), vlc_start_outcome::started);
-    const std::string messages = vlc_messages_path();
-    ASSERT_TRUE(eventually([&] { return temp_folder::read(messages) == "first words\n"; }));
-
-    const size_t cap = size_t(1) << 20;
-    for (size_t size : {cap, cap + 1}) {
-        std::filesystem::resize_file(messages, size);
-        EXPECT_EQ(ensure_vlc_running(), vlc_start_outcome::running);
-        EXPECT_EQ(std::filesystem::file_size(messages), size > cap ? 0 : size) << size;
     }
 }
 

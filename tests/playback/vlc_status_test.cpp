@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "platform/child_process.h"
+#include "playback/playlist.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_play.h"
 #include "playback/vlc_status.h"
@@ -118,10 +119,11 @@ TEST_F(vlc_status, FirstPlayIsOnTheNewVlcsCommandLineTheNextIsSent) {
     set("VLC", "Path", fake_vlc_program());
     vlc.on_sequence("/status.html", {fake_response(401), fake_response(200, "<status></status>")});
     vlc.on("/position.html", fake_response(200, "<first>1</first>"));
-    std::ofstream(get_playlist_path(), std::ios::binary)
-        << "#EXTM3U\r\n#EXTINF:0,-x :y\r\n#EXTVLCOPT:sout=#transcode:std\r\n"
-           "#EXTVLCOPT:sout-transcode-acodec=mpga\r\n#EXTVLCOPT:demux=dump\r\n/m/-x :y.mp3\r\n"
-           "#EXTINF:0,b\r\n/m/b.mp3\r\n";
+    playlist_block first{"0,-x :y", {}, "/m/-x :y.mp3"};
+    first.add_option("sout=#transcode:std");
+    first.add_option("sout-transcode-acodec=mpga");
+    first.add_option("demux=dump");
+    write_playlist({first, {"0,b", {}, "/m/b.mp3"}});
     EXPECT_TRUE(play_mrl(get_playlist_path()));
     EXPECT_GT(vlc_process_id(), 0);
     for (const auto& t : targets()) EXPECT_EQ(t, "/status.html");

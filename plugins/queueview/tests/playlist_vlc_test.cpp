@@ -50,10 +50,9 @@ TEST_F(PlaylistOnRealVlc, ListsWhatVlcHoldsWithTheCdTrackNamedAndThePlayingItemF
 
     // Our own playlist, as the playlist builder and the audio CD plug-in
     // write their items.
-    write_playlist_file(get_playlist_path(),
-                        "#EXTM3U\n#EXTINF:0,Un <1> & \"x\"\n" + one + "\n#EXTINF:0,deux\n" + two +
-                            "\n#EXTINF:CD Audio\n#EXTVLCOPT:" + make_cd_track_option(3) + "\n" +
-                            make_cd_address(drive, 3) + "\n");
+    playlist_block cd_track{"CD Audio", {}, make_cd_address(drive, 3)};
+    cd_track.add_option(make_cd_track_option(3));
+    write_playlist({{"0,Un <1> & \"x\"", {}, one}, {"0,deux", {}, two}, cd_track});
     play_mrl(get_playlist_path());
     wait_vlc_start_threads();
     ASSERT_GT(vlc_process_id(), 0);

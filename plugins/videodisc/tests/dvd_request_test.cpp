@@ -131,7 +131,9 @@ TEST_F(DvdRequests, FolderThatIsNoDvdSaysSo) {
 TEST_F(DvdRequests, PlayWritesThePlaylistForTheChosenStreams) {
     const std::string& video_ts = shared_test_dvd().video_ts;
     const std::string& languages = test::shared_language_dvd().video_ts;
-    const std::string audio = "#EXTVLCOPT:sout=#transcode:std\r\n#EXTVLCOPT:sout-transcode-ab=256\r\n"
+    // With the optical output, the streams go to the box as they are.
+    const std::string as_they_are = "#EXTVLCOPT:sout=#transcode:std\r\n";
+    const std::string audio = as_they_are + "#EXTVLCOPT:sout-transcode-ab=256\r\n"
                               "#EXTVLCOPT:sout-transcode-acodec=mpga\r\n#EXTVLCOPT:sout-transcode-channels=2\r\n";
     const std::string video = "#EXTVLCOPT:sout=#transcode{scale=1,soverlay}:duplicate{dst=std{mux=ts}}\r\n"
                               "#EXTVLCOPT:sout-transcode-soverlay\r\n#EXTVLCOPT:sout-transcode-vb=4800\r\n"
@@ -144,23 +146,23 @@ TEST_F(DvdRequests, PlayWritesThePlaylistForTheChosenStreams) {
         std::string path, query;
         std::string lines;
     } cases[] = {
-        {"1", video_ts, "&vts=2&action=play", "#EXTM3U\r\n" + only + audio_id(1) + disc(video_ts, 3)},
+        {"1", video_ts, "&vts=2&action=play", "#EXTM3U\r\n" + as_they_are + only + audio_id(1) + disc(video_ts, 3)},
         // A subtitle stream the title does not carry: the picture is still
         // made ready for one.
         {"0", video_ts, "&vts=1&action=play&lang=1&sub=0",
          "#EXTM3U\r\n" + audio + video + only + audio_id(2) + disc(video_ts, 1)},
         {"0", video_ts, "&action=play&sub=-1", "#EXTM3U\r\n" + audio + only + audio_id(1) + disc(video_ts, 1)},
-        {"1", languages, "&action=play&lang=0", "#EXTM3U\r\n" + only + audio_id(5) + disc(languages, 1)},
+        {"1", languages, "&action=play&lang=0", "#EXTM3U\r\n" + as_they_are + only + audio_id(5) + disc(languages, 1)},
         {"1", languages, "&action=play&lang=2&sub=1",
-         "#EXTM3U\r\n" + video + only + audio_id(1) + "#EXTVLCOPT:sub-track-id=3\r\n" + disc(languages, 1)},
+         "#EXTM3U\r\n" + as_they_are + video + only + audio_id(1) + "#EXTVLCOPT:sub-track-id=3\r\n" + disc(languages, 1)},
         // Stream numbers are whole numbers from 0; anything else is the default.
         {"1", video_ts, "&action=play&lang=" + url_encode("0\r\n#EXTVLCOPT:x") + "&sub=two",
-         "#EXTM3U\r\n" + only + audio_id(1) + disc(video_ts, 1)},
-        {"1", video_ts, "&action=play&lang=-3&sub=%2B1", "#EXTM3U\r\n" + only + audio_id(1) + disc(video_ts, 1)},
+         "#EXTM3U\r\n" + as_they_are + only + audio_id(1) + disc(video_ts, 1)},
+        {"1", video_ts, "&action=play&lang=-3&sub=%2B1", "#EXTM3U\r\n" + as_they_are + only + audio_id(1) + disc(video_ts, 1)},
         // A stream the disc does not have: VLC chooses.
-        {"1", video_ts, "&action=play&lang=7", "#EXTM3U\r\n" + only + disc(video_ts, 1)},
+        {"1", video_ts, "&action=play&lang=7", "#EXTM3U\r\n" + as_they_are + only + disc(video_ts, 1)},
         // A title set beyond the disc plays its last.
-        {"1", video_ts, "&vts=7&action=play", "#EXTM3U\r\n" + only + audio_id(1) + disc(video_ts, 3)},
+        {"1", video_ts, "&vts=7&action=play", "#EXTM3U\r\n" + as_they_are + only + audio_id(1) + disc(video_ts, 3)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.query);
