@@ -346,8 +346,7 @@ TEST_F(config_page, a_flag_line_saves_only_when_vlc_gets_it_and_then_reaches_vlc
         SCOPED_TRACE(std::string(r.key) + "=" + r.lines);
         set("VLC", r.key, "");
         const std::string before = setting("VLC", r.key);
-        page_answer answer = get("/config?token=" + page_token() + "&QS_VLC_" + r.key + "=" + url_encode(r.lines),
-                                 "localhost");
+        page_answer answer = save("/config?token=" + page_token() + "&QS_VLC_" + r.key + "=" + url_encode(r.lines));
         if (r.vlc_gets.empty()) {
             // Named: the last line of the text is the one refused.
             const std::string refused = r.lines.substr(r.lines.rfind('\n') + 1);
@@ -369,7 +368,7 @@ TEST_F(config_page, a_flag_line_saves_only_when_vlc_gets_it_and_then_reaches_vlc
         set("VLC", r.key, "");
     }
     // The page names what VLC gets.
-    page_answer answer = get("/config?token=" + page_token() + "&QS_VLC_VideoFlags=x", "localhost");
+    page_answer answer = save("/config?token=" + page_token() + "&QS_VLC_VideoFlags=x");
     EXPECT_NE(answer.body.find("sout-transcode-fps=&lt;images par seconde&gt;"), std::string::npos) << answer.body;
 }
 
