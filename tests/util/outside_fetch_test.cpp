@@ -96,7 +96,9 @@ TEST_F(OutsideFetch, EachFailureHasItsReason) {
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.url);
-        outside_page page = fetch_outside_page(c.url, 1);
+        // One second makes the silent site a time-out; the others, a name
+        // server slow on a loaded machine included, are given their time.
+        outside_page page = fetch_outside_page(c.url, c.reason == outside_reason::time_out ? 1 : 60);
         EXPECT_EQ(page.reason, c.reason);
         EXPECT_EQ(page.status, c.status);
         EXPECT_EQ(page.body, "") << "a failure shows nothing of the answer";

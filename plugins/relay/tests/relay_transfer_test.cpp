@@ -125,8 +125,6 @@ TEST(RelayTransfer, StalledOrSlowSiteOrUnknownHostEndsTheTransfer) {
     outside_reason reason = outside_reason::none;
     EXPECT_EQ(relayed(site.url("/slow"), test_host, nullptr, &reason), "start");
     EXPECT_EQ(reason, outside_reason::time_out);
-    EXPECT_EQ(relayed("http://no-such-host.invalid/", {"no-such-host.invalid"}, nullptr, &reason), "");
-    EXPECT_EQ(reason, outside_reason::unknown_name);
     bool whole = true;
     // A few bytes a second forever: below a kilobyte a second it ends.
     site.on("/trickle", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nstart")
@@ -134,6 +132,15 @@ TEST(RelayTransfer, StalledOrSlowSiteOrUnknownHostEndsTheTransfer) {
     EXPECT_EQ(relayed(site.url("/trickle"), test_host, &whole).substr(0, 5), "start");
     EXPECT_FALSE(whole);
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 30s);
+
+    // The name server may be slow on a loaded machine: its answer decides,
+    // not the short limits above.
+    relay_limits patient = quick_limits();
+    patient.connect_timeout_seconds = 60;
+    outmemory out;
+    reason = relay_page("http://no-such-host.invalid/", out, {"no-such-host.invalid"}, patient).reason;
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(reason, outside_reason::unknown_name);
 }
 
 // A site fast enough never to stall still ends at the total time.
