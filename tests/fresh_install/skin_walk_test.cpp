@@ -196,12 +196,28 @@ protected:
 
     std::string text() { return browser->evaluate("document.body.innerText"); }
 
+    // Presses a number key. The pages that follow playback refresh
+    // themselves (the status page every 5 s, the play page every 10 s): a
+    // key pressed as one does goes to the page it leaves, and the refresh
+    // comes instead. Then the key is pressed again on the page that came.
+    void press_key(int digit) {
+        const std::string refresh_target = browser->evaluate(
+            "(() => { const m = document.querySelector('meta[http-equiv=refresh]');"
+            " if (!m) return ''; const u = new URL(m.content.replace(/^[^;]*;\\s*url=/i, ''), location.href);"
+            " return u.pathname + u.search; })()");
+        for (int tries = 0; tries < 3; ++tries) {
+            browser->press_number_key(digit);
+            if (refresh_target.empty() || browser->evaluate("location.pathname + location.search") != refresh_target)
+                return;
+        }
+    }
+
     // Presses the number a folder page shows beside that entry, and checks
     // the page it leads to.
     void press_number_of(const std::string& name_start, const std::string& page) {
         int number = number_shown_for(name_start);
         if (number < 0) throw std::runtime_error("no number for " + name_start + " in: " + text());
-        browser->press_number_key(number);
+        press_key(number);
         check_page(page);
     }
 
@@ -282,7 +298,7 @@ void fresh_install::walk() {
     browser->open(base() + "/skin/home.tpl");
     check_page("home");
 
-    browser->press_number_key(7);  // the folders: the user's home folder
+    press_key(7);  // the folders: the user's home folder
     check_page("personal-folder");
     walk_slideshow_stop();
     press_number_of("Films/", "films");
@@ -290,38 +306,38 @@ void fresh_install::walk() {
     // The stream a box opens: MPEG-2, the wide HD film fitted to the TV and
     // still wide.
     EXPECT_EQ(wait_for_stream("mpeg2video,720,576,16:9"), "mpeg2video,720,576,16:9");
-    browser->press_number_key(8);  // the sound settings, and back
+    press_key(8);  // the sound settings, and back
     check_page("sound-settings");
-    browser->press_number_key(3);
+    press_key(3);
     check_page("play-mp4-again");
-    browser->press_number_key(7);  // what plays
+    press_key(7);  // what plays
     check_page("status-mp4");
     EXPECT_NE(text().find("Un film au titre vraiment très long"), std::string::npos) << text();
 
-    browser->press_number_key(9);  // back to the folder
+    press_key(9);  // back to the folder
     check_page("films-again");
     press_number_of(short_film, "play-mkv");
     EXPECT_EQ(wait_for_stream("mpeg2video,320,240,4:3"), "mpeg2video,320,240,4:3");
-    browser->press_number_key(0);
+    press_key(0);
     check_page("home-again");
-    browser->press_number_key(9);
+    press_key(9);
     check_page("extras");
-    browser->press_number_key(2);
+    press_key(2);
     check_page("about");
-    browser->press_number_key(0);
+    press_key(0);
     check_page("home-from-about");
     walk_song_lyrics();
     walk_unreachable_site();
 
     // A folder the server may not read says so, and its first number leads
     // back up.
-    browser->press_number_key(7);
+    press_key(7);
     check_page("personal-folder-again");
     press_number_of("Privé/", "unreadable-folder");
     EXPECT_NE(text().find("Dossier illisible"), std::string::npos) << text();
     EXPECT_NE(text().find(locked), std::string::npos) << text();
     EXPECT_EQ(number_shown_for("../"), 0) << text();
-    browser->press_number_key(0);
+    press_key(0);
     check_page("personal-folder-from-unreadable");
 
     // A DVD: the language picked on its page is the one the box hears.
@@ -334,13 +350,13 @@ void fresh_install::walk() {
                     "document.querySelector('form').submit(); true");
     check_page("play-dvd");
     EXPECT_NEAR(wait_for_tone(language_dvd_tones[2]), language_dvd_tones[2], language_dvd_tones[2] * 0.03);
-    browser->press_number_key(0);
+    press_key(0);
     check_page("home-from-dvd");
 
     // With the optical output on, the DVD's AC-3 language and an AC-3 song
     // reach the box's stream as they are, the DVD's picture with them.
     write_setting(program.folder.path("Quillstream.xml"), "Settings", "OpticalOutput", "1");
-    browser->press_number_key(7);
+    press_key(7);
     check_page("personal-folder-for-optical");
     press_number_of("Mon DVD/", "dvd-folder-optical");
     press_number_of("VIDEO_TS/", "dvd-optical");
@@ -349,14 +365,14 @@ void fresh_install::walk() {
     check_page("play-dvd-optical");
     EXPECT_EQ(wait_for_stream("mpeg2video,720,576,16:9"), "mpeg2video,720,576,16:9");
     EXPECT_EQ(wait_for_stream("ac3,2", "a"), "ac3,2");
-    browser->press_number_key(0);
+    press_key(0);
     check_page("home-from-dvd-optical");
-    browser->press_number_key(7);
+    press_key(7);
     check_page("personal-folder-for-song");
     press_number_of("Musique/", "music");
     press_number_of("concert", "play-song-optical");
     EXPECT_EQ(wait_for_stream("ac3,6", "a"), "ac3,6");
-    browser->press_number_key(0);
+    press_key(0);
     check_page("home-from-song");
 
     // The pages no number key of this walk reaches: the sound settings with
@@ -408,9 +424,9 @@ void fresh_install::walk_slideshow_stop() {
         auto sent = vlc_commands();
         return std::count(sent.begin(), sent.end(), "next") >= 1;
     })) << "the slideshow never moved on";
-    browser->press_number_key(7);
+    press_key(7);
     check_page("status-slideshow");
-    browser->press_number_key(5);
+    press_key(5);
     const std::vector<std::string> sent = vlc_commands();
     auto stop = std::find(sent.rbegin(), sent.rend(), "stop");
     ASSERT_NE(stop, sent.rend()) << "5 sent no stop";
@@ -429,21 +445,21 @@ void fresh_install::walk_song_lyrics() {
                                       "d'Amsterdam<br>y a des marins qui chantent</font>"));
     set("Services", "LyricsUrl", lyrics_site.url(""));
     set("Security", "RelayHost", "127.0.0.1:" + std::to_string(lyrics_site.port()));
-    browser->press_number_key(7);
+    press_key(7);
     check_page("personal-folder-for-song");
     press_number_of("Musique/", "music");
     press_number_of("Amsterdam", "play-song");
-    browser->press_number_key(7);
+    press_key(7);
     check_page("status-song");
     EXPECT_NE(text().find("Paroles de la chanson"), std::string::npos) << text();
-    browser->press_number_key(4);
+    press_key(4);
     check_page("lyrics");
     EXPECT_NE(text().find("Dans le port d'Amsterdam"), std::string::npos) << text();
     auto asked = lyrics_site.requests();
     ASSERT_FALSE(asked.empty());
     EXPECT_NE(asked[0].query().find("artist=Brel%20%26%20%3CCo%3E&"), std::string::npos) << asked[0].query();
     EXPECT_NE(asked[0].query().find("song=Amsterdam&"), std::string::npos) << asked[0].query();
-    browser->press_number_key(0);
+    press_key(0);
     check_page("home-from-lyrics");
 }
 
@@ -451,7 +467,7 @@ void fresh_install::walk_song_lyrics() {
 // and why, and keep their links.
 void fresh_install::walk_unreachable_site() {
     set("Services", "TVListingsUrl", "http://tv.nowhere.invalid");
-    browser->press_number_key(9);
+    press_key(9);
     check_page("extras-for-tv");
     browser->follow("location = document.querySelector('a[href=\"/wait?/guidetele\"]').href; true");
     ASSERT_TRUE(eventually([this] {
@@ -460,7 +476,7 @@ void fresh_install::walk_unreachable_site() {
     })) << "the wait page never led to the listings";
     check_page("tv-unreachable");
     EXPECT_NE(text().find("Le site tv.nowhere.invalid est introuvable"), std::string::npos) << text();
-    browser->press_number_key(0);
+    press_key(0);
     check_page("home-from-tv");
 }
 
