@@ -13,6 +13,7 @@
 #include "playback/vlc_commands.h"
 #include "playback/vlc_status.h"
 #include "support/dvd_maker.h"
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/media_measures.h"
 #include "support/run_tool.h"
@@ -81,10 +82,14 @@ TEST(DvdProgram, PlayGoesThroughToolsThatAnswerThePlugInAndRefuseTheBox) {
     EXPECT_TRUE(holds(played.body, "<title>Quillstream - Lecture</title>"));
     EXPECT_EQ(commands(), (std::vector<std::string>{"control=empty", "control=add&mrl=" + url_encode(playlist),
                                                    "control=play&item=4"}));
-    const std::string log = temp_folder::read(program.folder.path("Quillstream.log"));
-    EXPECT_TRUE(holds(log, "Réponse avec code 200 : [127.0.0.1] [GET /tools/run_playlist?" + playlist + " HTTP/1.1]"))
-        << log;
-    EXPECT_TRUE(holds(log, "Réponse avec code 404 : [127.0.0.1] [GET /tools/set_page?play HTTP/1.1]")) << log;
+    // Each call's line is written once its answer is sent: the plug-in may
+    // have its answer before the line is there.
+    const auto logged = [&program](const std::string& line) {
+        return eventually([&] { return holds(temp_folder::read(program.folder.path("Quillstream.log")), line); });
+    };
+    EXPECT_TRUE(logged("Réponse avec code 200 : [127.0.0.1] [GET /tools/run_playlist?" + playlist + " HTTP/1.1]"));
+    EXPECT_TRUE(logged("Réponse avec code 404 : [127.0.0.1] [GET /tools/set_page?play HTTP/1.1]"))
+        << temp_folder::read(program.folder.path("Quillstream.log"));
 }
 
 // A proxy in the environment (common on company networks) that never
