@@ -161,7 +161,7 @@ public:
         });
         if (!eventually([this] { return accepts(); }))
             throw std::runtime_error("server did not start");
-        // The probe's own connection ends at once; start from no live one.
+        // Start from no live connection: the probe's has ended.
         eventually([] { return live_client_count == 0; });
     }
     ~running_server() { stop(); }
@@ -185,10 +185,16 @@ public:
     int port = 0;
 
 private:
+    // Serving, not just listening: the port opens before the plug-ins load,
+    // and the kernel queues a connection meanwhile. The server's close of an
+    // empty connection shows its start-up is over, so a test that copies a
+    // plug-in in next never meets a load of the same file.
     bool accepts() {
         try {
             raw_client probe(port);
-            return true;
+            ::shutdown(probe.fd(), SHUT_WR);
+            probe.read_all();
+            return probe.closed();
         } catch (const std::runtime_error&) {
             return false;
         }
