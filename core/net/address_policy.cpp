@@ -1,5 +1,6 @@
 #include "net/address_policy.h"
 
+#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 
@@ -75,6 +76,12 @@ std::optional<ip_address> address_of(const sockaddr* address) {
         return out;
     }
     return std::nullopt;
+}
+
+std::string address_text(const ip_address& address) {
+    char buffer[INET6_ADDRSTRLEN] = {};
+    const void* bytes = address.bytes.data() + (address.is_ipv4 ? 12 : 0);
+    return inet_ntop(address.is_ipv4 ? AF_INET : AF_INET6, bytes, buffer, sizeof buffer) ? buffer : "";
 }
 
 std::vector<ip_network> own_networks() {

@@ -33,6 +33,9 @@ struct ip_network {
 // The address of an IPv4 or IPv6 socket address; none for other families.
 std::optional<ip_address> address_of(const sockaddr* address);
 
+// The address as text: "192.0.2.2", or "2001:db8::1" without brackets.
+std::string address_text(const ip_address& address);
+
 // The networks of this machine's interfaces, read now.
 std::vector<ip_network> own_networks();
 

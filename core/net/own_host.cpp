@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <arpa/inet.h>
-
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -93,10 +91,10 @@ std::string own_name() {
     return name;
 }
 
-std::string address_text(const ip_address& address) {
-    char buffer[INET6_ADDRSTRLEN] = {};
-    if (address.is_ipv4) return inet_ntop(AF_INET, address.bytes.data() + 12, buffer, sizeof buffer) ? buffer : "";
-    return inet_ntop(AF_INET6, address.bytes.data(), buffer, sizeof buffer) ? "[" + std::string(buffer) + "]" : "";
+// As a Host names it: an IPv6 address in brackets.
+std::string host_text(const ip_address& address) {
+    const std::string text = address_text(address);
+    return address.is_ipv4 || text.empty() ? text : "[" + text + "]";
 }
 
 }  // namespace
@@ -182,7 +180,7 @@ std::vector<std::string> names_answered(bool extra_names_and_addresses) {
     if (!extra_names_and_addresses) return names;
     for (const std::string& extra : extra_server_names()) names.push_back(extra);
     for (const ip_address& address : addresses().all()) {
-        std::string text = address_text(address);
+        std::string text = host_text(address);
         if (!text.empty() && (!is_loopback(address) || text == "127.0.0.1" || text == "[::1]")) names.push_back(text);
     }
     return names;

@@ -81,15 +81,15 @@ std::string readable_link(const std::string& link) {
     return html_escape(printable_text(decoded));
 }
 
-// The skin's page that asks to confirm: what the request asked for, and a
-// link that does it with a token of its own. Never framed by another page,
-// never kept by a cache.
 void write_asked_line(const std::string& client, int count) {
     std::string times = count > 1 ? " (" + std::to_string(count) + " fois depuis la ligne précédente)" : "";
     write_log(log_warning, "Changement demandé par [%s] sans page d'origine de ce serveur : confirmation demandée%s",
               client.c_str(), times.c_str());
 }
 
+// The skin's page that asks to confirm: what the request asked for, and a
+// link that does it with a token of its own. Never framed by another page,
+// never kept by a cache.
 [[noreturn]] void ask_to_confirm(http_request& request) {
     const std::string link = local_uri(request);
     // The access log has each request; a page of another site may send many.

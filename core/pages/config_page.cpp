@@ -41,13 +41,13 @@ constexpr const char* outcome_parameter = "saved";
 // Outcomes not shown yet (the newest ones).
 constexpr size_t remembered_outcomes = 32;
 
-std::mutex token_lock;  // guards outcomes
+std::mutex outcome_lock;  // guards outcomes
 std::deque<std::pair<std::string, std::vector<std::string>>> outcomes;
 
 // Keeps the messages of a save; the name to show them by.
 std::string keep_outcome(std::vector<std::string> messages) {
     std::string name = random_hex_text(16);
-    std::lock_guard guard(token_lock);
+    std::lock_guard guard(outcome_lock);
     outcomes.emplace_back(name, std::move(messages));
     if (outcomes.size() > remembered_outcomes) outcomes.pop_front();
     return name;
@@ -55,7 +55,7 @@ std::string keep_outcome(std::vector<std::string> messages) {
 
 // The messages kept under that name, once; none after that.
 std::vector<std::string> take_outcome(const std::string& name) {
-    std::lock_guard guard(token_lock);
+    std::lock_guard guard(outcome_lock);
     for (auto it = outcomes.begin(); it != outcomes.end(); ++it) {
         if (it->first != name) continue;
         std::vector<std::string> messages = std::move(it->second);

@@ -228,7 +228,7 @@ void log_probe(const probe_result* probe, media_kind kind, const std::string& wr
 }  // namespace
 
 entry_fault playlist_entry_fault(const std::string& path) {
-    if (path.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return entry_fault::line_break;
+    if (!fits_one_line(path)) return entry_fault::line_break;
     if (!is_playlist_item(path)) return entry_fault::not_an_item;
     return get_media_kind(path) == media_none ? entry_fault::unknown_kind : entry_fault::none;
 }

@@ -5,9 +5,16 @@
 // line, and the item VLC gets is made from the same decision (vlc_items.h),
 // never by reading the file back.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qs {
+
+// Whether a text can stand on one line of the playlist or of the items VLC
+// gets: no CR, LF or NUL in it.
+inline bool fits_one_line(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 struct playlist_line {
     std::string text;            // the whole line, without its line end

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "playback/vlc_option_list.h"
+#include "util/text.h"
 #include "util/url.h"
 
 namespace qs {
@@ -14,15 +15,6 @@ constexpr std::string_view transcode_prefix = "sout-transcode-";
 constexpr std::string_view canvas_prefix = "canvas-";
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-std::string joined(const std::vector<std::string>& parts, char between) {
-    std::string out;
-    for (const auto& part : parts) {
-        if (!out.empty()) out += between;
-        out += part;
-    }
-    return out;
-}
 
 // The transcode chain of one item as its lines build it: a key given again
 // takes the place of its earlier value (the settings' lines come after the
@@ -47,7 +39,7 @@ public:
     std::string text() const {
         std::vector<std::string> parts;
         for (const auto& [key, value] : keys_) parts.push_back(key == "vfilter" ? "vfilter=" + filters() : key + value);
-        return joined(parts, ',');
+        return join_texts(parts, ",");
     }
 
 private:
@@ -76,8 +68,8 @@ private:
             chain.push_back(name == "deinterlace" && !deinterlace_mode_.empty() ? name + "{mode=" + deinterlace_mode_ + "}"
                                                                                 : name);
         if (has_canvas_)
-            chain.push_back(canvas_options_.empty() ? "canvas" : "canvas{" + joined(canvas_options_, ',') + "}");
-        return chain.size() > 1 ? "\"" + joined(chain, ':') + "\"" : joined(chain, ':');
+            chain.push_back(canvas_options_.empty() ? "canvas" : "canvas{" + join_texts(canvas_options_, ",") + "}");
+        return chain.size() > 1 ? "\"" + join_texts(chain, ":") + "\"" : join_texts(chain, ":");
     }
 
     std::vector<std::pair<std::string, std::string>> keys_;  // key, then "=value" or "" for a flag
@@ -86,8 +78,6 @@ private:
     std::vector<std::string> canvas_options_;
     std::string deinterlace_mode_;
 };
-
-bool is_one_line(std::string_view text) { return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos; }
 
 }  // namespace
 
@@ -146,8 +136,8 @@ std::optional<vlc_item> vlc_item_of(const playlist_block& block) {
 std::string vlc_items_text(const std::vector<vlc_item>& items) {
     std::string out;
     for (const vlc_item& item : items) {
-        bool one_line = is_one_line(item.address) && is_one_line(item.name);
-        for (const std::string& option : item.options) one_line = one_line && is_one_line(option);
+        bool one_line = fits_one_line(item.address) && fits_one_line(item.name);
+        for (const std::string& option : item.options) one_line = one_line && fits_one_line(option);
         if (!one_line) continue;
         out += "item " + item.address + "\n";
         if (!item.name.empty()) out += "name " + item.name + "\n";

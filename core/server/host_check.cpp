@@ -7,6 +7,7 @@
 #include "server/refusal_log.h"
 #include "util/log.h"
 #include "util/settings.h"
+#include "util/text.h"
 #include "util/url.h"
 
 namespace qs {
@@ -29,12 +30,6 @@ std::string line_to_add(const std::string& host) {
     return "<" + std::string(server_name_key) + ">" + read.name + "</" + server_name_key + ">";
 }
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
 void write_host_refusal_line(const std::string& host, int count) {
     std::string times = count > 1 ? " (" + std::to_string(count) + " fois depuis la ligne précédente)" : "";
     std::string line = line_to_add(host);
@@ -42,7 +37,7 @@ void write_host_refusal_line(const std::string& host, int count) {
                                       : "pour qu'il réponde à ce nom, ajoutez " + line + " à la section Security de " +
                                             get_full_path(settings_file) + " et relancez Quillstream";
     write_log(log_warning, "Nom d'hôte [%s] refusé%s : %s. Noms acceptés : %s", host.c_str(), times.c_str(),
-              advice.c_str(), joined(names_answered(true)).c_str());
+              advice.c_str(), join_texts(names_answered(true), ", ").c_str());
 }
 
 // Whether the request names this server: a Host header (or an absolute
@@ -65,7 +60,7 @@ void check_request_host(http_request& request) {
     // A site that points its own name here reads this page: it names no
     // address of the PC, nor the names the user added.
     std::string line = line_to_add(host);
-    std::string message = "This server answers to " + joined(names_answered(false)) +
+    std::string message = "This server answers to " + join_texts(names_answered(false), ", ") +
                           ", to the names added in " + settings_file + " and to the PC's addresses (Quillstream " +
                           "shows them when it starts), not to \"" + host + "\".";
     if (!line.empty())
@@ -84,7 +79,7 @@ std::vector<std::string> read_extra_server_names() {
 }
 
 std::string answered_names_line() {
-    return "the server answers to " + joined(names_answered(true)) + "; a box that names the PC otherwise gets 400 " +
+    return "the server answers to " + join_texts(names_answered(true), ", ") + "; a box that names the PC otherwise gets 400 " +
            "until that name is added to the Security section of " + get_full_path(settings_file) + " (<" +
            server_name_key + ">pc.lan</" + server_name_key + ">)";
 }

@@ -7,9 +7,8 @@ namespace qs {
 
 namespace {
 
-constexpr std::chrono::seconds line_interval{1};
 // Keys remembered at once. A table that is full of keys refused within the
-// last second lets further keys be logged as they come.
+// last interval lets further keys be logged as they come.
 constexpr size_t table_limit = 4096;
 
 }  // namespace
@@ -22,7 +21,7 @@ void refusal_log::refused(const std::string& key) {
         std::lock_guard guard(lock_);
         auto found = records_.find(key);
         if (found != records_.end()) {
-            if (now - found->second.logged_at < line_interval) {
+            if (now - found->second.logged_at < interval_) {
                 ++found->second.unlogged;
                 return;
             }
@@ -33,7 +32,7 @@ void refusal_log::refused(const std::string& key) {
                 // Forgets the keys whose last line is older than the
                 // interval; those with refusals still untold are told now.
                 for (auto it = records_.begin(); it != records_.end();) {
-                    if (now - it->second.logged_at < line_interval) {
+                    if (now - it->second.logged_at < interval_) {
                         ++it;
                         continue;
                     }

@@ -1,7 +1,5 @@
 #include "util/outside_fetch.h"
 
-#include <arpa/inet.h>
-
 #include <utility>
 
 #include "base/decimal.h"
@@ -89,10 +87,7 @@ std::string outside_refusal(const std::string& host, int port, const sockaddr* a
     std::optional<ip_address> destination = address_of(address);
     const char* reason = destination ? refusal_reason(*destination, own_networks()) : "adresse d'un autre type";
     if (reason == nullptr) return "";
-    char text[INET6_ADDRSTRLEN] = "?";
-    if (destination)
-        ::inet_ntop(destination->is_ipv4 ? AF_INET : AF_INET6,
-                    destination->bytes.data() + (destination->is_ipv4 ? 12 : 0), text, sizeof text);
+    const std::string text = destination ? address_text(*destination) : "?";
     return std::string("adresse ") + text + " de " + printable_text(host) + " refusée : " + reason + " ; " +
            allow_outside_host_advice(host, port);
 }

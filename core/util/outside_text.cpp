@@ -196,11 +196,8 @@ bool is_text_answer(std::string_view content_type, std::string_view first_bytes)
     std::string type = to_lower_ascii(std::string(content_type.substr(0, content_type.find(';'))));
     while (!type.empty() && is_blank(type.back())) type.pop_back();
     while (!type.empty() && is_blank(type.front())) type.erase(0, 1);
-    auto ends_with = [&type](std::string_view end) {
-        return type.size() >= end.size() && type.compare(type.size() - end.size(), end.size(), end) == 0;
-    };
-    return type.empty() || type.rfind("text/", 0) == 0 || type == "application/xml" ||
-           type == "application/xhtml+xml" || ends_with("+xml");
+    // application/xhtml+xml and the other XML types end with "+xml".
+    return type.empty() || type.starts_with("text/") || type == "application/xml" || type.ends_with("+xml");
 }
 
 }  // namespace qs

@@ -274,6 +274,15 @@ void join_page_lines(std::string& page) {
     replace_in_order(page, {{"\r\n", ""}, {"\n", ""}, {"> <", "><"}});
 }
 
+std::string join_texts(const std::vector<std::string>& parts, std::string_view between) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += between;
+        out += parts[i];
+    }
+    return out;
+}
+
 void trim_leading(std::string& text, std::string_view characters) {
     size_t start = text.find_first_not_of(characters);
     text.erase(0, start == std::string::npos ? text.size() : start);

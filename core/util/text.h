@@ -70,6 +70,9 @@ void replace_in_order(std::string& text, std::initializer_list<text_replacement>
 // CR LF, then every LF, removed, and "> <" made "><".
 void join_page_lines(std::string& page);
 
+// The parts, in their order, with `between` between each two.
+std::string join_texts(const std::vector<std::string>& parts, std::string_view between);
+
 // Removes the leading characters that occur in `characters`.
 void trim_leading(std::string& text, std::string_view characters);
 

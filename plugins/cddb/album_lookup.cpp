@@ -2,11 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
-#include <mutex>
 
 #include "cddb_client.h"
 #include "cddb_parsers.h"
+#include "server/refusal_log.h"
 #include "util/outside_fetch.h"
 #include "util/log.h"
 #include "util/settings.h"
@@ -23,6 +22,10 @@ constexpr int gateway_timeout_seconds = 10;
 // Categories the web gateway is read in, in this order.
 constexpr const char* gateway_categories[] = {"rock", "blues",  "classical", "country",    "folk",
                                               "jazz", "newage", "reggae",    "soundtrack", "misc"};
+
+// A refusal's line in the program's log, as the CD database's own log has
+// it: the lookups that repeat it are the status page's own, not worth a count.
+void write_refusal_line(const std::string& line, int) { write_log(log_error, "%s", line.c_str()); }
 
 std::string freedb_setting(const char* key) {
     return read_setting(settings_file, "FreeDB", key, default_setting("FreeDB", key));
@@ -108,17 +111,8 @@ void album_info::log_refusal(const char* server, const std::string& refusal) {
     // The program's log too, since the CD database's own is off unless asked
     // for; a status page looks the disc up again every few seconds, so the
     // same refusal goes there once a minute.
-    static std::mutex lock;
-    static std::map<std::string, std::chrono::steady_clock::time_point> logged;
-    const auto now = std::chrono::steady_clock::now();
-    {
-        std::lock_guard guard(lock);
-        auto last = logged.find(refusal);
-        if (last != logged.end() && now - last->second < std::chrono::minutes(1)) return;
-        if (logged.size() >= 64) logged.clear();
-        logged[refusal] = now;
-    }
-    write_log(log_error, "Base de données CD, %s : %s", server, refusal.c_str());
+    static refusal_log program_lines(write_refusal_line, std::chrono::minutes(1));
+    program_lines.refused(std::string("Base de données CD, ") + server + " : " + refusal);
 }
 
 bool album_info::lookup_on_gateway(disc_id id) {

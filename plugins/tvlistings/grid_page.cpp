@@ -1,6 +1,7 @@
 #include "grid_page.h"
 
 #include <atomic>
+#include <utility>
 
 #include "balanced_markup.h"
 #include "pages/template_engine.h"
@@ -44,10 +45,7 @@ std::string grid_url(int page) {
            ".html";
 }
 
-bool holds_grid(std::string page) {
-    join_page_lines(page);
-    return page.find(grid_start) != std::string::npos;
-}
+bool holds_grid(std::string_view joined_page) { return joined_page.find(grid_start) != std::string_view::npos; }
 
 std::string rewrite_grid(std::string page) {
     join_page_lines(page);
@@ -76,6 +74,9 @@ void serve_listings_page(http_request& request) {
 
     std::string url = grid_url(page);
     outside_page answer = fetch_outside_page(url, site_timeout_seconds, {"Pragma: no-cache"});
+    // Joined once, here: the grid's start is found across the site's line
+    // ends, and rewrite_grid has nothing more to join.
+    join_page_lines(answer.body);
     // Without its grid the page is not the site's programme.
     if (answer.ok() && !holds_grid(answer.body)) answer.reason = outside_reason::nothing_usable;
     outstream& out = *request.output;
@@ -85,7 +86,7 @@ void serve_listings_page(http_request& request) {
         out.put("<p>Les programmes TV avec " + html_escape(site.host) + "</p><hr noshade>");
         out.put("<!-- " + html_escape(url) + " -->");
         // Cut out of a page, the grid ends with that page's closing tags.
-        out.put(balance_markup(filter_outside_html(rewrite_grid(answer.body), {"", "", {picture_folder}})));
+        out.put(balance_markup(filter_outside_html(rewrite_grid(std::move(answer.body)), {"", "", {picture_folder}})));
     } else {
         out.put(report_outside_failure(answer));
     }

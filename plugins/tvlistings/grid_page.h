@@ -24,8 +24,9 @@ constexpr int site_timeout_seconds = 10;
 int step_grid_page(std::string_view uri);
 // The site's address of a grid page.
 std::string grid_url(int page);
-// Whether the site's page holds the start of its grid.
-bool holds_grid(std::string page);
+// Whether the site's page, its lines joined (join_page_lines), holds the
+// start of its grid.
+bool holds_grid(std::string_view joined_page);
 // The grid of the site's page, rewritten for the box.
 std::string rewrite_grid(std::string page);
 
