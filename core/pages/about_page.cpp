@@ -7,6 +7,7 @@
 #include "server/server_state.h"
 #include "util/skin.h"
 #include "util/text.h"
+#include "util/url.h"
 
 namespace qs {
 
@@ -56,7 +57,7 @@ void handle_about_request(http_request& request) {
         out.putf("  %-15s %s", address.c_str(), state_text(client.state));
         format_uptime(client.start_time, out);
         out.put("  ");
-        out.put(html_escape(client.request_line));
+        out.put(html_escape(hide_token_values(client.request_line)));
         out.put("\n");
     }
     out.put("</pre>\n");

@@ -18,7 +18,6 @@ namespace qs {
 
 namespace {
 
-constexpr std::string_view token_field = "token=";
 // The skin's page that asks to confirm; the default skin has it.
 constexpr const char* confirm_template = "confirm.tpl";
 

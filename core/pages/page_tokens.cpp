@@ -6,10 +6,9 @@
 
 #include "base/process_slots.h"
 #include "base/random_text.h"
+#include "util/url.h"
 
 namespace {
-
-constexpr std::string_view token_field = "token=";
 
 // FNV-1a, 64 bits: the token is the secret, so the digest need only tell
 // one link from another.

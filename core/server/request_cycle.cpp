@@ -33,7 +33,7 @@ void close_after_failure(http_request& request) {
 void log_failure(http_request& request, const std::string& address, const std::string& message) {
     close_after_failure(request);
     write_log(log_error, "Erreur inconnue lors du traitement de [%s] [%s] [%s] : %s", address.c_str(),
-              log_excerpt(request.request_line).c_str(), log_excerpt(request.referer).c_str(),
+              log_request_excerpt(request.request_line).c_str(), log_request_excerpt(request.referer).c_str(),
               log_excerpt(message).c_str());
 }
 
@@ -74,7 +74,7 @@ void http_request::serve_request(request_dispatcher dispatch, bool overloaded,
         log_connection_without_request(address);
     else
         write_log(log_info, "Réponse avec code %d : [%s] [%s] [%s]", code, address.c_str(),
-                  log_excerpt(request_line).c_str(), log_excerpt(referer).c_str());
+                  log_request_excerpt(request_line).c_str(), log_request_excerpt(referer).c_str());
 }
 
 }  // namespace qs

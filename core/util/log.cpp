@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "base/process_slots.h"
 #include "util/log_file.h"
+#include "util/url.h"
 #include "util/text.h"
 
 namespace qs {
@@ -162,6 +163,8 @@ std::string log_excerpt(std::string_view text) {
     return std::string(text.substr(0, cut)).append("...");
 }
 
+std::string log_request_excerpt(std::string_view text) { return log_excerpt(hide_token_values(text)); }
+
 void set_log_clock(log_clock clock) { current_clock.store(clock); }
 
 std::string format_log_line(int level, const char* format, va_list args) {
@@ -216,9 +219,9 @@ void write_access_log(const ipaddress& client, const std::string& request_line, 
     // Request line and referer come from the client: copied, never formatted,
     // and cut short.
     std::string line = head;
-    line.append(log_excerpt(request_line)).append(tail);
+    line.append(log_request_excerpt(request_line)).append(tail);
     if (access_log_with_referer)
-        line.append(" \"").append(referer.empty() ? std::string("-") : log_excerpt(referer)).append("\"");
+        line.append(" \"").append(referer.empty() ? std::string("-") : log_request_excerpt(referer)).append("\"");
     escape_line_breaks(line);
     line += '\n';
     program_log().write_access_line(line);

@@ -32,6 +32,9 @@ constexpr size_t log_excerpt_size = 256;
 // The text, or its first log_excerpt_size bytes (never half a UTF-8
 // character) followed by "...".
 std::string log_excerpt(std::string_view text);
+// A request line or a Referer for a log line: its tokens hidden
+// (hide_token_values in util/url.h), then cut as log_excerpt cuts.
+std::string log_request_excerpt(std::string_view text);
 
 // Opens the program's log file; with append off the file starts empty.
 // Throws estream when the file cannot be opened. Only the program opens it.
@@ -51,7 +54,7 @@ void write_log(int level, const char* format, ...) __attribute__((format(printf,
 std::string format_log_line(int level, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
 // Writes one access line: address, local time with its UTC offset, the request
-// line in quotes, status, byte count ("-" when negative), referer in quotes
+// line in quotes (log_request_excerpt, as the referer), status, byte count ("-" when negative), referer in quotes
 // ("-" when empty), and a line feed.
 void write_access_log(const ipaddress& client, const std::string& request_line, int status,
                       int64_t bytes, const std::string& referer);

@@ -18,11 +18,19 @@ namespace {
 
 constexpr int write_flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
 
+// The server user's own: a log names every path played and every page
+// asked for. A file left readable by an older run is made so too.
+constexpr mode_t log_mode = 0600;
+
 int open_or_throw(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags, 0644);
+    const int fd = ::open(path.c_str(), flags, log_mode);
     if (fd < 0) throw estream("Could not open log file " + path + ": " + std::strerror(errno));
+    ::fchmod(fd, log_mode);
     return fd;
 }
+
+// The file an earlier run moved aside.
+void make_moved_file_private(const std::string& path) { ::chmod((path + ".1").c_str(), log_mode); }
 
 int64_t file_size(int fd) {
     struct stat status {};
@@ -37,6 +45,7 @@ thread_local int64_t uncounted_bytes = 0;
 log_file::log_file(const std::string& path, bool append, int64_t size_limit)
     : fd_(open_or_throw(path, write_flags | (append ? 0 : O_TRUNC))), path_(path), limit_(size_limit) {
     size_ = file_size(fd_);
+    make_moved_file_private(path);
 }
 
 log_file::~log_file() { ::close(fd_); }
@@ -65,6 +74,7 @@ void log_file::replace_file(const std::string& path, int flags) {
 
 void log_file::reopen(const std::string& path, bool append, int64_t size_limit) {
     replace_file(path, write_flags | (append ? 0 : O_TRUNC));
+    make_moved_file_private(path);
     path_ = path;
     limit_ = size_limit;
 }

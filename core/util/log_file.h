@@ -17,7 +17,9 @@ namespace qs {
 
 class log_file {
 public:
-    // With append off the file starts empty. A size limit above 0 makes
+    // The file is the server user's own (mode 0600), and so is the one
+    // start_again moved aside. With append off the file starts empty. A size
+    // limit above 0 makes
     // passed_limit tell when the file grows past it. Throws estream when the
     // file cannot be opened.
     log_file(const std::string& path, bool append, int64_t size_limit = 0);

@@ -96,6 +96,19 @@ const char_set& url_param_unsafe_chars = param_unsafe_chars();
 const char_set& url_path_delimiters = path_delimiters();
 const char_set& tag_value_unsafe_chars = tag_value_chars();
 
+std::string hide_token_values(std::string_view text) {
+    std::string out(text);
+    for (size_t at = out.find(token_field); at != std::string::npos; at = out.find(token_field, at + 1)) {
+        // A field of a query or of path parameters, not "xtoken=".
+        if (at == 0 || std::string_view("?&;").find(out[at - 1]) == std::string_view::npos) continue;
+        size_t value = at + token_field.size();
+        size_t end = out.find_first_of("&#;? \"", value);
+        if (end == std::string::npos) end = out.size();
+        out.replace(value, end - value, "...");
+    }
+    return out;
+}
+
 bool has_url_scheme(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && in_set(scheme_chars(), text[i])) ++i;

@@ -35,6 +35,14 @@ extern const char_set& url_path_delimiters;
 // value ("C:/Films/", "2") is left as it is.
 extern const char_set& tag_value_unsafe_chars;
 
+// The query field of a one-use token that a page of this server writes into
+// a link or a form (pages/page_tokens.h, the settings page's form).
+constexpr std::string_view token_field = "token=";
+// The text (a request line, a Referer) with the value of each token field
+// of it hidden ("token=..."): for the log and for pages that show requests,
+// where a token could be read and used.
+std::string hide_token_values(std::string_view text);
+
 bool has_url_scheme(std::string_view text);
 std::string url_encode_set(std::string_view text, const char_set& set);
 // Every byte but letters, digits, "-._~" and those of also_kept: the bytes to

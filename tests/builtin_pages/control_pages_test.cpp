@@ -176,13 +176,14 @@ TEST_F(control_pages, toggle_sound_flips_from_the_setting_and_repair_sound_resto
     EXPECT_NE(step2.body.find("Son basculé sur la sortie analogique"), std::string::npos);
 }
 
+// A request's token is never shown: any box may read the page.
 TEST_F(control_pages, about_lists_its_own_connection_as_writing) {
-    page_answer answer = get("/about?x=<&y");
+    page_answer answer = get("/about?x=<&y&token=0123abcd");
     EXPECT_EQ(answer.status, 200);
     EXPECT_NE(answer.body.find("<p>Version: " + get_program_version() + "</p>"), std::string::npos);
     EXPECT_NE(answer.body.find("Quillstream team"), std::string::npos);
     EXPECT_NE(answer.body.find("  127.0.0.1       WRITE  00:00:0"), std::string::npos) << answer.body;
-    EXPECT_NE(answer.body.find("  GET /about?x=&lt;&amp;y HTTP/1.0\n"), std::string::npos) << answer.body;
+    EXPECT_NE(answer.body.find("  GET /about?x=&lt;&amp;y&amp;token=... HTTP/1.0\n"), std::string::npos) << answer.body;
 }
 
 TEST(format_uptime, shows_days_only_past_one_day) {

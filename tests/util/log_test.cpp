@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -110,6 +111,39 @@ TEST_F(LogFile, AccessLineCutsTheClientsRequestLineAndReferer) {
     write_access_log(address(10, 0, 0, 7), request, 200, 5, referer);
     EXPECT_EQ(content(), "10.0.0.7 - - [11/Dec/2026:14:05:09 +0100] \"" + request.substr(0, log_excerpt_size) +
                              "...\" 200 5 \"" + referer.substr(0, log_excerpt_size) + "...\"\n");
+}
+
+// The request lines and referers of the log never hold a token of our pages.
+TEST_F(LogFile, AccessLineHidesTokens) {
+    open_log(path, false);
+    write_access_log(address(10, 0, 0, 7), "GET /control?pause&token=0123abcd HTTP/1.1", 200, 5,
+                     "http://x/config?token=4567&QS_VLC_Loop=0");
+    EXPECT_EQ(content(), "10.0.0.7 - - [11/Dec/2026:14:05:09 +0100] \"GET /control?pause&token=... HTTP/1.1\" 200 5 "
+                         "\"http://x/config?token=...&QS_VLC_Loop=0\"\n");
+}
+
+// A log names every path played and page asked for: it is the server user's
+// own, a file an older run left readable included, and so is what it moves
+// aside.
+TEST_F(LogFile, IsTheServerUsersOwnWhateverAnOlderRunLeft) {
+    auto mode_of = [](const std::string& file) {
+        struct stat status {};
+        return ::stat(file.c_str(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+    const std::string moved = dir.write("Quillstream.log.1", "an older run\n");
+    dir.write("Quillstream.log", "an older run\n");
+    ::chmod(path.c_str(), 0644);
+    ::chmod(moved.c_str(), 0644);
+    open_log(path, true, 1000);
+    EXPECT_EQ(mode_of(path), 0600);
+    EXPECT_EQ(mode_of(moved), 0600);
+    for (int i = 0; i < 40; ++i) write_log(log_info, "line %02d %s", i, std::string(40, 'x').c_str());
+    close_log();
+    EXPECT_EQ(mode_of(path), 0600) << "started again";
+    EXPECT_EQ(mode_of(moved), 0600);
+    std::remove(path.c_str());
+    open_log(path, false);
+    EXPECT_EQ(mode_of(path), 0600) << "made anew";
 }
 
 // Past its size limit the log moves to <name>.1 and starts again; every line

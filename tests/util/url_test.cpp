@@ -200,6 +200,21 @@ TEST(BuildUrl, DefaultSchemeDefaultPortsAndEncodedParts) {
     EXPECT_EQ(build_url(p), "http://h:81/skins;a%2Fb?q=a%20b&c%2Fd#f%20g");
 }
 
+// A token of our pages never reaches the log or a page that shows requests:
+// the value of each token field is hidden, whatever follows it.
+TEST(HideTokenValues, HidesTheValueOfEveryTokenField) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"GET /shutdown?hibernate&token=0123abcd HTTP/1.1", "GET /shutdown?hibernate&token=... HTTP/1.1"},
+        {"/config?token=ab&QS_VLC_Loop=0&token=cd#x", "/config?token=...&QS_VLC_Loop=0&token=...#x"},
+        {"/x;token=ab?y", "/x;token=...?y"},
+        {"/x?token=", "/x?token=..."},
+        {"/x?mytoken=ab&a=token=cd", "/x?mytoken=ab&a=token=cd"},
+        {"/token=ab", "/token=ab"},
+        {"", ""},
+    };
+    for (const auto& [text, hidden] : rows) EXPECT_EQ(hide_token_values(text), hidden) << text;
+}
+
 TEST(UrlScheme, SchemeTestAndDefaultPorts) {
     EXPECT_TRUE(has_url_scheme("C:/x"));
     EXPECT_TRUE(has_url_scheme("http:x"));
