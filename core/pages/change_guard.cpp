@@ -95,11 +95,9 @@ void write_asked_line(const std::string& client, int count) {
     static refusal_log asked(write_asked_line);
     asked.refused(request.client_address.text());
     request.keep_alive = false;
-    request.write_response_head(200, "OK");
+    request.write_response_head(200, "OK", http_request::framed_by::nobody);
     request.write_content_type("text/html");
     request.write_header_line("Cache-Control", "no-store");
-    request.write_header_line("X-Frame-Options", "DENY");
-    request.write_header_line("Content-Security-Policy", "frame-ancestors 'none'");
     request.close_header_block();
     std::string confirmed = link + (link.find('?') == std::string::npos ? "?" : "&") + std::string(token_field);
     // The token is for the link as the guard reads it back ("/x?" comes back "/x").

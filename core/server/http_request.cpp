@@ -119,7 +119,7 @@ void http_request::write_content_length(int length) {
     write_header_line("Content-Length", std::to_string(length).c_str());
 }
 
-void http_request::write_response_head(int code, const char* reason) {
+void http_request::write_response_head(int code, const char* reason, framed_by frames) {
     status = code;
     state = state_write;
     if (version == http_0_9) return;
@@ -131,6 +131,9 @@ void http_request::write_response_head(int code, const char* reason) {
     write_header_text("Date", format_http_date(invalid_datetime));
     write_header_line("Server", server_banner);
     if (!location.empty()) write_header_text("Location", location);
+    const bool own = frames == framed_by::own_pages;
+    write_header_line("X-Frame-Options", own ? "SAMEORIGIN" : "DENY");
+    write_header_line("Content-Security-Policy", own ? "frame-ancestors 'self'" : "frame-ancestors 'none'");
     if (version == http_1_0)
         write_header_line("Connection", keep_alive ? "keep-alive" : "close");
     else if (!keep_alive)

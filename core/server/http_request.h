@@ -90,7 +90,12 @@ public:
     void write_header_text(const char* name, const std::string& value);
     void write_content_type(const char* type);
     void write_content_length(int length);
-    void write_response_head(int code, const char* reason);
+    // The status line and the headers of every answer. No page of another
+    // site may show the answer in a frame, where a click meant for that page
+    // would land on ours: this server's own pages may (a skin may frame
+    // them), or, for an answer whose link acts at once, none.
+    enum class framed_by { own_pages, nobody };
+    void write_response_head(int code, const char* reason, framed_by frames = framed_by::own_pages);
     void close_header_block();
     [[noreturn]] void finish_response();
     [[noreturn]] void drop_connection();

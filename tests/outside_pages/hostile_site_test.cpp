@@ -185,5 +185,33 @@ TEST_F(HostileSite, AnotherSiteWithoutRefererAndARedirectBackActOnNothing) {
     EXPECT_EQ(program.get("/favedit").status, 200) << "the plug-ins are still there";
 }
 
+// Another site frames the pages whose links act at a click (the extras
+// page's power links, the power page): the browser shows nothing of them, so
+// no click lands there; this server's own pages still frame them.
+TEST_F(HostileSite, AnotherSiteFramesNothingOfThisServer) {
+    if (!std::filesystem::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed at " << chromium_path;
+    const std::string base = "http://" + server();
+    const std::string frames = "<iframe src=\"" + base + "/extras\"></iframe><iframe src=\"" + base +
+                               "/shutdown\"></iframe>";
+    site.on("/frames.html", fake_response(200, "<p>Bienvenue</p>" + frames));
+    program.folder.write("skins/own-frames.html", "<p>Bienvenue</p>" + frames);
+    // What a shown extras page asks for: its pictures, named by its address.
+    auto pictures_of_extras = [&] {
+        const std::string text = log();
+        size_t n = 0;
+        for (size_t at = text.find("] [/extras]"); at != std::string::npos; at = text.find("] [/extras]", at + 1)) ++n;
+        return n;
+    };
+    render_in_chromium("http://site.example:" + std::to_string(site.port()) + "/frames.html",
+                       program.folder.make_dir("chromium/foreign"), 3000,
+                       {"--host-resolver-rules=MAP site.example 127.0.0.1"});
+    ASSERT_TRUE(eventually([&] { return log().find("[GET /extras HTTP/1.1] [") != std::string::npos; }))
+        << "the frame asked for the page";
+    EXPECT_EQ(pictures_of_extras(), 0u) << "the foreign frame showed the page";
+    render_in_chromium(base + "/skins/own-frames.html", program.folder.make_dir("chromium/own"), 3000);
+    EXPECT_TRUE(eventually([&] { return pictures_of_extras() > 0; })) << "our own frame showed nothing: " << log();
+    expect_nothing_acted();
+}
+
 }  // namespace
 }  // namespace qs::test

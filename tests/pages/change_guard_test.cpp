@@ -158,6 +158,8 @@ TEST_F(ChangeGuardRequests, WithoutProofTheBoxIsAskedAndItsLinkActsOnce) {
     EXPECT_NE(asked.body().find("/favedit/delete?id=0"), std::string::npos) << "what it asks for";
     EXPECT_NE(asked.body().find("href=\"/skin/home.tpl\""), std::string::npos) << "the way home";
     EXPECT_NE(asked.text.find("X-Frame-Options: DENY\r\n"), std::string::npos);
+    EXPECT_NE(asked.text.find("Content-Security-Policy: frame-ancestors 'none'\r\n"), std::string::npos);
+    EXPECT_EQ(asked.text.find("SAMEORIGIN"), std::string::npos);
     EXPECT_NE(asked.text.find("Cache-Control: no-store\r\n"), std::string::npos);
     std::string link = confirmed_link(asked);
     ASSERT_EQ(link.rfind("/favedit/delete?id=0&token=", 0), 0u) << asked.body();

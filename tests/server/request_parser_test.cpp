@@ -139,11 +139,14 @@ struct answered {
     int status = -1;
 };
 
+// Every answer lets only this server's own pages frame it.
+const std::string own_frames = "X-Frame-Options: SAMEORIGIN\r\nContent-Security-Policy: frame-ancestors 'self'\r\n";
+
 TEST(Responses, HtmlPageClosesTheConnectionAndHeadEndsAfterTheHeaders) {
     answered get("GET / HTTP/1.1\r\nHost: h\r\n\r\n", [](http_request& r) { r.begin_html_page(); });
     EXPECT_EQ(get.out.text(),
-              "HTTP/1.1 200 OK\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\nConnection: close\r\n"
-              "Content-Type: text/html\r\n\r\n");
+              "HTTP/1.1 200 OK\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\n" + own_frames +
+                  "Connection: close\r\nContent-Type: text/html\r\n\r\n");
     EXPECT_EQ(get.status, -1);
     EXPECT_FALSE(get.request.keep_alive);
     EXPECT_EQ(get.request.state, state_write);
@@ -151,7 +154,8 @@ TEST(Responses, HtmlPageClosesTheConnectionAndHeadEndsAfterTheHeaders) {
 
     answered head("HEAD / HTTP/1.0\r\nConnection: keep-alive\r\nHost: h\r\n\r\n",
                   [](http_request& r) { r.begin_html_page(); });
-    EXPECT_EQ(head.out.text(), "HTTP/1.0 200 OK\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(head.out.text(),
+              "HTTP/1.0 200 OK\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\n" + own_frames + "Connection: close\r\n\r\n");
     EXPECT_EQ(head.status, 200);
 }
 
@@ -164,7 +168,8 @@ TEST(Responses, RedirectCarriesLocationAndNotModifiedHasNoBody) {
 
     answered same("GET / HTTP/1.1\r\nHost: h\r\n\r\n", [](http_request& r) { r.send_not_modified(); });
     EXPECT_EQ(same.status, 304);
-    EXPECT_EQ(same.out.text(), "HTTP/1.1 304 Not modified\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\n\r\n");
+    EXPECT_EQ(same.out.text(),
+              "HTTP/1.1 304 Not modified\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\n" + own_frames + "\r\n");
 }
 
 TEST(Responses, ErrorPageBodyIsCutAt4096BytesAndMessagesAt1023) {

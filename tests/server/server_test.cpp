@@ -14,9 +14,12 @@ struct exchange {
     outcome after;
 };
 
+// Every answer lets only this server's own pages frame it.
+const std::string own_frames = "X-Frame-Options: SAMEORIGIN\r\nContent-Security-Policy: frame-ancestors 'self'\r\n";
+
 std::string head(const char* status_line, const char* connection, const std::string& body,
                  bool with_length = true) {
-    std::string h = std::string(status_line) + "\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\n";
+    std::string h = std::string(status_line) + "\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\n" + own_frames;
     if (connection) h += std::string("Connection: ") + connection + "\r\n";
     if (with_length) h += "Content-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
     return h + "\r\n";
@@ -80,8 +83,8 @@ TEST_F(ServerTest, AnswersEachRawRequestWithExactBytesAndConnectionOutcome) {
         {"lower-case method", "get /missing HTTP/1.1\r\n" + host + "\r\n",
          head("HTTP/1.0 400 Bad request", "close", bad) + bad, closed_after},
         {"POST gets 405 with Allow", "POST /missing HTTP/1.1\r\n" + host + "\r\n",
-         "HTTP/1.0 405 Method not allowed\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\nConnection: "
-         "close\r\nAllow: GET, HEAD\r\nContent-Type: text/html\r\nContent-Length: " +
+         "HTTP/1.0 405 Method not allowed\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\n" + own_frames +
+             "Connection: close\r\nAllow: GET, HEAD\r\nContent-Type: text/html\r\nContent-Length: " +
              std::to_string(post.size()) + "\r\n\r\n" + post,
          closed_after},
         {"blank after the version", "GET /missing HTTP/1.1 \r\n" + host + "\r\n",
@@ -338,8 +341,8 @@ TEST_F(ServerTest, QuitRequestGetsItsAnswerWhileTheServerStops) {
     auto asked = steady::now();
     client.send("GET /quit HTTP/1.1\r\nHost: localhost\r\nReferer: http://localhost/skin/home.tpl\r\n\r\n");
     EXPECT_EQ(mask_date(client.read_all()),
-              "HTTP/1.1 200 OK\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\nConnection: close\r\n"
-              "Content-Type: text/html\r\n\r\nOK");
+              "HTTP/1.1 200 OK\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\n" + own_frames +
+                  "Connection: close\r\nContent-Type: text/html\r\n\r\nOK");
     client.close();
     server.join();
     // Long before the idle one's time-out: it was ended, not waited for.
