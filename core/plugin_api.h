@@ -44,6 +44,16 @@
 //   const char* get_config_url(int i)           its settings link (default: none)
 //   void do_not_list_in_extras()                never called; its presence keeps the plug-in
 //                                               off /extras and the plug-in picker
+//   int get_page_kind(const char* uri)          what the plug-in's page at that URI (raw, as a
+//                                               request names it: its first segment the key) is
+//                                               to the guard of the pages that change something:
+//                                               a qs::page_kind (util/handlers.h) as int. Asked
+//                                               before each request the plug-in gets, and for
+//                                               the Referers and the addresses other pages are
+//                                               given; so on any client thread, several at once:
+//                                               it reads the text only (no state, no call into
+//                                               the host). Missing: plain, the page changes
+//                                               nothing. Any other value counts as "changes".
 #include <cstdint>
 
 #define QS_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
@@ -71,6 +81,7 @@ using free_memory_fn = void(char* buffer);
 using get_menu_title_fn = const char*();
 using show_config_fn = void();
 using get_indexed_text_fn = const char*(int index);
+using get_page_kind_fn = int(const char* uri);
 }  // namespace plugin_api
 
 }  // namespace qs

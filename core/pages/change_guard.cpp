@@ -5,7 +5,6 @@
 #include "base/textmap.h"
 #include "net/tools_secret.h"
 #include "pages/page_tokens.h"
-#include "pages/state_changes.h"
 #include "pages/template_engine.h"
 #include "server/http_request.h"
 #include "server/refusal_log.h"
@@ -17,6 +16,10 @@
 namespace qs {
 
 namespace {
+
+bool changes_something(page_kind page) {
+    return page == page_kind::changes || page == page_kind::changes_on_own_token;
+}
 
 // The skin's page that asks to confirm; the default skin has it.
 constexpr const char* confirm_template = "confirm.tpl";
@@ -119,23 +122,22 @@ void write_asked_line(const std::string& client, int count) {
 
 }  // namespace
 
-guard_verdict judge_request(std::string_view uri, std::string_view referer, bool proven) {
-    state_change change = state_change_of(uri);
-    if (change == state_change::none) return guard_verdict::go_on;
-    referer_source source = source_of_referer(referer);
+guard_verdict judge_request(page_kind page, referer_source source, bool proven) {
+    if (!changes_something(page)) return guard_verdict::go_on;
     // Outside content and other sites never lead to a change, whatever they hold.
     if (source == referer_source::outside) return guard_verdict::refuse;
-    if (proven || change == state_change::own_token || source == referer_source::own_page)
+    if (proven || page == page_kind::changes_on_own_token || source == referer_source::own_page)
         return guard_verdict::go_on;
     return guard_verdict::ask;
 }
 
-void guard_state_change(http_request& request, bool first_dispatch) {
-    if (!changes_state(local_uri(request))) return;
-    if (first_dispatch && source_of_referer(request.referer) != referer_source::outside) take_link_token(request);
+void guard_state_change(http_request& request, page_kind page, bool first_dispatch) {
+    if (!changes_something(page)) return;
+    const referer_source source = source_of_referer(request.referer);
+    if (first_dispatch && source != referer_source::outside) take_link_token(request);
     bool proven = !request.token_link.empty() ||
                   is_tools_secret(textmap_get(request.headers, tools_secret_header));
-    switch (judge_request(local_uri(request), request.referer, proven)) {
+    switch (judge_request(page, source, proven)) {
     case guard_verdict::go_on:
         return;
     case guard_verdict::refuse:

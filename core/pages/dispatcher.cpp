@@ -6,13 +6,14 @@
 //                     the parser (server/request_parser.cpp), then the
 //                     dispatcher it was handed
 //   dispatcher        here, answer_request (dispatch_request for an internal
-//                     redirect): the commands, then the handler
-//                     that find_deepest_handler (pages/plugin_dispatch.cpp)
-//                     finds in the path registries
+//                     redirect): the page find_page_to_run
+//                     (pages/page_lookup.cpp) finds (a command, or the
+//                     handler of the path registries or the plug-in of the
+//                     raw URI's key), judged by the guard, then run
 //   page              a built-in page (pages/*_page.cpp, listed in
 //                     program/builtin_pages.cpp), or the plug-in host:
-//                     handle_plugin_request, then plugin_host::
-//                     dispatch_plugin_request (pages/plugin_dispatch.cpp),
+//                     plugin_host::dispatch_plugin_request
+//                     (pages/plugin_dispatch.cpp) with the entry found,
 //                     which calls the plug-in's handle_request
 //                     (plugins/<name>/, handle_request in its *_plugin.cpp)
 //   templates         pages/template_engine.cpp; its content tags go to the
@@ -24,8 +25,9 @@
 //   server/http_request.h): the server knows nothing of the pages;
 // - the handler is a function pointer (request_handler) found in the path
 //   registries, which load_plugins fills from the built-in page table the
-//   program hands it (program/builtin_pages.cpp); the plug-in host is itself
-//   such a node (callback handle_plugin_request);
+//   program hands it (program/builtin_pages.cpp) with what each page is to
+//   the guard; the plug-in host is itself such a node, and the page behind
+//   it the plug-in of the raw URI's key, whose get_page_kind says what it is;
 // - a plug-in's functions are exports bound with dlsym (pages/plugin_host.cpp,
 //   names in plugin_api.h); its page runs in that library's own copy of the
 //   core, and may dispatch again from there;
@@ -42,7 +44,7 @@
 
 #include "pages/blank_page.h"
 #include "pages/change_guard.h"
-#include "pages/plugin_dispatch.h"
+#include "pages/page_lookup.h"
 #include "pages/plugin_host.h"
 #include "server/http_request.h"
 #include "server/server_state.h"
@@ -70,9 +72,10 @@ void update_page_mode(const std::string& uri, const std::string& referer) {
 
 
 // Everything a request meets before its page: the redirect count, the
-// guard of the pages that change something, the page mode and the one-segment commands. Returns the
-// handler of the deepest registered path, or ends the response.
-request_handler route_request(http_request& request) {
+// guard of the pages that change something, the page mode and the
+// one-segment commands. Returns the page to run, found once: the guard
+// judges that very page. Ends the response when there is none.
+page_to_run route_request(http_request& request) {
     // The first dispatch comes from the request cycle; every further one is an
     // internal redirect by a page or a plug-in, to a path of this server.
     int redirects = request.redirect_depth++;
@@ -81,34 +84,32 @@ request_handler route_request(http_request& request) {
                                     request.url.path);
     if (redirects > 0 && !is_local_path(request.uri)) request.send_bad_request();
 
+    page_to_run page = find_page_to_run(request.path_components, request.uri);
     // A page that changes something acts only for this server's own pages.
-    guard_state_change(request, redirects == 0);
+    guard_state_change(request, page.kind, redirects == 0);
 
     update_page_mode(request.uri, request.referer);
 
-    if (request.path_components.size() == 1) {
-        const std::string& command = request.path_components[0];
-        bool known = true;
-        if (command == "unload_plugins") {
+    if (page.command != server_command::none) {
+        if (page.command == server_command::unload_plugins) {
             unload_plugins();
-        } else if (command == "reload_plugins") {
+        } else if (page.command == server_command::reload_plugins) {
             reload_plugins();
-        } else if (command == "quit") {
+        } else {
             write_log(log_info, "Arrêt du serveur demandé via /quit");
             request_quit();
-        } else {
-            known = false;
         }
-        if (known) {
-            request.begin_html_page();
-            request.output->put("OK");
-            request.finish_response();
-        }
+        request.begin_html_page();
+        request.output->put("OK");
+        request.finish_response();
     }
+    if (!page.found()) request.send_not_found();
+    return page;
+}
 
-    request_handler handler = find_deepest_handler(request.path_components);
-    if (!handler) request.send_not_found();
-    return handler;
+void run_page(http_request& request, const page_to_run& page) {
+    if (page.plugin) the_plugin_host.dispatch_plugin_request(request, page.plugin_key, *page.plugin);
+    else page.handler(request);
 }
 
 }  // namespace
@@ -116,16 +117,16 @@ request_handler route_request(http_request& request) {
 void set_page_mode(int mode) { current_page_mode = mode; }
 
 void dispatch_request(http_request& request) {
-    route_request(request)(request);
+    run_page(request, route_request(request));
     request.send_not_found();
 }
 
 void answer_request(http_request& request) {
-    request_handler handler = route_request(request);
+    page_to_run page = route_request(request);
     // A file is the one answer that may end by returning: the request cycle
     // is the only caller, so nothing above expects the throw.
-    if (handler == handle_file_request) return serve_file_request(request);
-    handler(request);
+    if (!page.plugin && page.handler == handle_file_request) return serve_file_request(request);
+    run_page(request, page);
     request.send_not_found();
 }
 

@@ -56,7 +56,7 @@ handler_node* lookup_path_handler(const std::string& path) {
     return find_node_unlocked(path);
 }
 
-request_handler find_deepest_handler(const std::vector<std::string>& path_components) {
+deepest_node find_deepest_handler(const std::vector<std::string>& path_components) {
     std::shared_lock lock(the_plugin_host.table_lock);
     std::string candidate = "/";
     handler_node* node = find_node_unlocked(candidate);
@@ -65,7 +65,14 @@ request_handler find_deepest_handler(const std::vector<std::string>& path_compon
         if (handler_node* deeper = find_node_unlocked(candidate)) node = deeper;
         candidate += "/";
     }
-    return node ? node->callback : nullptr;
+    if (!node) return {};
+    return {node->callback, node->kind, node == &the_plugin_host};
+}
+
+std::string plugin_key_of(std::string_view uri) {
+    std::string_view key = uri.substr(0, uri.find('?'));
+    size_t slash = key.find('/', 1);
+    return std::string(key.substr(0, slash));
 }
 
 char* copy_to_new_buffer(const std::string& text) {
@@ -77,22 +84,13 @@ char* copy_to_new_buffer(const std::string& text) {
 void release_buffer(char* buffer) { delete[] buffer; }
 
 void plugin_host::dispatch_plugin_request(http_request& request) {
-    // The key comes from the raw URI: "/list?path=c:/" and "/list/x" give "/list".
-    std::string key = request.uri.substr(0, request.uri.find('?'));
-    size_t slash = key.find('/', 1);
-    if (slash != std::string::npos) key.resize(slash);
-
+    std::string key = plugin_key_of(request.uri);
     plugin_entry entry;  // a copy: holds the library until this call ends
-    bool found = false;
-    {
-        std::shared_lock lock(table_lock);
-        auto it = plugins.find(key);
-        if (it != plugins.end()) {
-            entry = it->second;
-            found = true;
-        }
-    }
-    if (!found) request.send_not_found();
+    if (!find_entry(key, entry)) request.send_not_found();
+    dispatch_plugin_request(request, key, entry);
+}
+
+void plugin_host::dispatch_plugin_request(http_request& request, const std::string& key, const plugin_entry& entry) {
     if (entry.handle_request) {
         call_into_plugin([&] { entry.handle_request(&request); });
         return;

@@ -2,6 +2,7 @@
 // Routing work to the plug-ins of this module's table: requests by their
 // first path segment, content tags by their type.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/handlers.h"
@@ -18,10 +19,19 @@ void handle_plugin_request(http_request& request);
 // freed by the next unload_plugins: use it at once.
 handler_node* lookup_path_handler(const std::string& path);
 
-// The callback of the deepest of "/", "/a", "/a/b"... (for the segments a, b,
-// ...) that lookup_path_handler finds, or null; searched in one step so that
-// an unload meanwhile cannot free what it returns.
-request_handler find_deepest_handler(const std::vector<std::string>& path_components);
+// What the deepest of "/", "/a", "/a/b"... (for the segments a, b, ...)
+// that lookup_path_handler finds holds: searched in one step, and copied, so
+// that an unload meanwhile cannot free what it returns.
+struct deepest_node {
+    request_handler callback = nullptr;  // null: nothing found
+    page_kind kind = page_kind::plain;   // a registered page's
+    bool is_plugin_host = false;         // a plug-in key: plugin_key_of says which
+};
+deepest_node find_deepest_handler(const std::vector<std::string>& path_components);
+
+// The key of the plug-in a request goes to: its raw URI's first segment
+// ("/list?path=c:/" and "/list/x" give "/list"), never decoded.
+std::string plugin_key_of(std::string_view uri);
 
 // A new zero-terminated heap copy of the text (up to its first zero byte),
 // what every handle_content returns; the plug-in's free_memory releases it

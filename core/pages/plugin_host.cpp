@@ -129,7 +129,7 @@ struct loaded_library {
     std::string key;
     std::string folder;
     std::shared_ptr<plugin_library> library;
-    plugin_entry functions;  // the twelve bound exports
+    plugin_entry functions;  // the bound exports
     std::vector<std::string> extensions, filenames, content_types;
     bool unlisted = false;
 };
@@ -206,6 +206,7 @@ bool load_library(const std::string& library_path, const std::string& folder,
     f.get_plugin_url = library->bind<plugin_api::get_indexed_text_fn>("get_plugin_url");
     f.get_icon_url = library->bind<plugin_api::get_indexed_text_fn>("get_icon_url");
     f.get_config_url = library->bind<plugin_api::get_indexed_text_fn>("get_config_url");
+    f.get_page_kind = library->bind<plugin_api::get_page_kind_fn>("get_page_kind");
     out.unlisted = library->bind<void()>("do_not_list_in_extras") != nullptr;
 
     library->on_unload = f.on_unload_plugin;
@@ -274,7 +275,7 @@ void load_plugins(const page_table& pages) {
     }
     the_plugin_host.callback = pages.plugin_requests;
     for (const builtin_page& page : pages.builtin)
-        if (table.find(page.path) == table.end()) register_path_handler(page.path, page.handler);
+        if (table.find(page.path) == table.end()) register_path_handler(page.path, page.handler, page.kind);
 }
 
 void unload_plugins() {

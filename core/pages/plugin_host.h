@@ -41,6 +41,7 @@ struct plugin_entry {
     plugin_api::get_indexed_text_fn* get_config_url = nullptr;
     plugin_api::get_menu_title_fn* get_menu_title = nullptr;
     plugin_api::show_config_fn* show_config = nullptr;
+    plugin_api::get_page_kind_fn* get_page_kind = nullptr;
     // Keeps `module` loaded while this copy of the entry exists.
     std::shared_ptr<plugin_library> library;
 };
@@ -69,11 +70,17 @@ struct plugin_host : handler_node {
     std::vector<std::pair<std::string, plugin_entry>> snapshot() const;
 
     // In plugin_dispatch.cpp: sends the request to the plug-in of its raw
-    // URI's first segment.
+    // URI's first segment (plugin_key_of).
     void dispatch_plugin_request(http_request& request);
+    // Sends the request to that plug-in, found already (an entry copy of
+    // this table).
+    void dispatch_plugin_request(http_request& request, const std::string& key, const plugin_entry& entry);
 
     // In plugin_queries.cpp:
     bool has_plugin(const std::string& key) const;
+    // A copy of the entry of that key (it holds the library); false when
+    // there is none.
+    bool find_entry(const std::string& key, plugin_entry& entry) const;
     // The rendered text of one content tag ("" when no plug-in lists the type).
     std::string get_plugin_content(const std::string& type, const std::string& tag_text,
                                    const std::string& page_uri);
@@ -100,10 +107,12 @@ auto call_into_plugin(Call&& call) -> decltype(call()) {
     }
 }
 
-// A page the program serves itself.
+// A page the program serves itself, and what it is to the guard of the
+// pages that change something.
 struct builtin_page {
     const char* path;
     request_handler handler;
+    page_kind kind = page_kind::plain;
 };
 
 // What load_plugins is handed besides the plug-ins it finds: the handler of

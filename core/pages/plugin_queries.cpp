@@ -23,6 +23,14 @@ bool plugin_host::has_plugin(const std::string& key) const {
     return plugins.count(key) != 0;
 }
 
+bool plugin_host::find_entry(const std::string& key, plugin_entry& entry) const {
+    std::shared_lock lock(table_lock);
+    auto it = plugins.find(key);
+    if (it == plugins.end()) return false;
+    entry = it->second;
+    return true;
+}
+
 std::string plugin_host::get_plugin_content(const std::string& type, const std::string& tag_text,
                                             const std::string& page_uri) {
     std::string wanted = to_lower_ascii(type);

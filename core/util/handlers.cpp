@@ -9,8 +9,8 @@ std::atomic<handler_node*> path_handlers{nullptr};
 std::atomic<handler_node*> method_handlers{nullptr};
 std::atomic<handler_node*> extension_handlers{nullptr};
 
-void register_path_handler(const std::string& path, request_handler handler) {
-    path_handlers = new handler_node{path_handlers, handler, path};
+void register_path_handler(const std::string& path, request_handler handler, page_kind kind) {
+    path_handlers = new handler_node{path_handlers, handler, path, kind};
 }
 
 static request_handler find_callback(const std::atomic<handler_node*>& head, const std::string& name) {

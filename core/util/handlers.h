@@ -13,6 +13,20 @@ struct file_target;
 
 // Ends the response by throwing ehttp; when it returns, the dispatcher answers 404.
 using request_handler = void (*)(http_request&);
+
+// What a page is to the guard of the pages that change something
+// (pages/change_guard.h). Each page says it where it is declared: the
+// program's table of its own pages, a plug-in's get_page_kind export
+// (plugin_api.h, which passes these values as int). A page that declares
+// nothing is plain.
+enum class page_kind : int {
+    plain = 0,                  // shows something and changes nothing
+    changes = 1,                // changes something: acts on proof that the request comes from our page
+    changes_on_own_token = 2,   // changes something on a one-use token of its very link only
+    shows_outside_content = 3,  // shows another site's content: a request from it proves nothing
+    forwards = 4,               // sends the browser on to an address it was given
+    follows_held_link = 5,      // serves a link the server holds for it (a numbered link)
+};
 using method_handler = void (*)(http_request&);
 using extension_handler = void (*)(http_request&, file_target&);
 
@@ -22,6 +36,7 @@ struct handler_node {
     handler_node* next = nullptr;
     request_handler callback = nullptr;
     std::string name;
+    page_kind kind = page_kind::plain;
 };
 
 // Guards the three lists: held shared to walk them, exclusively to change
@@ -39,7 +54,8 @@ extern std::atomic<handler_node*> extension_handlers;
 
 // Adds a node at the front of path_handlers (a later registration of the same
 // path is found first). The caller holds handlers_lock exclusively.
-void register_path_handler(const std::string& path, request_handler handler);
+void register_path_handler(const std::string& path, request_handler handler,
+                           page_kind kind = page_kind::plain);
 // The callback of the first node whose name equals the text exactly, or null.
 // Each takes handlers_lock (shared) itself.
 request_handler lookup_method_handler(const std::string& method);

@@ -7,10 +7,14 @@
 #include "platform/drives.h"
 #include "plugin_api.h"
 #include "server/http_request.h"
+#include "util/handlers.h"
 
 QS_PLUGIN_EXPORT int get_sdk_version() { return 1; }
 
 QS_PLUGIN_EXPORT const char* get_handler_path() { return "/cdda"; }
+
+// Every /cdda request may play a disc at once.
+QS_PLUGIN_EXPORT int get_page_kind(const char*) { return int(qs::page_kind::changes); }
 
 QS_PLUGIN_EXPORT const char* get_handled_extension(int) { return nullptr; }
 

@@ -26,15 +26,20 @@ std::string home_folder_value() {
 
 bool is_top_folder(const std::string& path) { return path.empty() || is_drive_root(path); }
 
-// /list?<key>=<value>: only the first pair counts, '&' included in its value,
-// and nothing is decoded here (the list page's tags get the value decoded
-// once, by the template engine).
-std::string list_request_target(const std::string& uri, const std::string& referer) {
+list_query read_list_query(std::string_view uri) {
     size_t question = uri.find('?');
-    std::string query = question == std::string::npos ? std::string() : uri.substr(question + 1);
+    std::string_view query = question == std::string_view::npos ? std::string_view() : uri.substr(question + 1);
     size_t equals = query.find('=');
-    std::string key = query.substr(0, equals);
-    std::string value = equals == std::string::npos ? std::string() : query.substr(equals + 1);
+    return {std::string(query.substr(0, equals)),
+            equals == std::string_view::npos ? std::string() : std::string(query.substr(equals + 1))};
+}
+
+page_kind list_page_kind(std::string_view uri) {
+    return read_list_query(uri).key == "numkey" ? page_kind::follows_held_link : page_kind::plain;
+}
+
+std::string list_request_target(const std::string& uri, const std::string& referer) {
+    auto [key, value] = read_list_query(uri);
 
     std::lock_guard lock(position_lock);
     if (key.empty() || key == "path") {

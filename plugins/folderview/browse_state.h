@@ -8,7 +8,10 @@
 // page, /play clearing the numbered links).
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "util/handlers.h"
 
 namespace qs::folderview {
 
@@ -31,7 +34,19 @@ constexpr std::string_view home_folder_marker = "~";
 // A drive root or nothing: "up" from here leads to the home page.
 bool is_top_folder(const std::string& path);
 
+// /list?<key>=<value>: only the first pair counts, '&' included in its
+// value, and nothing is decoded here (the list page's tags get the value
+// decoded once, by the template engine).
+struct list_query {
+    std::string key, value;
+};
+list_query read_list_query(std::string_view uri);
+
 // The new URI of a /list request; "" answers 404.
 std::string list_request_target(const std::string& uri, const std::string& referer);
+
+// What the /list page at that URI is to the guard: a numbered link
+// ("numkey") serves the link the position holds, judged where it leads.
+page_kind list_page_kind(std::string_view uri);
 
 }  // namespace qs::folderview

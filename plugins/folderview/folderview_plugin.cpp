@@ -30,6 +30,8 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
     qs::dispatch_request(*request);
 }
 
+QS_PLUGIN_EXPORT int get_page_kind(const char* uri) { return int(qs::folderview::list_page_kind(uri ? uri : "")); }
+
 QS_PLUGIN_EXPORT char* handle_content(const char* tag, const char* page_uri) {
     qs::folderview::folder_tag_renderer renderer(tag ? tag : "");
     renderer.render_folder_tag();

@@ -34,11 +34,20 @@ std::string set_bookmark() {
                       "Pour accéder à vos signets, choisissez<br>l'icône Signets dans la page des Extensions");
 }
 
+textmap query_of(std::string_view uri) {
+    textmap query;
+    parse_query_string(uri, query);
+    return query;
+}
+
 }  // namespace
 
+page_kind bookmark_page_kind(std::string_view uri) {
+    return textmap_get(query_of(uri), "action") == "list" ? page_kind::plain : page_kind::changes;
+}
+
 void handle_bookmark_request(http_request& request) {
-    textmap query;
-    parse_query_string(request.uri, query);
+    const textmap query = query_of(request.uri);
     const std::string action = textmap_get(query, "action");
     if (action == "list") send_skin_template(request, "bookmarks.tpl");
     if (action == "set") send_blank_page(request, set_bookmark());

@@ -23,6 +23,8 @@ QS_PLUGIN_EXPORT const char* get_plugin_url(int) { return "/bookmark?action=list
 
 QS_PLUGIN_EXPORT const char* get_icon_url(int) { return "$skin/images/bookmarks.gif"; }
 
+QS_PLUGIN_EXPORT int get_page_kind(const char* uri) { return int(qs::marks::bookmark_page_kind(uri ? uri : "")); }
+
 QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) { qs::marks::handle_bookmark_request(*request); }
 
 QS_PLUGIN_EXPORT char* handle_content(const char* tag, const char* page_uri) {

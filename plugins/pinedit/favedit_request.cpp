@@ -42,13 +42,28 @@ const char* template_of(favedit_page page) {
     }
 }
 
+// The URI without the path's own "/favedit": a folder of that name in a
+// query value stays whole.
+std::string_view without_handler_path(std::string_view uri) {
+    if (uri.starts_with(handler_path)) uri.remove_prefix(handler_path.size());
+    return uri;
+}
+
+// The command: what follows "/favedit", up to the query.
+std::string_view command_of(std::string_view uri_without_path) {
+    return uri_without_path.substr(0, uri_without_path.find('?'));
+}
+
 }  // namespace
 
+page_kind favedit_page_kind(std::string_view uri) {
+    std::string_view command = command_of(without_handler_path(uri));
+    return command.empty() || command == "/" ? page_kind::plain : page_kind::changes;
+}
+
 void handle_favedit_request(http_request& request) {
-    // Only the path's own "/favedit" goes: a folder of that name in a query
-    // value stays whole.
-    if (request.uri.compare(0, handler_path.size(), handler_path) == 0) request.uri.erase(0, handler_path.size());
-    const std::string command = request.uri.substr(0, request.uri.find('?'));
+    request.uri = std::string(without_handler_path(request.uri));
+    const std::string command(command_of(request.uri));
     textmap query;
     parse_query_string(request.uri, query);
 

@@ -27,6 +27,8 @@ QS_PLUGIN_EXPORT const char* get_plugin_url(int) { return "/favedit"; }
 
 QS_PLUGIN_EXPORT const char* get_icon_url(int) { return "$skin/images/favorites.gif"; }
 
+QS_PLUGIN_EXPORT int get_page_kind(const char* uri) { return int(qs::pinedit::favedit_page_kind(uri ? uri : "")); }
+
 QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) { qs::pinedit::handle_favedit_request(*request); }
 
 QS_PLUGIN_EXPORT char* handle_content(const char* tag, const char* page_uri) {

@@ -5,10 +5,15 @@
 #include "plugin_api.h"
 #include "power_request.h"
 #include "server/http_request.h"
+#include "util/handlers.h"
 
 QS_PLUGIN_EXPORT int get_sdk_version() { return 1; }
 
 QS_PLUGIN_EXPORT const char* get_handler_path() { return "/shutdown"; }
+
+// Acts only on the token of its very link, whatever the Referer; asks on its
+// own page otherwise.
+QS_PLUGIN_EXPORT int get_page_kind(const char*) { return int(qs::page_kind::changes_on_own_token); }
 
 QS_PLUGIN_EXPORT const char* get_description_text(int i) {
     static const char* const titles[] = {"Arrêt du PC", "Mise en veille", "Eteindre le moniteur"};

@@ -5,12 +5,16 @@
 #include "plugin_api.h"
 #include "relay_transfer.h"
 #include "server/http_request.h"
+#include "util/handlers.h"
 #include "util/outside_fetch.h"
 #include "util/skin.h"
 
 QS_PLUGIN_EXPORT int get_sdk_version() { return 1; }
 
 QS_PLUGIN_EXPORT const char* get_handler_path() { return "/proxy"; }
+
+// Shows another site's content: a request from it proves nothing.
+QS_PLUGIN_EXPORT int get_page_kind(const char*) { return int(qs::page_kind::shows_outside_content); }
 
 QS_PLUGIN_EXPORT void do_not_list_in_extras() {}
 

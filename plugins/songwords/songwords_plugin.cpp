@@ -7,12 +7,16 @@
 #include "pages/template_engine.h"
 #include "plugin_api.h"
 #include "server/http_request.h"
+#include "util/handlers.h"
 #include "util/skin.h"
 #include "util/url.h"
 
 QS_PLUGIN_EXPORT int get_sdk_version() { return 1; }
 
 QS_PLUGIN_EXPORT const char* get_handler_path() { return "/lyrics"; }
+
+// Shows another site's content: a request from it proves nothing.
+QS_PLUGIN_EXPORT int get_page_kind(const char*) { return int(qs::page_kind::shows_outside_content); }
 
 QS_PLUGIN_EXPORT const char* get_handled_content(int i) { return i == 0 ? "Lyrics" : nullptr; }
 

@@ -3,10 +3,14 @@
 #include "grid_page.h"
 #include "plugin_api.h"
 #include "server/http_request.h"
+#include "util/handlers.h"
 
 QS_PLUGIN_EXPORT int get_sdk_version() { return 1; }
 
 QS_PLUGIN_EXPORT const char* get_handler_path() { return "/guidetele"; }
+
+// Shows another site's content: a request from it proves nothing.
+QS_PLUGIN_EXPORT int get_page_kind(const char*) { return int(qs::page_kind::shows_outside_content); }
 
 QS_PLUGIN_EXPORT const char* get_description_text(int i) { return i == 0 ? "Guides Télé" : nullptr; }
 

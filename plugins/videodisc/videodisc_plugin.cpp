@@ -3,14 +3,22 @@
 // title set through the main program; the tray menu's "Lecture de DVD" item
 // edits the page's defaults. The folder browser links DVD folders and files
 // here by the names and extensions below.
+#include <cstring>
+
 #include "dvd_request.h"
 #include "plugin_api.h"
 #include "server/http_request.h"
 #include "setup_dialog.h"
+#include "util/handlers.h"
 
 QS_PLUGIN_EXPORT int get_sdk_version() { return 1; }
 
 QS_PLUGIN_EXPORT const char* get_handler_path() { return "/dvd"; }
+
+// A disc's page may play at once; only the bare /dvd looks for the discs.
+QS_PLUGIN_EXPORT int get_page_kind(const char* uri) {
+    return int(uri && std::strchr(uri, '?') ? qs::page_kind::changes : qs::page_kind::plain);
+}
 
 QS_PLUGIN_EXPORT const char* get_handled_extension(int i) {
     static const char* const extensions[] = {".ifo", ".vob", ".bup", ".iso"};

@@ -12,6 +12,7 @@
 #include "support/chromium_session.h"
 #include "support/headless_chromium.h"
 #include "util/text.h"
+#include "util/url.h"
 
 namespace qs::test {
 namespace {
@@ -183,6 +184,42 @@ TEST_F(HostileSite, AnotherSiteWithoutRefererAndARedirectBackActOnNothing) {
     EXPECT_EQ(browser.evaluate(fits), "true");
     expect_nothing_acted();
     EXPECT_EQ(program.get("/favedit").status, 200) << "the plug-ins are still there";
+}
+
+// The chain that made a numbered link play what a hostile page chose: it
+// loads a listing of its folder (which numbers the folder's entries), then
+// sends the box to /wait with the numbered link, whose refresh named /wait,
+// a page of this server, as its Referer. /wait forwards to no numbered link,
+// and a request it forwards is no proof for what it leads to: nothing plays,
+// in a frame or on the whole page.
+TEST_F(HostileSite, TheWaitPageLaundersNoNumberedLinkOfAFolderItChose) {
+    if (!std::filesystem::exists(chromium_path)) GTEST_FAIL() << "Debian chromium is needed at " << chromium_path;
+    const std::string base = "http://" + server();
+    const std::string folder = url_encode(program.folder.make_dir("media") + "/");
+    program.folder.write("media/film.avi", "not really a film");
+    const std::string listing = base + "/skin/list.tpl?path=" + folder;
+    site.on("/framed.html",
+            fake_response(200, "<p>Bienvenue</p><iframe src=\"" + listing + "\" onload=\"next.src='" + base +
+                                   "/wait?/list?numkey=1'\"></iframe><iframe id=next></iframe>"));
+    site.on("/whole.html", fake_response(200, "<p>Bienvenue</p><img src=\"" + listing + "\" onerror=\"location='" +
+                                                  base + "/wait?/list?numkey=1'\">"));
+    site.on("/status.html",
+            fake_response(200, "<p>Bienvenue</p><img src=\"" + listing + "\" onerror=\"location='" + base +
+                                   "/status?NoMediaUrl=/wait%3F/list%3Fnumkey%3D1&StatusUrl=/wait%3F/list%3Fnumkey%3D1'\">"));
+    const std::string site_address = "http://site.example:" + std::to_string(site.port());
+    int n = 0;
+    for (const char* page : {"/framed.html", "/whole.html", "/status.html"}) {
+        SCOPED_TRACE(page);
+        render_in_chromium(site_address + page, program.folder.make_dir("chromium/" + std::to_string(n++)), 3000,
+                           {"--host-resolver-rules=MAP site.example 127.0.0.1"});
+    }
+    const std::string text = log();
+    EXPECT_NE(text.find("[GET /skin/list.tpl?path="), std::string::npos) << "the listing was asked for";
+    EXPECT_NE(text.find("[GET /wait?/list?numkey=1 HTTP/1.1]"), std::string::npos) << "the chain was tried";
+    EXPECT_EQ(text.find("[GET /list?numkey=1 HTTP/1.1] [/wait"), std::string::npos) << "/wait sent the box on";
+    for (const recorded_request& r : vlc.requests())
+        EXPECT_NE(r.path(), "/control.html") << "VLC was told " << r.query();
+    expect_nothing_acted();
 }
 
 // Another site frames the pages whose links act at a click (the extras

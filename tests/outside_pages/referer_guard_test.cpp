@@ -5,19 +5,25 @@
 // URL a request gives or a plug-in remembers leads to a change. The box's
 // own pages keep their links working.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cctype>
+#include <cstdio>
+#include <map>
 #include <regex>
 
 #include "outside_pages_fixture.h"
 #include "support/power_link.h"
+#include "util/url.h"
 
 namespace qs::test {
 namespace {
 
-enum class outcome { acted, asked, refused };
+enum class outcome { acted, asked, refused, not_found };
 
 std::ostream& operator<<(std::ostream& out, outcome o) {
-    return out << (o == outcome::acted ? "acted" : o == outcome::asked ? "asked" : "refused");
+    const char* names[] = {"acted", "asked", "refused", "not found"};
+    return out << names[int(o)];
 }
 
 class RefererGuard : public outside_pages_fixture {
@@ -30,6 +36,7 @@ protected:
 
     static outcome outcome_of(const http_answer& answer) {
         if (answer.status == 403) return outcome::refused;
+        if (answer.status == 404) return outcome::not_found;
         for (const char* title : {"<title>Quillstream - Confirmation</title>", "<title>Quillstream - Arrêt du PC</title>"})
             if (answer.body.find(title) != std::string::npos) return outcome::asked;
         return outcome::acted;
@@ -37,9 +44,11 @@ protected:
 
     // The link that goes on from the page that asked (a token for that very
     // action), "&amp;" read as '&'.
-    std::string confirmed_link(const std::string& uri) {
-        http_answer asked = get_with(uri, "");
-        if (uri.rfind("/shutdown?", 0) == 0) return power_link(asked.body, uri.substr(10));
+    std::string confirmed_link(const std::string& uri) { return confirmed_link_of(get_with(uri, ""), uri); }
+    static std::string confirmed_link_of(const http_answer& asked, const std::string& uri) {
+        // Power asks on its own page, whose links are the plain ones.
+        if (asked.body.find("<title>Quillstream - Arrêt du PC</title>") != std::string::npos)
+            return power_link(asked.body, uri.substr(uri.find('?') + 1));
         std::smatch found;
         if (!std::regex_search(asked.body, found, std::regex("href=\"([^\"]*token=[0-9a-f]{32})\" tvid=\"1\"")))
             return "";
@@ -136,12 +145,122 @@ TEST_F(RefererGuard, EveryChangeActsOnlyForThisServersOwnPageOrItsToken) {
     EXPECT_TRUE(program.wait_for_exit(std::chrono::seconds(30)));
 }
 
-// A remembered or given URL never leads to a page that changes state.
+// The spellings of one path that a browser or a hand may send: each reaches
+// the page of the plain spelling or none (the dispatcher reads the decoded
+// path, cut at ';', the plug-in host the raw first segment).
+std::vector<std::pair<std::string, std::string>> spellings_of(const std::string& uri) {
+    const size_t query = std::min(uri.find('?'), uri.size());
+    const std::string path = uri.substr(0, query), rest = uri.substr(query);
+    const size_t second = std::min(path.find('/', 1), path.size());
+    const std::string first = path.substr(1, second - 1), after = path.substr(second);
+    char encoded[4];
+    std::snprintf(encoded, sizeof encoded, "%%%02X", static_cast<unsigned char>(first[0]));
+    return {
+        {"plain", uri},
+        {"';'", path + ";" + rest},
+        {"';x'", path + ";x" + rest},
+        {"trailing '/'", path + "/" + rest},
+        {"case", "/" + std::string(1, char(std::toupper(first[0]))) + first.substr(1) + after + rest},
+        {"'//'", "/" + path + rest},
+        {"'/./'", "/." + path + rest},
+        {"encoded letter", "/" + std::string(encoded) + first.substr(1) + after + rest},
+        {"encoded slash", "/" + first + (after.empty() ? "%2F" : "%2F" + after.substr(1)) + rest},
+        {"encoded '..'", "/skin/..%2F" + path.substr(1) + rest},
+    };
+}
+
+// Every page that changes something, under every spelling of its path: with
+// no Referer nothing acts (the box is asked, or nothing answers); the
+// spelling gets the verdict of the page it reaches: from the box's own page
+// the guard lets it through as it does the plain spelling (its page may
+// still find nothing to do in it), and so does the token of the page that
+// asked. A spelling that nothing answers gets nothing whatever the Referer.
+TEST_F(RefererGuard, EverySpellingOfAPathGetsTheVerdictOfThePageItReaches) {
+    program.folder.write("media/film.avi", "not really a film");
+    program.folder.write("media/a.jpg", "x");
+    program.folder.write("media/b.jpg", "x");
+    const std::string media = url_encode(program.folder.path("media") + "/");
+    const std::string own_page = referer("http://" + server() + "/skin/home.tpl");
+    const std::vector<std::string> changes = {
+        "/quit", "/unload_plugins", "/reload_plugins", "/tools/next_item", "/control?pause",
+        "/seek?forward=1&offset_forward=1", "/play?" + media + "film.avi", "/slideshow?" + media,
+        "/favedit/delete?id=0", "/bookmark?action=set", "/cdda", "/dvd?path=%2Ftmp", "/shutdown?hibernate",
+    };
+    // Without proof, first: nothing may act.
+    const std::string untouched = snapshot();
+    std::map<std::string, outcome> unproven;
+    for (const std::string& uri : changes) {
+        for (const auto& [name, spelt] : spellings_of(uri)) {
+            SCOPED_TRACE(uri + " spelt with " + name + ": " + spelt);
+            http_answer answer = get_with(spelt, "");
+            unproven[spelt] = outcome_of(answer);
+            EXPECT_TRUE(unproven[spelt] == outcome::asked || unproven[spelt] == outcome::not_found)
+                << unproven[spelt];
+        }
+    }
+    EXPECT_EQ(snapshot(), untouched) << "something acted";
+    expect_nothing_acted();
+    EXPECT_EQ(log().find("Arrêt du serveur demandé via /quit"), std::string::npos);
+    // The bypasses found: each reaches its page, and so is asked.
+    const std::string bypasses[] = {"/quit;", "/unload_plugins;", "/reload_plugins;x", "/control;?pause",
+                                    "/seek;?forward=1&offset_forward=1", "/play;?" + media + "film.avi",
+                                    "/slideshow;?" + media, "/tools/next_item;", "/%74ools/next_item",
+                                    "/skin/..%2Fcontrol?pause", "/favedit/delete/?id=0"};
+    for (const std::string& spelt : bypasses) EXPECT_EQ(unproven[spelt], outcome::asked) << spelt;
+
+    // With proof: the box's own page, then the token of the page that asked.
+    std::vector<std::string> tokens;
+    for (const std::string& uri : changes) {
+        if (uri == "/quit" || uri == "/unload_plugins") continue;
+        const bool power = uri.rfind("/shutdown", 0) == 0;
+        for (const auto& [name, spelt] : spellings_of(uri)) {
+            SCOPED_TRACE(uri + " spelt with " + name + ": " + spelt);
+            http_answer from_own_page = get_with(spelt, own_page);
+            if (unproven[spelt] == outcome::not_found) {
+                EXPECT_EQ(outcome_of(from_own_page), outcome::not_found) << "a page answers it after all";
+                continue;
+            }
+            auto went_on = [](outcome o) { return o == outcome::acted || o == outcome::not_found; };
+            if (power)
+                EXPECT_EQ(outcome_of(from_own_page), outcome::asked);
+            else
+                EXPECT_TRUE(went_on(outcome_of(from_own_page))) << outcome_of(from_own_page);
+            std::string link = confirmed_link_of(get_with(spelt, ""), spelt);
+            ASSERT_FALSE(link.empty());
+            tokens.push_back(link.substr(link.find("token=") + 6));
+            EXPECT_TRUE(went_on(outcome_of(get_with(link, ""))));
+            EXPECT_EQ(outcome_of(get_with(link, "")), outcome::asked) << "a token acts once";
+        }
+    }
+    EXPECT_NE(program.power_actions(), "") << "power did act on its tokens";
+    // The log, which has every request line, holds none of them, and is the
+    // server user's own.
+    const std::string text = log();
+    EXPECT_NE(text.find("token=..."), std::string::npos);
+    for (const std::string& token : tokens) EXPECT_EQ(text.find(token), std::string::npos) << token;
+    struct stat status {};
+    ASSERT_EQ(::stat(program.folder.path("Quillstream.log").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+// A remembered or given URL never leads to a page that changes state, to a
+// numbered link (whose page is judged where it leads) or to /wait.
 TEST_F(RefererGuard, GivenAndRememberedUrlsNeverLeadToAChange) {
     // A delete of no bookmark writes the file again, as it stands.
     program.get("/bookmark?action=delete&id=none", "/skin/bookmarks.tpl");
     before = kept();
+    // Numbered links that would play a film.
+    program.folder.write("media/film.avi", "not really a film");
+    ASSERT_EQ(program.get("/skin/list.tpl?path=" + url_encode(program.folder.path("media") + "/")).status, 200);
     const std::string given[] = {
+        "/status?NoMediaUrl=/list%3Fnumkey%3D1&StatusUrl=/list%3Fnumkey%3D1",
+        "/status?NoMediaUrl=/wait%3F/list%3Fnumkey%3D1&StatusUrl=/wait%3F/skin/home.tpl",
+        "/seek?backurl=/list%3Fnumkey%3D1",
+        "/seek?backurl=/wait%3F/list%3Fnumkey%3D1",
+        "/seek?backurl=/play;%3F%2Fmedia%2Ffilm.avi",
+        "/bookmark?action=delete&id=none&backurl=/list%3Fnumkey%3D1",
+        "/wait?/list?numkey=1",
+        "/wait?/wait?/list?numkey=1",
         "/status?NoMediaUrl=/quit&StatusUrl=/favedit/delete%3Fid%3D0",
         "/status",
         "/status?StatusUrl=/list%3Fnumkey%3D1",
@@ -154,6 +273,8 @@ TEST_F(RefererGuard, GivenAndRememberedUrlsNeverLeadToAChange) {
     };
     for (const std::string& uri : given) program.get(uri, "/skin/home.tpl");
     expect_nothing_acted();
+    for (const auto& request : vlc.requests())
+        EXPECT_EQ(request.query().find("control=add"), std::string::npos) << "a film played: " << request.query();
     EXPECT_EQ(log().find("Arrêt du serveur demandé via /quit"), std::string::npos);
 }
 

@@ -1,7 +1,8 @@
-// The guard of the pages that change something, on its own: what a URI
-// asks for, what a Referer says of its page, the decision from both, and the
-// road of a token through a request (taken out of the URI, once, for its
-// own link only), with the page that asks the box to confirm.
+// The guard of the pages that change something, on its own: what the page a
+// URI reaches says it is, whatever the spelling, what a Referer says of its
+// page, the decision from both, and the road of a token through a request
+// (taken out of the URI, once, for its own link only), with the page that
+// asks the box to confirm.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +11,10 @@
 #include "base/errors.h"
 #include "net/tools_secret.h"
 #include "pages/change_guard.h"
+#include "pages/page_lookup.h"
 #include "pages/page_tokens.h"
+#include "pages/plugin_dispatch.h"
+#include "pages/plugin_host.h"
 #include "pages/state_changes.h"
 #include "server/http_request.h"
 #include "support/page_engine_folder.h"
@@ -20,64 +24,108 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ChangeGuard, KnowsWhichPagesChangeSomething) {
-    const std::pair<const char*, state_change> rows[] = {
-        {"/quit", state_change::guarded},
-        {"/unload_plugins", state_change::guarded},
-        {"/reload_plugins?x", state_change::guarded},
-        {"/tools/next_item", state_change::guarded},
-        {"/tools/log_info?x", state_change::guarded},
-        {"/%74ools/get_version", state_change::guarded},
-        {"/skin/../tools/next_item", state_change::guarded},
-        {"/favedit/delete?id=0", state_change::guarded},
-        {"/bookmark?action=set", state_change::guarded},
-        {"/bookmark?action=delete&id=x", state_change::guarded},
-        {"/play?%2Ffilms%2Fa.avi", state_change::guarded},
-        {"/slideshow?%2Fphotos", state_change::guarded},
-        {"/control?pause", state_change::guarded},
-        {"/seek?forward=1&offset_forward=1", state_change::guarded},
-        {"/cdda", state_change::guarded},
-        {"/dvd?path=%2Fdvd", state_change::guarded},
-        {"/shutdown?hibernate", state_change::own_token},
-        // Pages that show or move the browsing only.
-        {"/quit/now", state_change::none},
-        {"/favedit", state_change::none},
-        {"/bookmark?action=list", state_change::none},
-        {"/list?numkey=1", state_change::none},
-        {"/list?path=%2F", state_change::none},
-        {"/dvd", state_change::none},
-        {"/play.html", state_change::none},
-        {"/status?NoMediaUrl=/skin/home.tpl", state_change::none},
-        {"/skin/home.tpl", state_change::none},
-        {"/", state_change::none},
-    };
-    for (const auto& [uri, change] : rows) EXPECT_EQ(state_change_of(uri), change) << uri;
+void shown_page(http_request& request) {
+    request.begin_html_page();
+    request.finish_response();
 }
 
-TEST(ChangeGuard, ReadsWhereARefererComesFrom) {
+// The pages of a small program: registered pages that change something, one
+// that forwards, one that shows everything else, and plug-ins that say what
+// their pages are.
+class PageKinds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        using enum page_kind;
+        static const page_table pages = {handle_plugin_request, {
+            {"/", shown_page, plain},
+            {"/play", shown_page, changes},
+            {"/tools", shown_page, changes},
+            {"/wait", shown_page, forwards},
+            {"/skin", shown_page, plain},
+        }};
+        folder.add_plugin("changer", "changer");
+        folder.add_plugin("outside", "outside");
+        folder.add_plugin("strange", "strange");
+        folder.add_plugin("alpha", "alpha");
+        load_plugins(pages);
+    }
+    page_engine_folder folder;
+};
+
+// However a path is spelt, the page it reaches says what it is; a spelling
+// that reaches no page (the plug-in is chosen by the raw first segment)
+// runs nothing, and so changes nothing.
+TEST_F(PageKinds, ThePageThatRunsSaysWhatItIsWhateverThePathsSpelling) {
+    using enum page_kind;
+    const std::pair<const char*, page_kind> rows[] = {
+        {"/play?%2Ffilms%2Fa.avi", changes},
+        {"/play;?x", changes},
+        {"/play;x?y", changes},
+        {"/play/", changes},
+        {"//play", changes},
+        {"/./play", changes},
+        {"/%70lay", changes},
+        {"/skin/../play", changes},
+        {"/skin/..%2fplay", changes},
+        {"/Play", plain},  // the static files, which answer 404
+        {"/tools%2Fnext_item", changes},
+        {"/quit", changes},
+        {"/quit;", changes},
+        {"/quit/", changes},
+        {"/q%75it", changes},
+        {"//unload_plugins", changes},
+        {"/reload_plugins;x", changes},
+        {"/quit/now", plain},
+        {"/QUIT", plain},
+        {"/wait?/skin/home.tpl", forwards},
+        {"/wait;?/skin/home.tpl", forwards},
+        {"/changer?x", changes},
+        {"/changer/sub?x", changes},
+        {"/changer//sub", changes},
+        {"/changer;", plain},
+        {"/changer;x?y", plain},
+        {"/%63hanger", plain},
+        {"//changer", plain},
+        {"/./changer", plain},
+        {"/Changer", plain},
+        {"/alpha/..%2fchanger", plain},    // the path reads /changer, the raw key runs /alpha
+        {"/changer/..%2falpha", changes},  // and the other way round
+        {"/outside?http://site.example/", shows_outside_content},
+        {"/strange", changes},  // a value no page gives counts as a change
+        {"/alpha", plain},      // a plug-in that says nothing
+        {"/skin/home.tpl", plain},
+        {"/", plain},
+    };
+    for (const auto& [uri, kind] : rows) EXPECT_EQ(kind_of_page_at(uri), kind) << uri;
+}
+
+TEST_F(PageKinds, ARefererSaysWhereARequestComesFrom) {
     const std::pair<const char*, referer_source> rows[] = {
         {"", referer_source::none},
         {"/skin/home.tpl", referer_source::own_page},
-        {"/list?path=%2Ftmp", referer_source::own_page},
         {"/play?%2Ffilms%2Fa.avi", referer_source::own_page},
+        {"/alpha?x", referer_source::own_page},
         // What browsers send after a cross-site redirect or under a strict policy.
         {"/", referer_source::origin_only},
         {"/?x", referer_source::origin_only},
+        {"/%2e/", referer_source::origin_only},
+        // A page that forwarded to an address it was given.
+        {"/wait?/list?numkey=1", referer_source::forwarded},
+        {"/wait/?/x", referer_source::forwarded},
         // This machine, but not at the request's host and port.
         {":9999/skin/home.tpl", referer_source::this_machine},
         {":9999", referer_source::this_machine},
         {"http://127.0.0.1:9999/skin/home.tpl", referer_source::this_machine},
         {"http://localhost/skin/home.tpl", referer_source::this_machine},
         {"http://2130706433:8080/skin/home.tpl", referer_source::this_machine},
+        {"http://localhost?x", referer_source::this_machine},
         {"//site.example/x", referer_source::this_machine},
-        // Pages that show outside content, under any of their names.
-        {"/proxy?http://site.example/", referer_source::outside},
-        {"/Lyrics?artist=a", referer_source::outside},
-        {"/%6deteo?dpt=38", referer_source::outside},
-        {"/guidetele", referer_source::outside},
-        {"/skin/../proxy?x", referer_source::outside},
-        {"http://localhost:8080/proxy?x", referer_source::outside},
-        {":9999/guidetele", referer_source::outside},
+        {"//outside?x", referer_source::this_machine},  // a page no plug-in answered
+        // Pages that show outside content, under any spelling that reaches them.
+        {"/outside?http://site.example/", referer_source::outside},
+        {"/outside/x", referer_source::outside},
+        {"http://localhost:8080/outside?x", referer_source::outside},
+        {":9999/outside", referer_source::outside},
         // Other sites, and what no browser sends.
         {"http://site.example/page.html", referer_source::outside},
         {"http://127.0.0.1@site.example/", referer_source::outside},
@@ -88,29 +136,40 @@ TEST(ChangeGuard, ReadsWhereARefererComesFrom) {
     for (const auto& [referer, source] : rows) EXPECT_EQ(source_of_referer(referer), source) << referer;
 }
 
+// A given or remembered address leads only to a page that changes nothing,
+// forwards nowhere and follows no link the server holds.
+TEST_F(PageKinds, GivenAddressesLeadOnlyToPagesThatChangeNothing) {
+    for (const char* url : {"/skin/home.tpl", "/alpha?x", "/outside?http://site.example/", "/", "/changer;"})
+        EXPECT_TRUE(is_page_to_return_to(url)) << url;
+    for (const char* url : {"/play?x", "/play;?x", "/%70lay", "/quit", "/quit;", "/wait?/skin/home.tpl", "/changer/x",
+                            "/strange", "//skin/home.tpl", "http://localhost/skin/home.tpl", ""})
+        EXPECT_FALSE(is_page_to_return_to(url)) << url;
+}
+
 TEST(ChangeGuard, ActsOnlyForThisServersOwnPagesOrAProof) {
     using enum guard_verdict;
     const struct {
-        const char* referer;
+        referer_source source;
         bool proven;
         guard_verdict change, power;
     } rows[] = {
-        {"/skin/home.tpl", false, go_on, go_on},
-        {"", false, ask, go_on},
-        {"/", false, ask, go_on},
-        {":9999/skin/home.tpl", false, ask, go_on},
-        {"http://127.0.0.1:9999/skin/home.tpl", false, ask, go_on},
-        {"", true, go_on, go_on},
-        {"/", true, go_on, go_on},
-        {"/proxy?http://site.example/", false, refuse, refuse},
-        {"/proxy?http://site.example/", true, refuse, refuse},
-        {"http://site.example/", true, refuse, refuse},
+        {referer_source::own_page, false, go_on, go_on},
+        {referer_source::none, false, ask, go_on},
+        {referer_source::origin_only, false, ask, go_on},
+        {referer_source::forwarded, false, ask, go_on},
+        {referer_source::this_machine, false, ask, go_on},
+        {referer_source::none, true, go_on, go_on},
+        {referer_source::forwarded, true, go_on, go_on},
+        {referer_source::outside, false, refuse, refuse},
+        {referer_source::outside, true, refuse, refuse},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string("Referer [") + row.referer + "]" + (row.proven ? " with a proof" : ""));
-        EXPECT_EQ(judge_request("/favedit/delete?id=0", row.referer, row.proven), row.change);
-        EXPECT_EQ(judge_request("/shutdown?hibernate", row.referer, row.proven), row.power);
-        EXPECT_EQ(judge_request("/skin/home.tpl", row.referer, row.proven), go_on);
+        SCOPED_TRACE(std::to_string(int(row.source)) + (row.proven ? " with a proof" : ""));
+        EXPECT_EQ(judge_request(page_kind::changes, row.source, row.proven), row.change);
+        EXPECT_EQ(judge_request(page_kind::changes_on_own_token, row.source, row.proven), row.power);
+        for (page_kind other : {page_kind::plain, page_kind::shows_outside_content, page_kind::forwards,
+                                page_kind::follows_held_link})
+            EXPECT_EQ(judge_request(other, row.source, row.proven), go_on);
     }
 }
 
@@ -123,13 +182,15 @@ protected:
     }
 
     // What the page behind the guard saw: "went on <uri> [<token link>]", or
-    // the guard's own answer.
+    // the guard's own answer. Power's page acts on its own token only.
     static page_answer guarded(const std::string& uri, const std::string& referer = "",
                                const std::string& secret = "") {
+        const page_kind kind =
+            uri.rfind("/shutdown", 0) == 0 ? page_kind::changes_on_own_token : page_kind::changes;
         return request_page_from(
             [&](http_request& request) {
                 if (!secret.empty()) textmap_put(request.headers, tools_secret_header, secret);
-                guard_state_change(request, true);
+                guard_state_change(request, kind, true);
                 request.begin_html_page();
                 request.output->put("went on " + request.uri + " [" + request.token_link + "]" +
                                     (holds_token_for_this_link(request) ? " holds" : ""));
@@ -199,7 +260,7 @@ TEST_F(ChangeGuardRequests, OwnPagesAndTheProgramsModulesGoOnOutsidePagesAreRefu
     EXPECT_EQ(guarded("/tools/set_page?status", "", tools_secret()).body(), "went on /tools/set_page?status []");
     EXPECT_NE(confirmed_link(guarded("/tools/set_page?status", "", std::string(32, '0'))), "");
     const std::string token = issue_page_token("/control?pause");
-    EXPECT_EQ(guarded("/control?pause&token=" + token, "/proxy?http://site.example/").status, 403);
+    EXPECT_EQ(guarded("/control?pause&token=" + token, "http://site.example/page.html").status, 403);
     EXPECT_EQ(guarded("/control?pause&token=" + token).body(), "went on /control?pause [/control?pause] holds")
         << "a refused request spends no token";
     EXPECT_EQ(guarded("/quit", "http://site.example/").status, 403);

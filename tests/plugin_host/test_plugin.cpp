@@ -4,8 +4,9 @@
 // (1: loads the plug-in set into its own core like the real self-loading
 // plug-ins; 2: the same, but its unload runs again when called again) and
 // START_THREAD (a request starts a thread of its copy that outlives it),
-// RECORD_VERSION_CALL (get_sdk_version records its call) and OTHER_SIGNATURE
-// (the library exports an interface signature other than its core's).
+// RECORD_VERSION_CALL (get_sdk_version records its call), OTHER_SIGNATURE
+// (the library exports an interface signature other than its core's) and
+// PAGE_KIND (what get_page_kind answers for every page).
 // Events go to the file named by QS_TEST_EVENTS, one "<name> <event>" a line.
 #include <atomic>
 #include <chrono>
@@ -69,6 +70,10 @@ QS_PLUGIN_EXPORT uint64_t get_interface_signature() { return qs::interface_signa
 
 #ifdef HANDLER_PATH
 QS_PLUGIN_EXPORT const char* get_handler_path() { return HANDLER_PATH; }
+#endif
+
+#ifdef PAGE_KIND
+QS_PLUGIN_EXPORT int get_page_kind(const char*) { return PAGE_KIND; }
 #endif
 
 #ifdef WITH_HANDLE_REQUEST
