@@ -1,6 +1,8 @@
 #include "pages/control_page.h"
 
+#include <cctype>
 #include <cstdint>
+#include <utility>
 
 #include "base/decimal.h"
 #include "base/textmap.h"
@@ -14,6 +16,7 @@
 #include "playback/vlc_link.h"
 #include "playback/vlc_status.h"
 #include "server/http_request.h"
+#include "util/log.h"
 #include "util/settings.h"
 #include "util/skin.h"
 #include "util/text.h"
@@ -26,7 +29,54 @@ namespace {
 constexpr const char* blank_lines =
     "&nbsp;<br>&nbsp;<br>&nbsp;<br>&nbsp;<br>&nbsp;<br>&nbsp;<br>&nbsp;<br>&nbsp;<br>";
 
+constexpr std::string_view plain_player_commands[] = {"pause", "stop", "next", "previous", "close", "fullscreen",
+                                                      "play"};
+
+// The commands that take one value, with the name of that value.
+constexpr std::pair<std::string_view, std::string_view> valued_player_commands[] = {
+    {"play", "item"}, {"seek", "seek_value"}, {"volume", "val"}};
+
+// A number as the skins write it: maybe signed ("%2B" is the encoded '+'),
+// maybe with decimals, then maybe its unit ("min", "sec", or "%25", the
+// encoded '%'). Nothing that VLC's page would decode into another value.
+bool is_command_value(std::string_view value) {
+    for (std::string_view sign : {"+", "-", "%2B", "%2b"}) {
+        if (value.starts_with(sign)) {
+            value.remove_prefix(sign.size());
+            break;
+        }
+    }
+    auto skip_digits = [&value] {
+        size_t n = 0;
+        while (n < value.size() && std::isdigit(static_cast<unsigned char>(value[n]))) ++n;
+        value.remove_prefix(n);
+        return n > 0;
+    };
+    if (!skip_digits()) return false;
+    if (value.starts_with('.')) {
+        value.remove_prefix(1);
+        if (!skip_digits()) return false;
+    }
+    if (value == "%25") return true;
+    for (char c : value)
+        if (!std::isalpha(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
 }  // namespace
+
+bool is_player_command(std::string_view command) {
+    for (std::string_view plain : plain_player_commands)
+        if (command == plain) return true;
+    for (auto [name, parameter] : valued_player_commands) {
+        if (!command.starts_with(name)) continue;
+        std::string_view rest = command.substr(name.size());
+        if (!rest.starts_with('&') || !rest.substr(1).starts_with(parameter)) continue;
+        rest.remove_prefix(1 + parameter.size());
+        if (rest.starts_with('=') && is_command_value(rest.substr(1))) return true;
+    }
+    return false;
+}
 
 std::string playlist_step_command(const std::string& command, const std::string& status,
                                   const std::string& position, const std::string& loop,
@@ -50,6 +100,15 @@ void handle_control_request(http_request& request) {
     size_t mark = request.uri.find('?');
     if (mark == std::string::npos) return;
     std::string command = request.uri.substr(mark + 1);
+    if (!command.empty() && !is_player_command(command)) {
+        write_log(log_warning, "Commande [%s] refusée par /control : ce n'est pas une commande du lecteur",
+                  log_excerpt(command).c_str());
+        request.send_error_page_fmt(false, 400, "Bad request",
+                                    "\"%s\" is not a command of the player. /control takes pause, stop, next, "
+                                    "previous, close, fullscreen, play&item=<id>, seek&seek_value=<value> and "
+                                    "volume&val=<value>.",
+                                    command);
+    }
     if (command == "previous" || command == "next") {
         std::string status = fetch_vlc_status();
         std::string chapter_step;

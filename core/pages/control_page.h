@@ -3,13 +3,22 @@
 // command>", "/seek" (minutes forward or back, or a position) and
 // "/wait?<local URL>" (a "please wait" page that moves on at once).
 #include <string>
+#include <string_view>
 
 namespace qs {
 
 class http_request;
 
 // Returns without answering (404 by the dispatcher) when the URI has no "?".
+// A command that is not the player's (is_player_command) gets 400 and a log
+// line, and VLC gets nothing.
 void handle_control_request(http_request& request);
+
+// The commands /control hands VLC, as the skins' pages send them: pause,
+// stop, next, previous, close, fullscreen, play with an item id, seek and
+// volume with their one value. VLC's playlist is filled and emptied only
+// through the program's own pages, which write its items.
+bool is_player_command(std::string_view command);
 [[noreturn]] void handle_seek_request(http_request& request);
 [[noreturn]] void handle_wait_request(http_request& request);
 

@@ -46,10 +46,31 @@ TEST_F(control_pages, dvd_steps_chapters_over_rc_and_sends_no_http_command) {
     EXPECT_TRUE(commands().empty());
 }
 
-TEST_F(control_pages, other_commands_pass_unchanged_and_control_without_query_is_404) {
-    get("/control?pause", "localhost", "Referer: http://localhost/play.html\r\n");
-    get("/control?volume&val=%2B20", "localhost", "Referer: http://localhost/play.html\r\n");
-    EXPECT_EQ(commands(), (std::vector<std::string>{"pause", "volume&val=%2B20"}));
+// The player's commands pass as the skins write them; anything else, VLC's
+// playlist commands above all, gets 400, the log says so, and VLC gets
+// nothing.
+TEST_F(control_pages, only_the_players_commands_pass_unchanged_and_control_without_query_is_404) {
+    const std::string from_play_page = "Referer: http://localhost/play.html\r\n";
+    for (const char* passed : {"pause", "stop", "fullscreen", "play", "play&item=12", "seek&seek_value=%2B5min",
+                               "seek&seek_value=-2min", "seek&seek_value=90sec", "volume&val=%2B20",
+                               "volume&val=256"}) {
+        vlc.clear_requests();
+        EXPECT_EQ(get(std::string("/control?") + passed, "localhost", from_play_page).status, 200) << passed;
+        EXPECT_EQ(commands(), std::vector<std::string>{passed});
+    }
+    vlc.clear_requests();
+    for (const char* refused : {"add&mrl=file:///etc/hostname", "empty", "shutdown", "Pause", "pause&mrl=x",
+                                "play&item=4&control=add", "play&mrl=x", "seek&seek_value=", "seek&seek_value=5%26x",
+                                "volume&val=1/2", "volumes&val=1", "pause;"}) {
+        page_answer answer = get(std::string("/control?") + refused, "localhost", from_play_page);
+        EXPECT_EQ(answer.status, 400) << refused;
+        EXPECT_NE(answer.body.find("is not a command of the player"), std::string::npos) << answer.body;
+    }
+    EXPECT_EQ(commands(), std::vector<std::string>{});
+    EXPECT_NE(server->log().find("Commande [add&mrl=file:///etc/hostname] refusée par /control : ce n'est pas une "
+                                 "commande du lecteur"),
+              std::string::npos)
+        << server->log();
     EXPECT_EQ(get("/control").status, 404);
 }
 
