@@ -122,6 +122,20 @@ bool is_from_this_pc(const http_request& request) {
     request.finish_response();
 }
 
+// A setting as the page shows it. One still at its default shows that
+// default, so saving the page unchanged keeps it; one changed in the
+// settings file only, each value the file holds (Security's keys are lists).
+std::string shown_value(const std::string& section, const std::string& key) {
+    if (!is_changed_in_file_only(section, key))
+        return read_setting(settings_file, section, key, default_setting(section, key));
+    setting_element_list elements;
+    read_setting_elements(settings_file, section, key, elements);
+    std::vector<std::string> values;
+    for (const auto& element : elements)
+        if (element_has_text(*element)) values.push_back(element_text(*element));
+    return values.empty() ? default_setting(section, key) : join_texts(values, ", ");
+}
+
 }  // namespace
 
 // A page rendered through a plug-in's copy of the core (a favourite leading
@@ -155,9 +169,7 @@ std::string fill_config_line(const std::string& line) {
     size_t split = name.find('_');
     std::string section = split == std::string::npos ? "" : name.substr(0, split);
     std::string key = split == std::string::npos ? name : name.substr(split + 1);
-    // A setting still at its default shows that default, so saving the page
-    // unchanged keeps it.
-    std::string value = read_setting(settings_file, section, key, default_setting(section, key));
+    std::string value = shown_value(section, key);
     // Every character that HTML reads specially, so the value comes back as it is.
     value = html_escape(value);
     std::string result = line;
@@ -180,7 +192,7 @@ std::vector<std::string> save_config_values(const std::string& query_uri) {
         // A value that reaches a command line, a playlist or a path changes
         // only to one the rules allow; the page sends the unchanged values
         // back on every save, and those the settings file holds stay.
-        if (value != read_setting(settings_file, section, key, default_setting(section, key))) {
+        if (value != shown_value(section, key)) {
             if (std::string refusal = why_setting_refused(section, key, value); !refusal.empty()) {
                 write_log(log_warning, "/config : valeur refusée pour %s/%s [%s]", log_excerpt(section).c_str(),
                           log_excerpt(key).c_str(), log_excerpt(value).c_str());
@@ -188,6 +200,8 @@ std::vector<std::string> save_config_values(const std::string& query_uri) {
                 continue;
             }
         }
+        // Shown only: never written from here, even unchanged.
+        if (is_changed_in_file_only(section, key)) continue;
         if (!write_setting(settings_file, section, key, value)) failed = true;
     }
     std::vector<std::string> messages;

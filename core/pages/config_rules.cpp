@@ -6,7 +6,6 @@
 
 #include "base/paths.h"
 #include "platform/child_process.h"
-#include "platform/trusted_program.h"
 #include "playback/vlc_option_list.h"
 
 namespace qs {
@@ -147,33 +146,24 @@ const char* playlist_option_of(const std::string& key) {
     return nullptr;
 }
 
-std::string why_program_refused(const std::string& path) {
-    program_check check = check_program_trust(path);
-    switch (check.verdict) {
-    case program_trust::trusted:
-        return "";
-    case program_trust::missing:
-        return "Le programme VLC n'a pas été changé : « " + path + " » n'existe pas.";
-    case program_trust::not_executable:
-        return "Le programme VLC n'a pas été changé : « " + path + " » n'est pas un programme exécutable.";
-    case program_trust::changeable_by_others:
-        break;
-    }
-    return "Le programme VLC n'a pas été changé : « " + check.culprit +
-           " » peut être modifié par un autre utilisateur que celui du serveur. Choisissez un programme "
-           "installé pour tout le système, ou modifiez Quillstream.xml.";
-}
-
 bool is_skin_folder(const std::string& name) {
     return name.find('/') == std::string::npos && name[0] != '.' && classify_path("skins/" + name) == path_folder;
 }
 
 }  // namespace
 
+bool is_changed_in_file_only(const std::string& section, const std::string& key) {
+    return section == "Security" || (section == "VLC" && key == "Path") ||
+           (section == "Settings" && key == "ConfirmShutdown");
+}
+
 std::string why_setting_refused(const std::string& section, const std::string& key, const std::string& value) {
+    if (is_changed_in_file_only(section, key))
+        return "« " + section + "/" + key + " » n'a pas été changé : qui peut joindre Quillstream, le programme qu'il "
+               "lance et l'arrêt du PC sans confirmation se règlent dans Quillstream.xml, pas depuis cette page "
+               "(modifiez le fichier, puis relancez Quillstream).";
     if (value.empty()) return "";
     if (section == "VLC") {
-        if (key == "Path") return why_program_refused(value);
         if (key == "Options") {
             const std::string refused = refused_stream_option(value);
             if (refused.empty()) return "";

@@ -49,11 +49,21 @@ protected:
 
 TEST_F(config_page, shows_each_setting_in_its_placeholder) {
     // Escaped whole, so that a value like "&amp;" comes back unchanged on save.
-    set("VLC", "Path", "/opt/vlc \"x\" &amp; <b>");
+    set("VLC", "WindowName", "VLC \"x\" &amp; <b>");
+    set("VLC", "Path", "/opt/vlc <b>");
+    std::string file = temp_folder::read(folder().path(settings_file));
+    replace_all(file, "</Quillstream>", "<Security><AuthIP>127.</AuthIP><AuthIP>192.168.</AuthIP></Security></Quillstream>");
+    std::ofstream(folder().path(settings_file)) << file;
     page_answer page = get("/config", "localhost:8080");
     EXPECT_EQ(page.status, 200);
-    EXPECT_NE(page.body.find("name=\"QS_VLC_Path\" value=\"/opt/vlc &quot;x&quot; &amp;amp; &lt;b&gt;\""),
+    EXPECT_NE(page.body.find("name=\"QS_VLC_WindowName\" value=\"VLC &quot;x&quot; &amp;amp; &lt;b&gt;\""),
               std::string::npos);
+    // What the page only shows: each value of the key, the default when none.
+    EXPECT_NE(page.body.find("<code>/opt/vlc &lt;b&gt;</code>"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<code>127., 192.168.</code>"), std::string::npos) << "Security's lists";
+    EXPECT_NE(page.body.find("Confirmer l'arrêt du PC (1 = oui, 0 = non)</td><td><code>1</code>"), std::string::npos);
+    EXPECT_EQ(page.body.find("name=\"QS_VLC_Path\""), std::string::npos);
+    EXPECT_EQ(page.body.find("name=\"QS_Security_"), std::string::npos);
     // A key still at its default shows the default, so an unchanged save keeps it.
     EXPECT_NE(page.body.find("name=\"QS_VLC_Loop\" value=\"1\""), std::string::npos);
     EXPECT_EQ(page.body.find("$QS_"), std::string::npos);
@@ -184,53 +194,42 @@ TEST_F(config_page, ipv6_loopback_browser_gets_the_page_and_saves) {
         << server->log();
 }
 
-// Any local user reaches this page: the program the server runs changes
-// only to one that no other user can replace.
-TEST_F(config_page, vlc_path_changes_only_to_a_program_no_other_user_can_replace) {
-    std::string own = folder().write("bin/own-vlc", "#!/bin/sh\n");
-    ::chmod(own.c_str(), 0755);
-    std::string text = folder().write("bin/notes.txt", "x");
-    std::string open_file = folder().write("bin/open-vlc", "#!/bin/sh\n");
-    ::chmod(open_file.c_str(), 0777);
-    std::string shared = folder().make_dir("shared");
-    ::chmod(shared.c_str(), 0775);
-    std::string in_shared = folder().write("shared/vlc", "#!/bin/sh\n");
-    ::chmod(in_shared.c_str(), 0755);
-    std::string link = folder().symlink("bin/link-vlc", in_shared);
-
-    struct row {
-        std::string value;
-        const char* says;  // "" when saved
+// Any local user reaches this page: who gets in (the addresses let in, the
+// names answered, what the relay may reach), the program the server runs and
+// the shutdown without confirmation change in Quillstream.xml only. A save
+// that names them is refused for each, named, and the rest is saved; the
+// values a page sends back unchanged save as before.
+TEST_F(config_page, who_gets_in_and_what_runs_change_in_the_settings_file_only) {
+    const std::string loopback_service = "127.0.0.1:" + std::to_string(server->port);
+    const std::pair<const char*, std::string> rows[] = {
+        {"Security_AuthIP", "0"},
+        {"Security_RelayHost", loopback_service},
+        {"Security_ServerName", "evil.example"},
+        {"Security_Other", "1"},
+        {"Settings_ConfirmShutdown", "0"},
+        {"VLC_Path", "/usr/bin/true"},
     };
-    const row rows[] = {
-        {folder().path("bin/missing"), "n'existe pas."},
-        {text, "n'est pas un programme exécutable."},
-        {folder().path("bin"), "n'est pas un programme exécutable."},
-        {open_file, "peut être modifié par un autre utilisateur"},
-        {in_shared, "peut être modifié par un autre utilisateur"},
-        {link, "peut être modifié par un autre utilisateur"},
-        {"/usr/bin/true", ""},
-        {own, ""},
-    };
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.value);
-        std::string before = setting("VLC", "Path");
-        page_answer answer = save("/config?token=" + page_token() + "&QS_VLC_Path=" + url_encode(r.value) +
-                                 "&QS_VLC_Loop=0", "localhost");
-        if (*r.says) {
-            EXPECT_NE(answer.body.find(r.says), std::string::npos) << answer.body;
-            EXPECT_NE(answer.body.find("Les autres réglages ont été enregistrés."), std::string::npos);
-            EXPECT_EQ(setting("VLC", "Path"), before);
-        } else {
-            EXPECT_NE(answer.body.find("Configuration enregistrée."), std::string::npos) << answer.body;
-            EXPECT_EQ(setting("VLC", "Path"), r.value);
-        }
+    for (const auto& [key, value] : rows) {
+        SCOPED_TRACE(std::string(key) + "=" + value);
+        const std::string section = std::string(key).substr(0, std::string(key).find('_'));
+        const std::string name = std::string(key).substr(section.size() + 1);
+        set("VLC", "Loop", "1");
+        const std::string file_before = temp_folder::read(folder().path(settings_file));
+        page_answer answer =
+            save("/config?token=" + page_token() + "&QS_" + key + "=" + url_encode(value) + "&QS_VLC_Loop=0");
+        EXPECT_NE(answer.body.find("« " + section + "/" + name + " » n'a pas été changé"), std::string::npos)
+            << answer.body;
+        EXPECT_NE(answer.body.find("se règlent dans Quillstream.xml, pas depuis cette page"), std::string::npos);
+        EXPECT_NE(answer.body.find("Les autres réglages ont été enregistrés."), std::string::npos);
         EXPECT_EQ(setting("VLC", "Loop"), "0");
+        set("VLC", "Loop", "1");
+        EXPECT_EQ(temp_folder::read(folder().path(settings_file)), file_before) << "the refused key is as it was";
     }
-    // The settings file stays free to name any program; the page sending it
-    // back unchanged saves.
-    set("VLC", "Path", in_shared);
-    page_answer answer = save("/config?token=" + page_token() + "&QS_VLC_Path=" + url_encode(in_shared), "localhost");
+    EXPECT_NE(server->log().find("/config : valeur refusée pour Security/AuthIP [0]"), std::string::npos);
+    // The file stays free to say anything; a page that sends a value back
+    // unchanged saves.
+    set("VLC", "Path", "/usr/bin/true");
+    page_answer answer = save("/config?token=" + page_token() + "&QS_VLC_Path=%2Fusr%2Fbin%2Ftrue");
     EXPECT_NE(answer.body.find("Configuration enregistrée."), std::string::npos) << answer.body;
 }
 
