@@ -1,7 +1,5 @@
 #include "pages/change_guard.h"
 
-#include <vector>
-
 #include "base/textmap.h"
 #include "net/tools_secret.h"
 #include "pages/page_tokens.h"
@@ -31,29 +29,6 @@ std::string local_uri(const http_request& request) {
     size_t authority = request.uri.find("://");
     size_t path = authority == std::string::npos ? std::string::npos : request.uri.find('/', authority + 3);
     return path == std::string::npos ? "/" : request.uri.substr(path);
-}
-
-// Takes the token fields out of the URI; the token when there was exactly
-// one.
-std::string take_token_fields(std::string& uri) {
-    size_t mark = uri.find('?');
-    if (mark == std::string::npos || uri.find(token_field, mark) == std::string::npos) return "";
-    std::vector<std::string> tokens;
-    std::string kept;
-    size_t start = mark + 1;
-    while (true) {
-        size_t end = uri.find('&', start);
-        std::string field = uri.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (field.compare(0, token_field.size(), token_field) == 0)
-            tokens.push_back(field.substr(token_field.size()));
-        else
-            kept += (kept.empty() ? "" : "&") + field;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    uri.erase(kept.empty() ? mark : mark + 1);
-    uri += kept;
-    return tokens.size() == 1 ? tokens[0] : "";
 }
 
 // The token of the link, if the URI holds one: taken out of the URI either

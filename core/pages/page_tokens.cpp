@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <cstring>
+#include <vector>
 
 #include "base/process_slots.h"
 #include "base/random_text.h"
@@ -77,6 +78,27 @@ void replace_token_marker(std::string& text) {
         text.replace(at, marker.size(), token);
         at += token.size();
     }
+}
+
+std::string take_token_fields(std::string& uri) {
+    size_t mark = uri.find('?');
+    if (mark == std::string::npos || uri.find(token_field, mark) == std::string::npos) return "";
+    std::vector<std::string> tokens;
+    std::string kept;
+    size_t start = mark + 1;
+    while (true) {
+        size_t end = uri.find('&', start);
+        std::string field = uri.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (field.compare(0, token_field.size(), token_field) == 0)
+            tokens.push_back(field.substr(token_field.size()));
+        else
+            kept += (kept.empty() ? "" : "&") + field;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    uri.erase(kept.empty() ? mark : mark + 1);
+    uri += kept;
+    return tokens.size() == 1 ? tokens[0] : "";
 }
 
 std::string without_token_field(std::string_view link) {

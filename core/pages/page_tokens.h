@@ -39,6 +39,11 @@ std::string link_scope(std::string_view link_before_marker);
 // text back to the nearest quote, blank, '<' or '>').
 void replace_token_marker(std::string& text);
 
+// Takes the token fields out of the URI's query ("/x?a&token=T" becomes
+// "/x?a", "/x?token=T" becomes "/x"); the token when there was exactly one,
+// "" otherwise.
+std::string take_token_fields(std::string& uri);
+
 // The link without its token field, for a copy that must not hold a live
 // token: "/shutdown?hibernate&token=$token" gives "/shutdown?hibernate".
 std::string without_token_field(std::string_view link);

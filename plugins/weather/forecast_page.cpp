@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "pages/page_tokens.h"
 #include "pages/template_engine.h"
 #include "server/http_request.h"
 #include "util/outside_fetch.h"
+#include "util/log.h"
 #include "util/outside_html.h"
 #include "util/settings.h"
 #include "util/skin.h"
@@ -16,6 +18,9 @@ namespace qs::weather {
 
 namespace {
 
+// What the form's token is for.
+constexpr std::string_view department_form_scope = "/meteo?dpt";
+
 // Where the rewritten forecast takes its pictures from.
 constexpr const char* picture_folder = "/plugins/meteo/im_meteo/";
 
@@ -25,10 +30,14 @@ constexpr std::string_view block_end =
     "align=\"center\">";
 
 // The form posts to /meteo itself: a GET form drops the query of its action,
-// so "/wait?/meteo" would reach /wait without its target.
-constexpr const char* department_form =
-    "Entrez votre numéro de département:<br><form action=\"/meteo\" method=\"get\"><input focused "
-    "type=text name=dpt size=2 maxlength=2 value=\"\">&nbsp;<!--input type=submit value=ok--></form>";
+// so "/wait?/meteo" would reach /wait without its target. Its hidden token
+// lets the department it sends be stored: a picture or a link of another
+// page shows a forecast, and changes nothing.
+std::string department_form() {
+    return "Entrez votre numéro de département:<br><form action=\"/meteo\" method=\"get\"><input focused "
+           "type=text name=dpt size=2 maxlength=2 value=\"\">&nbsp;<!--input type=submit value=ok-->"
+           "<input type=hidden name=token value=\"" + issue_page_token(department_form_scope) + "\"></form>";
+}
 
 }  // namespace
 
@@ -75,7 +84,9 @@ void serve_weather_page(http_request& request) {
     begin_template_page(request, get_best_template_file("blank.tpl", ""), true);
     outstream& out = *request.output;
 
-    std::string department = department_in_uri(request.uri);
+    std::string uri = request.uri;
+    const std::string form_token = take_token_fields(uri);
+    std::string department = department_in_uri(uri);
     if (department.empty()) department = read_setting(department_file, "Meteo", "Dpt", "");
     bool shown = false;
     if (department != "config" && is_department(department)) {
@@ -91,7 +102,11 @@ void serve_weather_page(http_request& request) {
         if (page.ok()) {
             out.put(forecast);
             out.put("<hr noshade>");
-            write_setting(department_file, "Meteo", "Dpt", department);
+            if (take_page_token(form_token, department_form_scope))
+                write_setting(department_file, "Meteo", "Dpt", department);
+            else
+                write_log(log_info, "Météo du département %s montrée sans être retenue : la demande ne vient pas "
+                                    "du formulaire de la page", department.c_str());
             shown = true;
         } else {
             // Said above the form, which stays for another try; the stored
@@ -101,7 +116,7 @@ void serve_weather_page(http_request& request) {
     }
     out.put("<table><tr><td width=100% align=center>");
     if (shown) out.put("Appuyez deux fois sur P- et<br>");
-    out.put(department_form);
+    out.put(department_form());
     // The table opened above ends here, not inside the skin's own.
     out.put("</td></tr></table>");
     finish_template_page(request);

@@ -2,7 +2,8 @@
 // The weather page of one French department: the provider's regional page
 // (Services/WeatherUrl) cut down to its forecast block, rewritten to fit the
 // box and to use this plug-in's pictures, above a form for another
-// department. The last department shown is kept in plugins/meteo/meteo.xml.
+// department. The last department the form sent and the page showed is kept
+// in plugins/meteo/meteo.xml.
 #include <string>
 #include <string_view>
 

@@ -21,6 +21,7 @@
 #include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/staged_program.h"
+#include "support/weather_form.h"
 #include "util/atomic_file.h"
 #include "util/favorites.h"
 #include "util/settings.h"
@@ -163,7 +164,7 @@ TEST_F(ProgramRestart, BookmarkSetFromTheStatusPageResumesTheFilmAtItsSecond) {
 TEST_F(ProgramRestart, WeatherDepartmentIsShownAgain) {
     provider.on("/meteo/region.pl?dept=38",
                 fake_response(200, "<!-- #BeginEditable \"INSIDE\" --><b>Grenoble</b>" + forecast_marker));
-    ASSERT_NE(program.get("/meteo?dpt=38").body.find("<b>Grenoble</b>"), std::string::npos);
+    ASSERT_NE(program.get(weather_form_request(program, "38")).body.find("<b>Grenoble</b>"), std::string::npos);
 
     restart();
     provider.clear_requests();
