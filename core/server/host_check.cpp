@@ -1,5 +1,7 @@
 #include "server/host_check.h"
 
+#include <optional>
+
 #include "base/paths.h"
 #include "net/browser_host.h"
 #include "net/own_host.h"
@@ -40,21 +42,24 @@ void write_host_refusal_line(const std::string& host, int count) {
               advice.c_str(), join_texts(names_answered(true), ", ").c_str());
 }
 
-// Whether the request names this server: a Host header (or an absolute
-// URI's host) that is one of its names or addresses, with a port or none.
-bool is_for_this_server(const http_request& request) {
-    if (!request.host.empty() && !names_this_server(request.host)) return false;
-    if (!has_url_scheme(request.uri)) return true;
+// The name the request gives that is not one of this server's names or
+// addresses (with a port or none): its Host header, else an absolute URI's
+// host; none when it names this server.
+std::optional<std::string> refused_name(const http_request& request) {
+    if (!request.host.empty() && !names_this_server(request.host)) return request.host;
+    if (!has_url_scheme(request.uri)) return std::nullopt;
     std::string authority = request.url.host;
     if (request.url.port != 0) authority += ":" + std::to_string(request.url.port);
-    return names_this_server(authority);
+    if (names_this_server(authority)) return std::nullopt;
+    return authority;
 }
 
 }  // namespace
 
 void check_request_host(http_request& request) {
-    if (is_for_this_server(request)) return;
-    const std::string host = log_excerpt(request.host.empty() ? request.url.host : request.host);
+    const std::optional<std::string> refused = refused_name(request);
+    if (!refused) return;
+    const std::string host = log_excerpt(*refused);
     static refusal_log refusals(write_host_refusal_line);
     refusals.refused(host);
     // A site that points its own name here reads this page: it names no

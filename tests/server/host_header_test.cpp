@@ -40,7 +40,7 @@ TEST(HostHeader, OnlyNamesOfThisServerAreAnswered) {
         {"Host: localhost:x", "/missing", 400},
         {"Host: localhost:99999", "/missing", 400},
         {"Host: [::1", "/missing", 400},
-        {"Host: localhost", "http://evil.example/missing", 400},
+        {"Host: localhost", "http://uri.evil.example/missing", 400},
         {"", "/missing", 400},  // HTTP/1.0 without Host, as ever
         // Loopback as a browser may write it.
         {"Host: 2130706433:" + port, "/missing", 404},
@@ -75,6 +75,11 @@ TEST(HostHeader, OnlyNamesOfThisServerAreAnswered) {
         std::string answer = client.read_all();
         EXPECT_EQ(answer.substr(0, 12), "HTTP/1.0 " + std::to_string(r.status)) << answer;
     }
+    // A refused absolute URI is named by its own host, not by the Host
+    // header that named this server.
+    EXPECT_TRUE(eventually([&] { return server.log().find("Nom d'hôte [uri.evil.example] refusé") != std::string::npos; }))
+        << server.log();
+    EXPECT_EQ(server.log().find("Nom d'hôte [localhost] refusé"), std::string::npos);
 }
 
 // A box that names the PC by its router's name is answered once that name
