@@ -222,6 +222,43 @@ TEST_F(HostileSite, TheWaitPageLaundersNoNumberedLinkOfAFolderItChose) {
     expect_nothing_acted();
 }
 
+// Every kind of answer says that no other site may frame it: pages of the
+// program and of its plug-ins, relayed pages, static files (whole and in
+// part), redirects and errors, the page that asks to confirm (not even this
+// server's own pages).
+TEST_F(HostileSite, EveryAnswerRefusesForeignFrames) {
+    site.on("/page.html", fake_response(200, "<p>Bienvenue</p>"));
+    const std::string host = "Host: " + server() + "\r\n";
+    const struct {
+        std::string request;
+        int status;
+    } rows[] = {
+        {"GET /skin/home.tpl HTTP/1.1\r\n" + host, 200},
+        {"GET /extras HTTP/1.1\r\n" + host, 200},
+        {"GET /list?path=%2Ftmp%2F HTTP/1.1\r\n" + host, 200},
+        {"GET /favedit HTTP/1.1\r\n" + host, 200},
+        {"GET /shutdown HTTP/1.1\r\n" + host, 200},
+        {"GET /proxy?" + site.url("/page.html") + " HTTP/1.1\r\n" + host, 200},
+        {"GET /skin/images/folder.gif HTTP/1.1\r\n" + host, 200},
+        {"GET /skin/images/folder.gif HTTP/1.1\r\nRange: bytes=0-9\r\n" + host, 206},
+        {"GET /config?token=x&QS_VLC_Loop=0 HTTP/1.1\r\nHost: localhost\r\n", 200},
+        {"GET /missing.gif HTTP/1.1\r\n" + host, 404},
+        {"GET /quit HTTP/1.1\r\n" + host, 200},
+        {"GET /quit HTTP/1.1\r\n" + host + "Referer: http://site.example/\r\n", 403},
+        {"GET /x HTTP/1.1\r\nHost: evil.example\r\n", 400},
+        {"POST /x HTTP/1.1\r\n" + host, 405},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.request);
+        http_answer answer = program.send(row.request + "\r\n");
+        EXPECT_EQ(answer.status, row.status);
+        const bool asks = answer.body.find("<title>Quillstream - Confirmation</title>") != std::string::npos;
+        EXPECT_EQ(answer.header("X-Frame-Options"), asks ? "DENY" : "SAMEORIGIN");
+        EXPECT_EQ(answer.header("Content-Security-Policy"), asks ? "frame-ancestors 'none'" : "frame-ancestors 'self'");
+    }
+    expect_nothing_acted();
+}
+
 // Another site frames the pages whose links act at a click (the extras
 // page's power links, the power page): the browser shows nothing of them, so
 // no click lands there; this server's own pages still frame them.
