@@ -45,14 +45,16 @@ bool empty_vlc_playlist(vlc_start_outcome outcome) {
     return outcome == vlc_start_outcome::started || send_vlc_command("empty");
 }
 
-// Adds the MRL to VLC's playlist (backslashes doubled, then URL-encoded) and
-// plays the first item that the position page names.
+// Adds the MRL to VLC's playlist (backslashes doubled, then every byte but
+// letters, digits and "-._~" encoded: VLC's reading of the query cuts a
+// value at '=' as well as at '&') and plays the first item that the position
+// page names.
 void send_mrl_to_vlc(const std::string& mrl) {
     playlist_turn turn;
     write_log(log_info, "Ajout de [%s] à la playlist de VLC", log_excerpt(mrl).c_str());
     std::string doubled = mrl;
     replace_all(doubled, "\\", "\\\\");
-    send_vlc_command("add&mrl=" + url_encode(doubled));
+    send_vlc_command("add&mrl=" + url_encode_component(doubled));
     std::string first = text_between(fetch_vlc_position(), "<first>", "</first>");
     send_vlc_command("play&item=" + first);
 }
