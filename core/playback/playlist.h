@@ -70,9 +70,10 @@ std::string make_video_transcode_options(int width, int height, const std::strin
                                          double sample_aspect = 1);
 
 // Audio option lines (each ended by LF), empty when AC3 passes through to the
-// optical output (the item's chain then still sends it to the box): MPEG audio, resampled to 44100 Hz unless the rate is 44100
-// or 48000, down-mixed to two channels when optical is "0" and the source has
-// more than two channels or is AC3.
+// optical output (the item's chain then still sends it to the box): MPEG
+// audio, resampled to 44100 Hz unless the rate is 44100 or 48000, in two
+// channels when the source has one, or when optical is "0" and the source
+// has more than two channels or is AC3.
 std::string make_audio_transcode_options(const std::string& codec, int sample_rate, int channels,
                                          const std::string& bitrate, const std::string& optical);
 

@@ -97,7 +97,7 @@ const transcode_case cases[] = {
     {"FixedSet", "fixed set without smart playlists", "h264_aac51.mkv", "1", "0", {"mpeg2video", 720, 576},
      {"mp2", 44100, 2}},
     {"MonoResampled", "mono song resampled, out as stereo", "mono22.mp3", "0", "1", {}, {"mp2", 44100, 2}},
-    {"MonoKept", "mono song at its own rate stays mono", "mono44.mp3", "0", "1", {}, {"mp2", 44100, 1}},
+    {"MonoAtItsRate", "mono song at its own rate, out as stereo", "mono44.mp3", "0", "1", {}, {"mp2", 44100, 2}},
     {"Ac3DownMixed", "AC3 5.1 down-mixed without optical output", "ac3_51.mka", "0", "1", {}, {"mp2", 48000, 2}},
     {"Ac3PassedThrough", "AC3 passed through to the optical output", "vga_ac3.avi", "1", "1",
      {"mpeg2video", 640, 480}, {"ac3", 48000, 6}},
@@ -184,12 +184,11 @@ TEST_P(TranscodeEndToEnd, OutputFollowsThePlaylistOptions) {
     if (!c.audio.codec.empty()) {
         EXPECT_EQ(probe_audio(out), c.audio);
     }
-    // Above 192 kbit/s the Layer II encoder refuses mono and VLC falls
-    // back to one that writes a stream boxes cannot decode.
-    if (c.audio.channels == 1) {
-        const auto rate = stream_fields(out, "a", "bit_rate");
-        ASSERT_FALSE(rate.empty());
-        EXPECT_LE(std::atol(rate[0].c_str()), 192000);
+    // The tone of every source is 440 Hz: what VLC adds above 1.5 kHz is
+    // noise. One channel of its MPEG audio gets it at some -5 dB beside the
+    // tone; two channels at -60 (-36 when resampled from 48 kHz).
+    if (c.audio.codec == "mp2") {
+        EXPECT_LT(test::noise_above(out, 1500), -30);
     }
 }
 
