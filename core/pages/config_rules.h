@@ -20,7 +20,8 @@
 namespace qs {
 
 // Why the value may not be saved from the page (said to the user, in French,
-// with what is allowed), "" when it may. An empty value (the default) may.
+// with what is allowed), "" when it may. An empty value (the default) may,
+// but for VLC's password.
 std::string why_setting_refused(const std::string& section, const std::string& key, const std::string& value);
 
 }  // namespace qs

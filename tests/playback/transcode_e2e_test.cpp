@@ -15,6 +15,7 @@
 #include "media_fixture.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
+#include "playback/vlc_option_list.h"
 #include "playback/vlc_play.h"
 #include "playback/vlc_process.h"
 #include "playback/vlc_status.h"
@@ -288,6 +289,39 @@ TEST_F(SavedFlags, WorkOnBothRoadsBesideTheProgramsOwnOptions) {
             EXPECT_NEAR(next, 128, 28);
             EXPECT_LT(test::brightness_of(out, 0.5, 200, 400, 520, 500), 30);
         }
+    }
+}
+
+// The edges of what the settings may give VLC (the one list of its options)
+// still reach the box as a picture and a sound: past them VLC writes none,
+// or only one of them.
+using SettingsBounds = vlc_transcode;
+
+TEST_F(SettingsBounds, TheEdgesTheSettingsMayGiveStillGiveAPictureAndASound) {
+    const std::string film = plain_film("white", "640x480");
+    struct row {
+        const char* name;
+        std::vector<std::string> keys;  // of the transcode chain, each a VideoFlags line
+        video_out video;
+        audio_out audio;
+    } rows[] = {
+        {"smallest", {"width=16", "height=16", "fps=10", "samplerate=32000", "acodec=mp3"},
+         {"mpeg2video", 16, 16}, {"mp3", 32000, 2}},
+        {"mpeg1", {"vcodec=mp1v", "scale=0.1", "fps=60", "acodec=a52", "channels=6"}, {"mpeg1video", 64, 48},
+         {"ac3", 48000, 6}},
+        {"mpeg4", {"vcodec=mp4v", "scale=2", "samplerate=44100"}, {"mpeg4", 1280, 960}, {"mp2", 44100, 2}},
+        {"largest", {"width=1920", "height=1920", "maxwidth=1920", "threads=2"}, {"mpeg2video", 1920, 1920},
+         {"mp2", 48000, 2}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string flags;
+        for (const std::string& key : r.keys) flags += "#EXTVLCOPT:sout-transcode-" + key + "\n";
+        ASSERT_EQ(first_refused_settings_line(flags), "");
+        const std::string out =
+            transcode(road::started_for_the_play, {r.name, r.name, film.c_str(), "0", "1", {}, {}}, {{"VLC/VideoFlags", flags}});
+        EXPECT_EQ(probe_video(out), r.video);
+        EXPECT_EQ(probe_audio(out), r.audio);
     }
 }
 
