@@ -89,8 +89,9 @@ std::string render_status_tag(const std::string& tag, const std::string& page_ur
             media = album;
             state = title;
         }
-        out += "<p><br>" + attribute("StatusText") + "<br>" + html_escape(media);
-        if (!state.empty()) out += "<br>" + html_escape(state);
+        // A name VLC reports may hold a file name's bytes: shown readably.
+        out += "<p><br>" + attribute("StatusText") + "<br>" + html_escape(printable_text(media));
+        if (!state.empty()) out += "<br>" + html_escape(printable_text(state));
         out += "</p>";
         return out;
     }
