@@ -210,6 +210,13 @@ struct qs_vlc_output_slot {
     void (*keep)(int output) = qs::keep_vlc_output_here;
 };
 
+// Where VLC's messages (its bounded file) stood when the latest play was
+// sent: the file (its inode) and its size (playback/play_check.h).
+struct qs_vlc_messages_slot {
+    std::atomic<uint64_t> file{0};
+    std::atomic<int64_t> size{0};
+};
+
 // The program's error lines written once a minute (server/refusal_log.h).
 struct qs_minute_log_slot {
     void (*write)(const std::string& line) = qs::log_error_once_a_minute_here;
@@ -248,6 +255,7 @@ struct qs_server_slot {
     X(qs_tied_children_slot, qs_process_tied_children_slot)   \
     X(qs_vlc_output_slot, qs_process_vlc_output_slot)         \
     X(qs_minute_log_slot, qs_process_minute_log_slot)         \
+    X(qs_vlc_messages_slot, qs_process_vlc_messages_slot)     \
     X(qs_server_names_slot, qs_process_server_names_slot)     \
     X(qs_server_slot, qs_process_server_slot)
 

@@ -325,7 +325,7 @@ std::string make_audio_transcode_options(const std::string& codec, int sample_ra
     return options;
 }
 
-std::string build_playlist(const playlist_entries& entries) {
+std::string build_playlist(const playlist_entries& entries, std::vector<std::string>* unreadable) {
     playlist_turn turn;
     write_log(log_info, "Début de construction de playlist");
     const build_settings s = read_build_settings();
@@ -355,6 +355,7 @@ std::string build_playlist(const playlist_entries& entries) {
 
         const probe_result* probe = probes[i] ? &*probes[i] : nullptr;
         if (kind == media_video || kind == media_audio) log_probe(probe, kind, written);
+        if (unreadable && probe && !probe->recognised && written[0] == '/') unreadable->push_back(written);
 
         playlist_block& block = blocks.emplace_back();
         block.info = "0," + playlist_display_name(written);

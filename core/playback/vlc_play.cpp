@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "playback/background_stop.h"
+#include "playback/play_check.h"
 #include "playback/playlist_lock.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_link.h"
@@ -65,6 +66,7 @@ void run_start_thread(const std::string& mrl) {
         return;
     }
     playlist_turn turn;
+    note_vlc_messages_before_play();
     vlc_start_outcome outcome = ensure_vlc_running(vlc_start_items(mrl).value_or(std::vector<std::string>()));
     if (outcome == vlc_start_outcome::failed || outcome == vlc_start_outcome::playing) return;
     if (empty_vlc_playlist(outcome)) send_mrl_to_vlc(mrl);
@@ -77,6 +79,7 @@ bool play_mrl(const std::string& mrl) {
     // First: whatever happens below, a background picture's pending stop,
     // whichever module showed it, must not stop what is now asked for.
     cancel_background_stop();
+    note_vlc_messages_before_play();
     if (read_setting(settings_file, "Settings", "ReuseVLC", "1") == "0") close_vlc();
     // A VLC started for this play gets it on its command line and plays at
     // once; one already there is sent empty, add and play.
