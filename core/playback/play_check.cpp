@@ -52,9 +52,8 @@ std::string messages_since_play() {
     const messages_file now = messages_now();
     const int64_t mark = play_mark().size.load();
     const int64_t from = now.file == play_mark().file.load() && mark <= now.size ? mark : 0;
-    const int64_t size = now.size;
     in.seekg(from);
-    std::string text(size_t(std::min(size - from, messages_read_limit)), '\0');
+    std::string text(size_t(std::min(now.size - from, messages_read_limit)), '\0');
     in.read(text.data(), std::streamsize(text.size()));
     text.resize(size_t(in.gcount()));
     return text;
