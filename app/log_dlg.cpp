@@ -84,7 +84,7 @@ bool CLogDlg::read_new_lines(QString& lines) {
     shown.reserve(bytes.size());
     for (char c : bytes)
         if (c != '\r') shown += c;
-    lines = shown_text(shown);
+    lines = shown_lines(shown);
     return true;
 }
 

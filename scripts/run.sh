@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # is installed, built or copied under it.
 port=${QS_HTTP_PORT:-8080}
 if port_in_use "$port"; then
-  echo "Quillstream: Quillstream already runs on port $port (or another program holds it)" >&2
+  echo "Quillstream already runs on port $port (or another program holds it)" >&2
   exit 2
 fi
 

@@ -51,10 +51,9 @@ TEST_F(FavoriteDialog, ChoosingAPluginPageMakesAnUrlPathAndKeepsTheImage) {
 }
 
 // What the favourites file cannot keep as it is (a NUL, a control
-// character, bytes that are not UTF-8) is refused at OK, with the reason.
+// character) is refused at OK, with the reason.
 TEST_F(FavoriteDialog, OkRefusesWhatTheFileCannotKeepAndSaysWhy) {
     for (const favorite_entry& entry : {favorite_entry{std::string("a\0b", 3), "/p", ""},
-                                        favorite_entry{"t", "/media/\xE9t\xE9/", ""},
                                         favorite_entry{"t", "/p", "/i\x01.gif"}}) {
         CFavoriteDlg dialog(entry);
         dialog.show();
@@ -136,25 +135,20 @@ TEST_F(FavoriteDialog, FolderPickerReplacesThePathOnlyWhenAFolderIsChosen) {
     expect_entry(dialog.favorite(), "Séries", chosen, "");
 }
 
-// A folder whose name is not UTF-8 is listed as the box lists it; once it is
-// chosen, OK says why the favourites file cannot keep it.
-TEST_F(FavoriteDialog, FolderPickerListsNamesThatAreNotUtf8AndOkSaysWhyItCannotBeKept) {
+// A folder whose name is not UTF-8 is listed as the box lists it, and once
+// it is chosen the favourite keeps its bytes.
+TEST_F(FavoriteDialog, FolderPickerListsNamesThatAreNotUtf8AndTheFavouriteKeepsTheirBytes) {
     std::string start = dir.make_dir("media");
     dir.make_dir("media/Vid\xE9os");
     CFavoriteDlg dialog({"Vidéos", start, ""});
     answer_next_dialog<folder_picker>([&](folder_picker& picker) {
-        picker.list()->setCurrentItem(line_named(picker, "Vid\\xE9os/"));
+        picker.list()->setCurrentItem(line_named(picker, "Vidéos/"));
         picker.accept();
     });
     dialog.folder_button()->click();
     EXPECT_EQ(dialog.favorite().path, start + "/Vid\xE9os");
-    dialog.show();
-    std::string message = message_at_ok(dialog);
-    EXPECT_EQ(message.rfind("Ce favori contient un caractère nul, un caractère de contrôle ou du texte qui n'est pas "
-                            "en UTF-8",
-                            0),
-              0u)
-        << message;
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
 }  // namespace

@@ -161,18 +161,19 @@ TEST_F(FavoritesEditor, AMissingFileOpensAnEmptyListAndOkCreatesIt) {
 }
 
 // A file written on Windows holds its 8-bit code page: those titles and
-// paths show as the user wrote them, and OK writes them back in UTF-8, which
-// other programs read too.
-TEST_F(FavoritesEditor, AnOldEightBitFileShowsItsAccentsAndOkWritesThemInUtf8) {
+// paths show as the user wrote them, and OK writes back their bytes, so the
+// paths still name the folders they named.
+TEST_F(FavoritesEditor, AnOldEightBitFileShowsItsAccentsAndOkKeepsItsBytes) {
     dir.write("Favorites.xml",
               "<Quillstream><Favorites><Favorite Title=\"\xC9t\xE9 \x80\" Path=\"/media/\xE9t\xE9/\" Image=\"\"/>"
               "</Favorites></Quillstream>");
     CFavoritesDlg editor;
     ASSERT_EQ(editor.list()->topLevelItemCount(), 1);
     EXPECT_EQ(editor.list()->topLevelItem(0)->text(0).toStdString(), "Été €");
+    EXPECT_EQ(editor.list()->topLevelItem(0)->text(1).toStdString(), "/media/été/");
     editor.accept();
     EXPECT_EQ(editor.result(), QDialog::Accepted);
-    EXPECT_EQ(saved(), (favorite_list{{"Été €", "/media/été/", ""}}));
+    EXPECT_EQ(saved(), (favorite_list{{"\xC9t\xE9 \x80", "/media/\xE9t\xE9/", ""}}));
 }
 
 // A row the file cannot keep (a control character another program wrote):
@@ -186,9 +187,7 @@ TEST_F(FavoritesEditor, ARowTheFileCannotKeepIsNamedAndNothingIsWrittenUntilItIs
     CFavoritesDlg editor;
     editor.show();
     std::string message = message_at_ok(editor);
-    EXPECT_NE(message.find("2023 » contient un caractère nul, un caractère de contrôle ou du texte qui n'est pas en "
-                           "UTF-8"),
-              std::string::npos)
+    EXPECT_NE(message.find("2023 » contient un caractère nul ou un caractère de contrôle"), std::string::npos)
         << message;
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(editor.list()->currentItem(), editor.list()->topLevelItem(1));

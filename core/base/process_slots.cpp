@@ -2,9 +2,10 @@
 // (core/CMakeLists.txt asks the linker for qs_process_slots_linked), so the
 // program owns and exports each slot whatever code it calls itself.
 //
-// Every layer finds its slots here, at the bottom; four slots start out
+// Every layer finds its slots here, at the bottom; five slots start out
 // holding functions of the layers that own them (the log, child processes,
-// the background-picture worker, VLC's output), so this file alone names
+// the background-picture worker, VLC's output, the once-a-minute lines), so
+// this file alone names
 // functions of higher layers. The check of the layers (scripts/check_layers.sh) allows
 // it that.
 #include "base/process_slots.h"

@@ -54,6 +54,11 @@ pid_t spawn_tied_here(const std::string& program, const std::vector<std::string>
 // plug-in's code runs it.
 void keep_vlc_output_here(int output);
 
+// Writes an error line to the program's log at most once a minute for the
+// same text (server/refusal_log.h): run by the slot's owner, so that the
+// repeats of every module are counted together.
+void log_error_once_a_minute_here(const std::string& line);
+
 // The program's connection table (server/connection_thread.h): run by the
 // slot's owner, so the about page of any module shows the program's clients.
 std::vector<connection_info> live_connections_here();
@@ -205,6 +210,18 @@ struct qs_vlc_output_slot {
     void (*keep)(int output) = qs::keep_vlc_output_here;
 };
 
+// Where VLC's messages (its bounded file) stood when the latest play was
+// sent: the file (its inode) and its size (playback/play_check.h).
+struct qs_vlc_messages_slot {
+    std::atomic<uint64_t> file{0};
+    std::atomic<int64_t> size{0};
+};
+
+// The program's error lines written once a minute (server/refusal_log.h).
+struct qs_minute_log_slot {
+    void (*write)(const std::string& line) = qs::log_error_once_a_minute_here;
+};
+
 // What the server's parts share (server/server_state.h): the program sets it
 // at start, and the pages of every module (an error page's footer, the about
 // page, /quit) read or set the program's. host_name is guarded by lock; the
@@ -237,6 +254,8 @@ struct qs_server_slot {
     X(qs_playlist_slot, qs_process_playlist_slot)             \
     X(qs_tied_children_slot, qs_process_tied_children_slot)   \
     X(qs_vlc_output_slot, qs_process_vlc_output_slot)         \
+    X(qs_minute_log_slot, qs_process_minute_log_slot)         \
+    X(qs_vlc_messages_slot, qs_process_vlc_messages_slot)     \
     X(qs_server_names_slot, qs_process_server_names_slot)     \
     X(qs_server_slot, qs_process_server_slot)
 

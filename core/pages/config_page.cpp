@@ -182,6 +182,7 @@ std::vector<std::string> save_config_values(const std::string& query_uri) {
     parse_form_query(query_uri, query);
     std::vector<std::string> refusals;
     bool failed = false;
+    int saved = 0;
     for (const auto& [name, value] : query) {
         if (name.rfind("QS_", 0) != 0) continue;
         std::string rest = name.substr(3);
@@ -200,16 +201,25 @@ std::vector<std::string> save_config_values(const std::string& query_uri) {
                 continue;
             }
         }
-        // Shown only: never written from here, even unchanged.
-        if (is_changed_in_file_only(section, key)) continue;
-        if (!write_setting(settings_file, section, key, value)) failed = true;
+        // Shown only: never written from here; sent back unchanged, it is
+        // kept as it is.
+        if (is_changed_in_file_only(section, key)) {
+            ++saved;
+            continue;
+        }
+        if (write_setting(settings_file, section, key, value)) ++saved;
+        else failed = true;
     }
+    // Only what was done: a refusal alone is not followed by a word on
+    // settings that were never sent.
     std::vector<std::string> messages;
     if (failed)
         messages.push_back("Erreur : la configuration n'a pas pu être enregistrée dans Quillstream.xml "
                            "(fichier protégé ou illisible, ou disque plein ; voir Quillstream.log).");
     messages.insert(messages.end(), refusals.begin(), refusals.end());
-    if (!failed) messages.push_back(refusals.empty() ? "Configuration enregistrée." : "Les autres réglages ont été enregistrés.");
+    if (failed || (saved == 0 && !refusals.empty())) return messages;
+    if (saved == 0) messages.push_back("Rien n'a été enregistré : aucun réglage n'a été envoyé.");
+    else messages.push_back(refusals.empty() ? "Configuration enregistrée." : "Les autres réglages ont été enregistrés.");
     return messages;
 }
 

@@ -117,25 +117,6 @@ std::string refused_stream_option(const std::string& options) {
     return "";
 }
 
-// The first line of a VideoFlags, AudioFlags or ImageFlags text that VLC
-// would not get (an option line the list of VLC's options does not carry
-// from the settings, or no option line at all), "" when VLC gets them all.
-std::string refused_flag_line(const std::string& text) {
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        constexpr std::string_view prefix = "#EXTVLCOPT:";
-        if (!line.starts_with(prefix) || !carried_vlc_option(std::string_view(line).substr(prefix.size()), true))
-            return line;
-    }
-    return "";
-}
-
 // The playlist option whose value a number setting gives, nullptr for
 // another key.
 const char* playlist_option_of(const std::string& key) {
@@ -162,6 +143,10 @@ std::string why_setting_refused(const std::string& section, const std::string& k
         return "« " + section + "/" + key + " » n'a pas été changé : qui peut joindre Quillstream, le programme qu'il "
                "lance et l'arrêt du PC sans confirmation se règlent dans Quillstream.xml, pas depuis cette page "
                "(modifiez le fichier, puis relancez Quillstream).";
+    // Not even emptied: the running VLC keeps the one it was started with.
+    if (section == "VLC" && key == "HttpPassword")
+        return "Le mot de passe de VLC n'a pas été changé : Quillstream le choisit lui-même (pour en imposer "
+               "un, modifiez Quillstream.xml).";
     if (value.empty()) return "";
     if (section == "VLC") {
         if (key == "Options") {
@@ -171,7 +156,7 @@ std::string why_setting_refused(const std::string& section, const std::string& k
                    allowed_stream_options;
         }
         if (key == "VideoFlags" || key == "AudioFlags" || key == "ImageFlags") {
-            const std::string refused = refused_flag_line(value);
+            const std::string refused = first_refused_settings_line(value);
             if (refused.empty()) return "";
             return "Les options VLC/" + key + " n'ont pas été changées : VLC ne recevrait pas « " + refused +
                    " ». Seules ces lignes #EXTVLCOPT: lui sont transmises : " + describe_settable_vlc_options() +
@@ -182,9 +167,6 @@ std::string why_setting_refused(const std::string& section, const std::string& k
             return "La valeur de VLC/" + key + " n'a pas été changée : un nombre entier est attendu (" +
                    describe_vlc_option(option) + ").";
         }
-        if (key == "HttpPassword")
-            return "Le mot de passe de VLC n'a pas été changé : Quillstream le choisit lui-même (pour en imposer "
-                   "un, modifiez Quillstream.xml).";
     }
     if (section == "Appearance" && key == "Skin" && !is_skin_folder(value))
         return "L'habillage n'a pas été changé : « " + value + " » n'est pas un dossier de skins.";

@@ -25,7 +25,7 @@ namespace qs {
 
 // Why the value may not be saved from the page (said to the user, in French,
 // with what is allowed), "" when it may. An empty value (the default) may,
-// but for a key changed in the file only.
+// but for a key changed in the file only and VLC's password.
 std::string why_setting_refused(const std::string& section, const std::string& key, const std::string& value);
 
 // Whether the key is changed in Quillstream.xml only: the page shows it.

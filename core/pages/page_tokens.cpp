@@ -7,6 +7,7 @@
 
 #include "base/process_slots.h"
 #include "base/random_text.h"
+#include "util/text.h"
 #include "util/url.h"
 
 namespace {
@@ -63,8 +64,7 @@ std::string link_scope(std::string_view link) {
     size_t slash = link.find('/');
     std::string scope(slash == std::string_view::npos ? link : link.substr(slash));
     if (scope.ends_with(token_field)) scope.erase(scope.size() - token_field.size());
-    for (size_t at = scope.find("&amp;"); at != std::string::npos; at = scope.find("&amp;", at + 1))
-        scope.replace(at, 5, "&");
+    replace_all(scope, "&amp;", "&");
     if (!scope.empty() && (scope.back() == '&' || scope.back() == '?')) scope.pop_back();
     return scope;
 }

@@ -3,13 +3,12 @@
 #include "base/decimal.h"
 #include "base/files.h"
 #include "base/textmap.h"
-#include "pages/blank_page.h"
+#include "pages/checked_play.h"
 #include "pages/dispatcher.h"
 #include "pages/unplayable_page.h"
 #include "playback/background_media.h"
 #include "playback/media_kinds.h"
 #include "playback/slideshow_registry.h"
-#include "playback/vlc_play.h"
 #include "server/http_request.h"
 #include "util/settings.h"
 #include "util/text.h"
@@ -165,19 +164,15 @@ void play_target::start_playback() {
     stop_any_slideshow();
 
     if (own_playlist) {
-        if (!play_mrl(entries.front().path)) show_vlc_start_failure(r);
+        play_checked_mrl(r, entries.front().path);
     } else {
-        if (!play_entries(entries)) show_vlc_start_failure(r);
+        play_checked_entries(r, entries, type == path_file ? fs_path : std::string());
         if (slideshow) {
             int64_t delay = decimal_value(setting("Images", "SlideshowDelay", "3"));
             if (delay != 0) start_process_slideshow(delay);
         }
     }
     show_page(r, page_play);
-}
-
-void show_vlc_start_failure(http_request& request) {
-    send_blank_page(request, "<p align=center>Impossible de lancer la lecture : VLC n'a pas pu être démarré.</p>");
 }
 
 void handle_play_request(http_request& request) {

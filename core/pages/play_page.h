@@ -26,10 +26,6 @@ struct play_target : file_target {
 
 [[noreturn]] void handle_play_request(http_request& request);
 
-// The play pages' answer when no VLC could be started to play: a short
-// message on the skin's blank page.
-[[noreturn]] void show_vlc_start_failure(http_request& request);
-
 // Whether the candidate is another episode of the target's series: the paths
 // part at a digit in both, neither at its last character.
 bool is_same_series(const std::string& target, const std::string& candidate);

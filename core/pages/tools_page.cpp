@@ -13,6 +13,7 @@
 #include "base/textmap.h"
 #include "net/tools_secret.h"
 #include "pages/blank_page.h"
+#include "pages/checked_play.h"
 #include "pages/dispatcher.h"
 #include "pages/page_tokens.h"
 #include "pages/page_paths.h"
@@ -21,6 +22,7 @@
 #include "pages/template_engine.h"
 #include "pages/unplayable_page.h"
 #include "playback/background_media.h"
+#include "playback/play_check.h"
 #include "playback/playlist.h"
 #include "playback/slideshow_registry.h"
 #include "playback/vlc_commands.h"
@@ -179,7 +181,9 @@ void build_playlist_from_file_and_play_command(http_request& request, const std:
 
 void run_playlist_command(http_request& request, const std::string& argument) {
     stop_any_slideshow();
-    play_mrl(argument);
+    // Answered once VLC has opened the disc or stopped on it: the plug-in's
+    // page then says which (answer_with_play_page).
+    if (play_mrl(argument)) check_play_start();
     answer_text(request, "");
 }
 
@@ -195,7 +199,7 @@ void play_media_file_command(http_request& request, const std::string& argument)
     }
     refuse_unplayable_file(request, file);
     stop_any_slideshow();
-    if (!play_media_file(file, start_time)) show_vlc_start_failure(request);
+    play_checked_entries(request, {playlist_entry(file, start_time)}, file);
     show_page(request, page_play);
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "pages/blank_page.h"
+#include "playback/play_check.h"
 #include "server/http_request.h"
 #include "util/log.h"
 #include "util/text.h"
@@ -31,6 +32,9 @@ std::string fault_reason(const std::string& path, entry_fault why) {
         const std::string named = extension.size() <= max_named_extension ? " « " + extension + " »" : "";
         return "son extension" + named + " n'est dans aucune liste de vidéos, de musiques ou d'images";
     }
+    case entry_fault::unreadable:
+        return "FFmpeg n'y trouve ni vidéo ni musique : le fichier est abîmé, incomplet, ou d'un autre type que "
+               "ne le dit son extension";
     case entry_fault::none: break;
     }
     return "";
@@ -57,6 +61,10 @@ std::string folder_of(const std::string& path) {
 
 void show_unplayable(http_request& request, const std::string& path, entry_fault why) {
     show_refusal(request, path, folder_of(path), fault_reason(path, why));
+}
+
+void show_stopped_by_vlc(http_request& request, const std::string& path, const std::string& vlc_reason) {
+    show_refusal(request, path, folder_of(path), vlc_stop_explanation(vlc_reason));
 }
 
 void refuse_unplayable_file(http_request& request, const std::string& path) {

@@ -1,9 +1,10 @@
 #pragma once
 // The answer to a play that nothing would play: a file whose name no playlist
-// line can carry or whose kind is in no list, a folder with nothing to play.
-// The skin's message page names it and says why, with a link back to its
-// folder; the log says the same. The caller has sent VLC nothing, and sends
-// nothing: a page that looked like a play would show nothing playing.
+// line can carry, whose kind is in no list or in which FFmpeg reads nothing,
+// a folder with nothing to play, a file VLC stopped on at once. The skin's
+// message page names it and says why, with a link back to its folder; the
+// log says the same. Nothing is sent to VLC after it: a page that looked
+// like a play would show nothing playing.
 #include <string>
 
 #include "playback/playlist.h"
@@ -14,6 +15,10 @@ class http_request;
 
 // The page for a file (or a disc's folder) with that fault; ends the response.
 [[noreturn]] void show_unplayable(http_request& request, const std::string& path, entry_fault why);
+
+// The page for a file (or a VLC address) VLC stopped on at once, with VLC's
+// reason ("" when it gave none); ends the response.
+[[noreturn]] void show_stopped_by_vlc(http_request& request, const std::string& path, const std::string& vlc_reason);
 
 // Ends the response with that page when the file would put no item into
 // the playlist; returns when it would.

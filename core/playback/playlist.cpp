@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/decimal.h"
 #include "base/files.h"
 #include "base/textmap.h"
 #include "playback/media_kinds.h"
@@ -24,7 +23,6 @@ namespace qs {
 namespace {
 
 constexpr const char* opt = "#EXTVLCOPT:";
-constexpr int max_mono_bitrate = 192;
 
 // Settings of one build, read once at its start.
 struct build_settings {
@@ -316,21 +314,18 @@ std::string make_audio_transcode_options(const std::string& codec, int sample_ra
         options += std::string(opt) + "sout-transcode-samplerate=44100\n";
     }
     const bool down_mixed = optical == "0" && (channels > 2 || codec == "ac3");
-    // VLC 3's Layer II encoder crashes VLC on resampled mono now and then:
-    // such a source goes out as stereo.
-    const bool up_mixed = channels == 1 && resampled && !down_mixed;
-    std::string rate = bitrate.empty() ? "256" : bitrate;
-    // Layer II allows at most 192 kbit/s for one channel; above it the encoder
-    // refuses and VLC falls back to one writing a stream boxes reject.
-    if (channels == 1 && !down_mixed && !up_mixed && decimal_value(rate) > max_mono_bitrate)
-        rate = std::to_string(max_mono_bitrate);
-    options += std::string(opt) + "sout-transcode-ab=" + rate + "\n";
+    // VLC 3's MPEG audio encoder buries one channel in noise (a tone comes
+    // out with broadband noise some 20 dB below it above 1.5 kHz, where two
+    // channels leave it 60 dB below) and crashes VLC on resampled mono now
+    // and then: mono goes out as stereo.
+    const bool up_mixed = channels == 1;
+    options += std::string(opt) + "sout-transcode-ab=" + (bitrate.empty() ? "256" : bitrate) + "\n";
     if (down_mixed) write_log(log_info, "NbChannel: [%d], Optical: [%s]", channels, "false");
     if (down_mixed || up_mixed) options += std::string(opt) + "sout-transcode-channels=2\n";
     return options;
 }
 
-std::string build_playlist(const playlist_entries& entries) {
+std::string build_playlist(const playlist_entries& entries, std::vector<std::string>* unreadable) {
     playlist_turn turn;
     write_log(log_info, "Début de construction de playlist");
     const build_settings s = read_build_settings();
@@ -360,6 +355,7 @@ std::string build_playlist(const playlist_entries& entries) {
 
         const probe_result* probe = probes[i] ? &*probes[i] : nullptr;
         if (kind == media_video || kind == media_audio) log_probe(probe, kind, written);
+        if (unreadable && probe && !probe->recognised && written[0] == '/') unreadable->push_back(written);
 
         playlist_block& block = blocks.emplace_back();
         block.info = "0," + playlist_display_name(written);

@@ -27,15 +27,19 @@ enum class entry_fault {
     line_break,    // its name holds CR, LF or NUL, which no playlist line can carry
     not_an_item,   // neither a local path nor an address VLC plays
     unknown_kind,  // its extension is in no list of videos, audio or pictures
+    unreadable,    // FFmpeg reads no stream in it (found by build_playlist's probe only)
 };
+// The faults an entry's path shows without opening the file (never unreadable).
 entry_fault playlist_entry_fault(const std::string& path);
 
 // Writes the playlist for the entries (write_playlist) and returns its
 // path. An empty list writes a file holding only "#EXTM3U"; entries with a
-// fault write nothing. Runs under the program's playlist lock
-// (playback/playlist_lock.h): a caller that plays the file afterwards holds
-// a playlist_turn around both.
-std::string build_playlist(const playlist_entries& entries);
+// fault write nothing. When `unreadable` is given, the local video and audio
+// files the probe could not read (smart playlists on) are added to it: the
+// playlist still gives them VLC's fixed set. Runs under the program's
+// playlist lock (playback/playlist_lock.h): a caller that plays the file
+// afterwards holds a playlist_turn around both.
+std::string build_playlist(const playlist_entries& entries, std::vector<std::string>* unreadable = nullptr);
 
 // The playlist file's text, lines ended by LF: "#EXTM3U", then for each
 // block its "#EXTINF:" line (when it has one), its lines and its location.
@@ -70,9 +74,10 @@ std::string make_video_transcode_options(int width, int height, const std::strin
                                          double sample_aspect = 1);
 
 // Audio option lines (each ended by LF), empty when AC3 passes through to the
-// optical output (the item's chain then still sends it to the box): MPEG audio, resampled to 44100 Hz unless the rate is 44100
-// or 48000, down-mixed to two channels when optical is "0" and the source has
-// more than two channels or is AC3.
+// optical output (the item's chain then still sends it to the box): MPEG
+// audio, resampled to 44100 Hz unless the rate is 44100 or 48000, in two
+// channels when the source has one, or when optical is "0" and the source
+// has more than two channels or is AC3.
 std::string make_audio_transcode_options(const std::string& codec, int sample_rate, int channels,
                                          const std::string& bitrate, const std::string& optical);
 

@@ -16,14 +16,18 @@ enum class vlc_value_form {
     flag,              // no value at all
     whole_number,      // 1 to 9 digits
     signed_number,     // an optional '-', then 1 to 9 digits
-    // Values the settings may give are bounded, so that none asks VLC for a
-    // picture or a buffer it cannot hold.
-    dimension,         // a picture's width or height: 1 to 4 digits
-    kilo_rate,         // a bit rate in kbit/s, or a sample rate: 1 to 5 digits
-    count,             // channels or threads: 1 or 2 digits
-    frame_rate,        // 25, 29.97 or 30000/1001
-    factor,            // a scale below 10, such as 0.5
-    codec,             // a codec's short name: 1 to 8 letters and digits
+    // Values the settings may give are bounded to what VLC 3 turns into a
+    // stream for the box (checked with VLC and ffprobe): outside them it
+    // sends no picture or no sound, or cannot keep up.
+    dimension,         // a picture's width or height: 16 to 1920
+    kilo_rate,         // a bit rate in kbit/s: 1 to 5 digits
+    sample_rate,       // 32000, 44100 or 48000, which every MPEG audio and AC-3 encoder takes
+    channel_count,     // 2 to 6: one channel of VLC's MPEG audio is buried in noise
+    thread_count,      // 1 or 2 digits
+    frame_rate,        // 10 to 60 a second: 25, 29.97 or 30000/1001
+    factor,            // a scale from 0.1 to 2, such as 0.5
+    video_codec,       // MPEG-1, MPEG-2 or MPEG-4 video, which the stream's muxers carry
+    audio_codec,       // MPEG audio, MP3 or AC-3
     video_filters,     // picture filters of vlc_picture_filters, joined by ':'
     deinterlace_mode,  // a mode of VLC's deinterlace filter
     picture_shape,     // 16:9
@@ -70,6 +74,13 @@ vlc_option_text split_vlc_option(std::string_view option);
 // nullptr when the list carries it not: an unknown name, a value of another
 // form, or, from the settings, an option only the program gives.
 const vlc_option_rule* carried_vlc_option(std::string_view option, bool from_settings);
+
+// The first line of a settings text (VideoFlags, AudioFlags, ImageFlags)
+// that VLC would not get as it is meant: a line that is not an option the
+// list carries from the settings, or a deinterlacing mode without the
+// deinterlace filter in a picture-filter line of the same text; "" when VLC
+// gets them all.
+std::string first_refused_settings_line(std::string_view text);
 
 // How the settings page names an option with the form of its value:
 // "sout-transcode-vb=<nombre de 1 à 5 chiffres>".

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "playback/background_stop.h"
+#include "playback/play_check.h"
 #include "playback/playlist_lock.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_link.h"
@@ -45,14 +46,16 @@ bool empty_vlc_playlist(vlc_start_outcome outcome) {
     return outcome == vlc_start_outcome::started || send_vlc_command("empty");
 }
 
-// Adds the MRL to VLC's playlist (backslashes doubled, then URL-encoded) and
-// plays the first item that the position page names.
+// Adds the MRL to VLC's playlist (backslashes doubled, then every byte but
+// letters, digits and "-._~" encoded: VLC's reading of the query cuts a
+// value at '=' as well as at '&') and plays the first item that the position
+// page names.
 void send_mrl_to_vlc(const std::string& mrl) {
     playlist_turn turn;
     write_log(log_info, "Ajout de [%s] à la playlist de VLC", log_excerpt(mrl).c_str());
     std::string doubled = mrl;
     replace_all(doubled, "\\", "\\\\");
-    send_vlc_command("add&mrl=" + url_encode(doubled));
+    send_vlc_command("add&mrl=" + url_encode_component(doubled));
     std::string first = text_between(fetch_vlc_position(), "<first>", "</first>");
     send_vlc_command("play&item=" + first);
 }
@@ -63,6 +66,7 @@ void run_start_thread(const std::string& mrl) {
         return;
     }
     playlist_turn turn;
+    note_vlc_messages_before_play();
     vlc_start_outcome outcome = ensure_vlc_running(vlc_start_items(mrl).value_or(std::vector<std::string>()));
     if (outcome == vlc_start_outcome::failed || outcome == vlc_start_outcome::playing) return;
     if (empty_vlc_playlist(outcome)) send_mrl_to_vlc(mrl);
@@ -75,6 +79,7 @@ bool play_mrl(const std::string& mrl) {
     // First: whatever happens below, a background picture's pending stop,
     // whichever module showed it, must not stop what is now asked for.
     cancel_background_stop();
+    note_vlc_messages_before_play();
     if (read_setting(settings_file, "Settings", "ReuseVLC", "1") == "0") close_vlc();
     // A VLC started for this play gets it on its command line and plays at
     // once; one already there is sent empty, add and play.

@@ -70,8 +70,10 @@ bool http_server::keep_running() { return !quit_requested(); }
 
 void http_server::fatal_exit(const std::string& message) {
     write_log(log_fatal, "%s", message.c_str());
-    // Whoever started the program sees why it stopped, log or no log.
-    std::fprintf(stderr, "Quillstream: %s\n", message.c_str());
+    // Whoever started the program sees why it stopped, log or no log,
+    // named once.
+    const char* speaker = message.starts_with("Quillstream ") ? "" : "Quillstream: ";
+    std::fprintf(stderr, "%s%s\n", speaker, message.c_str());
     std::fflush(nullptr);
     // Client threads may still run: end without running static destructors.
     std::_Exit(2);

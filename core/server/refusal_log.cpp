@@ -3,6 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/process_slots.h"
+#include "util/log.h"
+
 namespace qs {
 
 namespace {
@@ -11,7 +14,17 @@ namespace {
 // last interval lets further keys be logged as they come.
 constexpr size_t table_limit = 4096;
 
+// The repeats are not worth a count: the line says what a lookup met.
+void write_error_line(const std::string& line, int) { write_log(log_error, "%s", line.c_str()); }
+
 }  // namespace
+
+void log_error_once_a_minute_here(const std::string& line) {
+    static refusal_log lines(write_error_line, std::chrono::minutes(1));
+    lines.refused(line);
+}
+
+void log_error_once_a_minute(const std::string& line) { QS_PROGRAM_SLOT(qs_process_minute_log_slot).write(line); }
 
 void refusal_log::refused(const std::string& key) {
     const auto now = std::chrono::steady_clock::now();

@@ -36,4 +36,9 @@ private:
     std::unordered_map<std::string, record> records_;  // guarded by lock_
 };
 
+// Writes the error line to the program's log at most once a minute for the
+// same text, whichever module repeats it (the CD database's lookups, which
+// the status pages of three plug-ins repeat every few seconds).
+void log_error_once_a_minute(const std::string& line);
+
 }  // namespace qs

@@ -76,13 +76,24 @@ bool favorite_stays_on_this_server(std::string_view path) {
     return !is_favorite_link(path) || is_local_path(path.substr(favorite_link_marker.size()));
 }
 
+namespace {
+
+bool has_no_unkept_control(std::string_view text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    return true;
+}
+
+}  // namespace
+
 bool can_store_favorite(const favorite_entry& entry) {
-    return is_xml_text(entry.title) && is_xml_text(entry.path) && is_xml_text(entry.image);
+    return has_no_unkept_control(entry.title) && has_no_unkept_control(entry.path) &&
+           has_no_unkept_control(entry.image);
 }
 
 void load_favorites(favorite_list& list, const std::string& file) {
     setting_element_list elements;
-    read_setting_elements(file, "Favorites", "Favorite", elements);
+    read_setting_elements(file, "Favorites", "Favorite", elements, xml_values::name_bytes);
     for (const auto& element : elements) {
         const std::string* path = attribute(*element, "Path");
         if (path == nullptr || path->empty()) continue;
@@ -93,7 +104,7 @@ void load_favorites(favorite_list& list, const std::string& file) {
 
 void load_favorites_as_written(favorite_list& list, const std::string& file) {
     setting_element_list elements;
-    read_setting_elements(file, "Favorites", "Favorite", elements);
+    read_setting_elements(file, "Favorites", "Favorite", elements, xml_values::name_bytes);
     for (const auto& element : elements)
         list.push_back({attribute_or_empty(*element, "Title"), attribute_or_empty(*element, "Path"),
                         attribute_or_empty(*element, "Image")});

@@ -40,20 +40,21 @@ std::string make_favorite_link(std::string_view link);
 // may have been edited by hand, or from the box, to lead elsewhere.
 bool favorite_stays_on_this_server(std::string_view path);
 
-// Whether the file can keep the favourite exactly as it is. The file is XML,
-// which other programs read too: it holds UTF-8 text, and of the control
-// characters only tab, line feed and carriage return (a NUL would cut a path
-// short).
+// Whether the file can keep the favourite exactly as it is. A path keeps its
+// bytes, as the file system has them (a folder named in an 8-bit code page
+// included), and so do the title and the picture made from it; of the
+// control characters the file keeps only tab, line feed and carriage return
+// (a NUL would cut a path short).
 bool can_store_favorite(const favorite_entry& entry);
 // What the user is told of a favourite the file cannot keep.
 constexpr const char* unstorable_favorite_text =
-    "contient un caractère nul, un caractère de contrôle ou du texte qui n'est pas en UTF-8 : le fichier des "
-    "favoris ne peut pas le garder tel quel.";
+    "contient un caractère nul ou un caractère de contrôle : le fichier des favoris ne peut pas le garder tel "
+    "quel.";
 
 // Appends the favourites of the file, in file order (every Favorites section
-// counts). A Favorite without Path, or with an empty one, is left out; one
-// without Title takes its path as title. A missing, unreadable or foreign
-// file adds nothing.
+// counts), their values byte for byte. A Favorite without Path, or with an
+// empty one, is left out; one without Title takes its path as title. A
+// missing, unreadable or foreign file adds nothing.
 void load_favorites(favorite_list& list, const std::string& file = favorites_file);
 
 // Appends every Favorite of the file as written, a missing attribute read as

@@ -241,9 +241,9 @@ std::string read_setting(const std::string& file, const std::string& section,
 }
 
 void read_setting_elements(const std::string& file, const std::string& section,
-                           const std::string& element, setting_element_list& out) {
+                           const std::string& element, setting_element_list& out, xml_values values) {
     TiXmlDocument document;
-    if (load(document, file) != settings_file_state::usable) return;
+    if (load(document, file, values) != settings_file_state::usable) return;
     const TiXmlElement* root = settings_root_of(document);
     if (root == nullptr) return;
     for (const TiXmlElement* s = root->FirstChildElement(section); s != nullptr;

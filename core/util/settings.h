@@ -20,11 +20,11 @@ namespace qs {
 constexpr const char* settings_file = "Quillstream.xml";
 constexpr const char* settings_root = "Quillstream";
 
-// What a file's values are. Text (settings, favourites, the weather's region)
-// is UTF-8; what is not UTF-8 in such a file, as in files written on Windows,
-// is read as Windows-1252 and so saved again in UTF-8, nothing lost. The
-// bookmarks hold the bytes of file names as this system wrote them, which
-// are read byte for byte.
+// What a file's values are. Text (settings, the weather's region) is UTF-8;
+// what is not UTF-8 in such a file, as in files written on Windows, is read
+// as Windows-1252 and so saved again in UTF-8, nothing lost. The bookmarks
+// and the favourites hold the bytes of file names as this system wrote
+// them, which are read byte for byte (and shown through printable_text).
 enum class xml_values { text, name_bytes };
 
 // The keys of the settings file that have a default, with that default.
@@ -86,7 +86,8 @@ using setting_element_list = std::vector<std::unique_ptr<TiXmlElement>>;
 // `section`, in document order. Adds nothing when the file does not load or
 // its root is not "Quillstream".
 void read_setting_elements(const std::string& file, const std::string& section,
-                           const std::string& element, setting_element_list& out);
+                           const std::string& element, setting_element_list& out,
+                           xml_values values = xml_values::text);
 
 // Appends a copy of every section (every element child of the root), in
 // document order; adds nothing when the file does not load or its root is not

@@ -83,31 +83,40 @@ size_t utf8_sequence_length(std::string_view text, size_t pos) {
     return length;
 }
 
-bool is_xml_text(std::string_view text) {
-    for (size_t pos = 0; pos < text.size();) {
-        size_t length = utf8_sequence_length(text, pos);
-        if (length == 0) return false;
-        unsigned char c = static_cast<unsigned char>(text[pos]);
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-        // U+FFFE and U+FFFF
-        if (length == 3 && text.substr(pos, 2) == "\xEF\xBF" && static_cast<unsigned char>(text[pos + 2]) >= 0xBE)
-            return false;
-        pos += length;
-    }
-    return true;
+namespace {
+
+// The character of a byte of Windows-1252 (the 8-bit code page of files
+// written on Windows): 0x80 to 0x9F from this table, where the five bytes
+// the code page leaves undefined stay the control characters of the same
+// number; the rest is Latin-1, the byte's own code.
+uint32_t windows_1252_character(unsigned char c) {
+    static const uint16_t upper_controls[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    return c >= 0x80 && c < 0xA0 ? upper_controls[c - 0x80] : c;
 }
+
+bool is_control_character(uint32_t code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
+
+}  // namespace
 
 std::string printable_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
-        size_t length = utf8_sequence_length(text, pos);
-        unsigned char c = static_cast<unsigned char>(text[pos]);
-        if (length == 0 || c < 0x20 || c == 0x7F) {
+        const size_t length = utf8_sequence_length(text, pos);
+        const unsigned char c = static_cast<unsigned char>(text[pos]);
+        const uint32_t code = length == 0 ? windows_1252_character(c) : c;
+        if (is_control_character(code)) {
             static const char digits[] = "0123456789ABCDEF";
             out += "\\x";
             out += digits[c >> 4];
             out += digits[c & 0xF];
+            ++pos;
+        } else if (length == 0) {
+            append_utf8(out, code);
             ++pos;
         } else {
             out.append(text, pos, length);
@@ -118,12 +127,6 @@ std::string printable_text(std::string_view text) {
 }
 
 std::string utf8_or_windows_1252(std::string_view text) {
-    // 0x80 to 0x9F; the rest of the code page is Latin-1, the byte's own code.
-    static const uint16_t upper_controls[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
     std::string out;
     out.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
@@ -133,8 +136,7 @@ std::string utf8_or_windows_1252(std::string_view text) {
             pos += length;
             continue;
         }
-        unsigned char c = static_cast<unsigned char>(text[pos++]);
-        append_utf8(out, c >= 0x80 && c < 0xA0 ? upper_controls[c - 0x80] : c);
+        append_utf8(out, windows_1252_character(static_cast<unsigned char>(text[pos++])));
     }
     return out;
 }

@@ -33,13 +33,12 @@ std::string html_escape(std::string_view text);
 // Length of the well-formed UTF-8 sequence that starts at text[pos] (no
 // overlong form, no surrogate, nothing above U+10FFFF); 0 when there is none.
 size_t utf8_sequence_length(std::string_view text, size_t pos);
-// Whether the text is UTF-8 made only of characters an XML document can
-// carry: no NUL, of the other control characters only tab, line feed and
-// carriage return, neither U+FFFE nor U+FFFF.
-bool is_xml_text(std::string_view text);
-// The text as a person can read it (a file name may hold any byte): UTF-8
-// stays, and each control character and each byte that is not part of a
-// UTF-8 sequence is written \xHH ("a\nb" shows as a\x0Ab).
+// The text as a person can read it, in UTF-8: how every name that came from
+// outside (a file name, which may hold any byte, a name VLC reports, a
+// favourite's title) is shown. UTF-8 stays; a byte that is not part of a
+// UTF-8 sequence is read as Windows-1252, as utf8_or_windows_1252 reads it
+// ("caf\xE9" shows as café); each control character, and each byte that
+// code page leaves undefined, is written \xHH ("a\nb" shows as a\x0Ab).
 std::string printable_text(std::string_view text);
 // The text in UTF-8: its UTF-8 characters stay, and each byte that is not part
 // of one is read as Windows-1252, the 8-bit code page of files written on

@@ -294,8 +294,10 @@ void percent_decode(std::string& text) {
 
 namespace {
 
+// A form's query (plus_as_blank) keeps its emptied fields: "" is a value
+// the user gave, not a missing one.
 template <class Map>
-void parse_query_into(std::string_view uri, Map& map, bool plus_as_blank = false) {
+void parse_query_into(std::string_view uri, Map& map, bool form = false) {
     size_t question = uri.find('?');
     if (question == std::string_view::npos) return;
     std::string_view rest = uri.substr(question + 1);
@@ -305,11 +307,12 @@ void parse_query_into(std::string_view uri, Map& map, bool plus_as_blank = false
         size_t amp = rest.find('&', equals + 1);
         std::string value(rest.substr(equals + 1, amp == std::string_view::npos ? std::string_view::npos
                                                                                 : amp - equals - 1));
-        if (plus_as_blank)
+        if (form)
             for (char& c : value)
                 if (c == '+') c = ' ';
         percent_decode(value);
-        textmap_put(map, name, value);
+        if (form) map.insert_or_assign(std::string(name), std::move(value));
+        else textmap_put(map, name, value);
         rest.remove_prefix(amp == std::string_view::npos ? rest.size() : amp + 1);
     }
 }

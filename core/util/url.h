@@ -66,7 +66,8 @@ void percent_decode(std::string& text);
 void parse_query_string(std::string_view uri, textmap& map);
 void parse_query_string(std::string_view uri, exact_textmap& map);
 // The same for what an HTML form sends: '+' is a blank, then each value is
-// percent-decoded once ("100%2541%2B1+2" is "100%41+1 2").
+// percent-decoded once ("100%2541%2B1+2" is "100%41+1 2"), and an emptied
+// field stays, with the value "".
 void parse_form_query(std::string_view uri, textmap& map);
 
 }  // namespace qs

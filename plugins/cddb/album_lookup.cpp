@@ -1,6 +1,5 @@
 #include "cddb.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "cddb_client.h"
@@ -22,10 +21,6 @@ constexpr int gateway_timeout_seconds = 10;
 // Categories the web gateway is read in, in this order.
 constexpr const char* gateway_categories[] = {"rock", "blues",  "classical", "country",    "folk",
                                               "jazz", "newage", "reggae",    "soundtrack", "misc"};
-
-// A refusal's line in the program's log, as the CD database's own log has
-// it: the lookups that repeat it are the status page's own, not worth a count.
-void write_refusal_line(const std::string& line, int) { write_log(log_error, "%s", line.c_str()); }
 
 std::string freedb_setting(const char* key) {
     return read_setting(settings_file, "FreeDB", key, default_setting("FreeDB", key));
@@ -109,10 +104,9 @@ void album_info::log_refusal(const char* server, const std::string& refusal) {
     if (refusal.empty()) return;
     log_.write(log_error, "Base de données CD, %s : %s", server, refusal.c_str());
     // The program's log too, since the CD database's own is off unless asked
-    // for; a status page looks the disc up again every few seconds, so the
+    // for; the status pages look the disc up again every few seconds, so the
     // same refusal goes there once a minute.
-    static refusal_log program_lines(write_refusal_line, std::chrono::minutes(1));
-    program_lines.refused(std::string("Base de données CD, ") + server + " : " + refusal);
+    log_error_once_a_minute(std::string("Base de données CD, ") + server + " : " + refusal);
 }
 
 bool album_info::lookup_on_gateway(disc_id id) {

@@ -339,6 +339,10 @@ void folder_tag_renderer::render_favorites() {
         index = 1;
         position.num_keys.push_back(home_link());
     }
+    // The digits the skin's page leaves to the favourites end at LastIndex
+    // (9, the last digit, when it names none): the favourites after it get
+    // no number, which would be another link's.
+    const int last_index = attribute("LastIndex").empty() ? 9 : decimal_int(attribute("LastIndex"));
     int cols = decimal_int(attribute("FavoritesColumns"));
     if (cols < 1) cols = 1;
     output += "<table>";
@@ -374,13 +378,14 @@ void folder_tag_renderer::render_favorites() {
         else
             replace_token_marker(link);  // a plug-in page that acts on GET (power), as on the extras page
         output += html_escape(link) + "\">";
-        if (index != -1) {
+        if (index != -1 && index <= last_index) {
             output += attribute("IndexPrefix") + std::to_string(index) + attribute("IndexSuffix");
             ++index;
             position.num_keys.push_back(numbered);
         }
-        // Titles may come from the box (the favourites editor): escaped.
-        output += html_escape(favorite.title) + "</a></td>\n";
+        // Titles may come from the box (the favourites editor), and hold a
+        // file name's bytes: shown readably, escaped.
+        output += html_escape(printable_text(favorite.title)) + "</a></td>\n";
         if (int(i % cols) == cols - 1) output += "</tr>";
     }
     if (!favorites.empty() && int((favorites.size() - 1) % cols) != cols - 1) output += "</tr>";

@@ -41,7 +41,7 @@ std::string render_bookmarks_tag(const std::string& tag) {
         // The file's values may hold anything: escaped in text, encoded in links.
         const std::string time = url_encode(bookmark.time);
         out += attribute("BookmarkPrefix");
-        if (!for_current_media) out += item(html_escape(get_last_path_component(bookmark.file)));
+        if (!for_current_media) out += item(html_escape(printable_text(get_last_path_component(bookmark.file))));
         out += item(format_duration(decimal_int(bookmark.time)));
         if (!play_text.empty()) {
             std::string link = for_current_media

@@ -22,8 +22,8 @@ QS_PLUGIN_EXPORT const char* get_handled_content(int i) {
 }
 
 QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
-    bool playing = qs::nowplaying::read_playback().playing();
-    request->uri = qs::nowplaying::status_target(request->uri, playing);
+    const bool something_to_show = qs::nowplaying::read_playback().has_status();
+    request->uri = qs::nowplaying::status_target(request->uri, something_to_show);
     request->parse_request_uri();
     qs::dispatch_request(*request);
 }

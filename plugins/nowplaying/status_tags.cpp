@@ -7,7 +7,9 @@
 #include "pages/state_changes.h"
 #include "platform/disc_address.h"
 #include "playback/disc_names.h"
+#include "base/files.h"
 #include "playback/media_kinds.h"
+#include "playback/play_check.h"
 #include "playback/vlc_status.h"
 #include "status_target.h"
 #include "util/settings.h"
@@ -60,6 +62,7 @@ playback_snapshot read_playback() {
     now.time_text = std::move(status.time);
     now.artist = std::move(status.artist);
     now.title = std::move(status.title);
+    now.unreadable = std::move(status.unreadable);
     now.length = decimal_int(now.length_text);
     now.time = decimal_int(now.time_text);
     return now;
@@ -80,6 +83,13 @@ std::string render_status_tag(const std::string& tag, const std::string& page_ur
     bool from_disc = is_cd_address(now.mrl) || is_dvd_address(now.mrl);
 
     if (type == "Status") {
+        // Never shown as playing: what VLC stopped on, and why.
+        if (!now.playing() && !now.unreadable.empty()) {
+            out += "<p><br>Lecture impossible :<br>" +
+                   html_escape(printable_text(get_last_path_component(now.unreadable))) + "<br>" +
+                   html_escape(printable_text(vlc_stop_explanation(vlc_failure_reason()))) + "</p>";
+            return out;
+        }
         std::string media = now.media, state = now.state;
         // A CD track is named by its album and its title in place of VLC's
         // name and the playing state.
@@ -89,8 +99,9 @@ std::string render_status_tag(const std::string& tag, const std::string& page_ur
             media = album;
             state = title;
         }
-        out += "<p><br>" + attribute("StatusText") + "<br>" + html_escape(media);
-        if (!state.empty()) out += "<br>" + html_escape(state);
+        // A name VLC reports may hold a file name's bytes: shown readably.
+        out += "<p><br>" + attribute("StatusText") + "<br>" + html_escape(printable_text(media));
+        if (!state.empty()) out += "<br>" + html_escape(printable_text(state));
         out += "</p>";
         return out;
     }

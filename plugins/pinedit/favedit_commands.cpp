@@ -16,7 +16,7 @@ namespace {
 // it was, and the page that answers says why.
 favedit_page change(const std::function<void(favorite_list&)>& edit, std::string* failure) {
     std::string why;
-    if (change_favorites(edit, favorites_file, &why)) return favedit_page::list;
+    if (change_favorites(edit, favorites_file, &why)) return favedit_page::saved;
     write_log(log_error, "Les favoris n'ont pas pu être enregistrés : %s", why.c_str());
     if (failure != nullptr) *failure = why;
     return favedit_page::save_failed;

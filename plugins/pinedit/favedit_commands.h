@@ -10,6 +10,7 @@
 namespace qs::pinedit {
 
 enum class favedit_page {
+    saved,             // the change is saved: the answer leads to the list, so that a reload repeats nothing
     list,              // favedit_list.tpl
     add_folder_root,   // favedit_addpath_root.tpl
     add_folder,        // favedit_addpath.tpl

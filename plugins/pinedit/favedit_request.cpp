@@ -69,6 +69,9 @@ void handle_favedit_request(http_request& request) {
 
     std::string failure;
     favedit_page page = run_favedit_command(command, query, &failure);
+    // The list, which changes nothing, is asked for again: a reload of the
+    // page the box then shows repeats no change.
+    if (page == favedit_page::saved) request.send_see_other(std::string(handler_path));
     if (page == favedit_page::plugin_picker) send_blank_page(request, plugin_picker_text(the_plugin_host.snapshot()));
     if (page == favedit_page::refused_link) send_blank_page(request, refused_link_text);
     if (page == favedit_page::refused_text) send_blank_page(request, refused_text_page());

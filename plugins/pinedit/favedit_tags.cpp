@@ -24,7 +24,8 @@ std::string favorites_editor(const tag_attributes& attributes) {
         std::string id = std::to_string(i);
         out += "<tr><td width=35>";
         if (!favorite.image.empty()) out += "<img src=\"" + html_escape(favorite.image) + "\">";
-        out += "</td><td>" + html_escape(favorite.title) + "</td><td width=" + attribute("SymbolsWidth") + ">";
+        out += "</td><td>" + html_escape(printable_text(favorite.title)) + "</td><td width=" + attribute("SymbolsWidth") +
+               ">";
         out += "<a href=/favedit/delete?id=" + id + ">" + attribute("DeleteText") + "</a>";
         out += "<a href=/favedit/move?dir=up&id=" + id + ">" + attribute("UpText") + "</a>";
         out += "<a href=/favedit/move?dir=down&id=" + id + ">" + attribute("DownText") + "</a>";
@@ -64,7 +65,7 @@ std::string add_fav_path(const tag_attributes& attributes) {
     if (is_browsing_word(path)) path = folder_shown_by_browser();
     if (path.empty()) return "";
     return "<a href=/favedit/add_folder?add_path=" + url_encode(path) + ">" + textmap_get(attributes, "AddText") +
-           " " + html_escape(path) + "</a>";
+           " " + html_escape(printable_text(path)) + "</a>";
 }
 
 }  // namespace

@@ -49,11 +49,11 @@ std::string render_playlist_tag(const std::string& tag) {
             if (number == 1) heading = dvd_display_name(dvd.path);
             if (dvd.chapter > 0) item.media = "Chapitre " + std::to_string(dvd.chapter);
         }
-        if (number == 1) out += "<p>" + html_escape(heading) + "<br>&nbsp;</p>";
+        if (number == 1) out += "<p>" + html_escape(printable_text(heading)) + "<br>&nbsp;</p>";
         const std::string n = std::to_string(number);
         out += "&nbsp;&nbsp;" + n + ". <a href=\"/tools/play_item?item=" + url_encode(item.id) + "&backurl=" +
                url_encode(back_url) + "\"" + (number <= 9 ? " tvid=" + n : "") +
-               (item.id == current ? " focused" : "") + ">" + html_escape(item.media) + "</a><br>\n";
+               (item.id == current ? " focused" : "") + ">" + html_escape(printable_text(item.media)) + "</a><br>\n";
         ++number;
     }
     if (number == 1) out += "La playlist est vide.";

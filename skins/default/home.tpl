@@ -22,7 +22,7 @@
 <a href="/cdda" tvid="0" accesskey="0"><span class=num>0</span>&nbsp; CD Audio</a>
 </td></tr>
 <tr><td colspan=2>
-<content Type="Favorites" FolderUrl="/list?path=" FileUrl="/play?" FavoritesColumns="2" NumIndexes="1" IndexPrefix="<span class=num>" IndexSuffix="</span>&nbsp; " EmptyEditLink="Ajouter des favoris">
+<content Type="Favorites" FolderUrl="/list?path=" FileUrl="/play?" FavoritesColumns="2" NumIndexes="1" LastIndex="6" IndexPrefix="<span class=num>" IndexSuffix="</span>&nbsp; " EmptyEditLink="Ajouter des favoris">
 <br><a href="/favedit">Modifier les favoris</a>
 </td></tr>
 <tr><td colspan=2><table class=places width=100% cellpadding=0 cellspacing=0 border=0><tr>

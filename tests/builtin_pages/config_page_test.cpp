@@ -194,6 +194,41 @@ TEST_F(config_page, ipv6_loopback_browser_gets_the_page_and_saves) {
         << server->log();
 }
 
+// An emptied field is saved empty, and the answer says only what was done:
+// a refusal alone is not followed by a word on other settings.
+TEST_F(config_page, an_emptied_field_is_saved_and_the_answer_says_only_what_was_done) {
+    set("Services", "WeatherUrl", "http://meteo.example");
+    page_answer answer = save("/config?token=" + page_token() + "&QS_Services_WeatherUrl=&QS_VLC_Loop=1");
+    EXPECT_NE(answer.body.find("<p><b>Configuration enregistrée.</b></p>"), std::string::npos) << answer.body;
+    EXPECT_EQ(setting("Services", "WeatherUrl"), "<unset>");
+    EXPECT_NE(answer.body.find("name=\"QS_Services_WeatherUrl\" value=\"\""), std::string::npos);
+
+    set("VLC", "HttpPassword", "s3cret");
+    struct row {
+        const char* query;
+        std::vector<const char*> says;  // the page's messages, in order
+    };
+    const row rows[] = {
+        {"&QS_VLC_ImageWidth=9999", {"La valeur de VLC/ImageWidth n'a pas été changée"}},
+        {"&QS_VLC_ImageWidth=9999&QS_VLC_Loop=0",
+         {"La valeur de VLC/ImageWidth n'a pas été changée", "Les autres réglages ont été enregistrés."}},
+        // VLC keeps the password it was started with.
+        {"&QS_VLC_HttpPassword=", {"Le mot de passe de VLC n'a pas été changé"}},
+        {"&other=1", {"Rien n'a été enregistré : aucun réglage n'a été envoyé."}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.query);
+        answer = save("/config?token=" + page_token() + r.query);
+        std::vector<std::string> said;
+        for (size_t at = answer.body.find("<p><b>"); at != std::string::npos; at = answer.body.find("<p><b>", at + 1))
+            said.push_back(answer.body.substr(at + 6, answer.body.find("</b></p>", at) - at - 6));
+        ASSERT_EQ(said.size(), r.says.size()) << answer.body;
+        for (size_t i = 0; i < said.size(); ++i) EXPECT_EQ(said[i].rfind(r.says[i], 0), 0u) << said[i];
+    }
+    EXPECT_EQ(setting("VLC", "HttpPassword"), "s3cret");
+    EXPECT_EQ(setting("VLC", "ImageWidth"), "<unset>");
+}
+
 // Any local user reaches this page: who gets in (the addresses let in, the
 // names answered, what the relay may reach), the program the server runs and
 // the shutdown without confirmation change in Quillstream.xml only. A save
@@ -257,8 +292,9 @@ TEST_F(config_page, values_for_command_lines_playlists_and_paths_change_only_wit
         {"VLC_VideoBitrate", "4800\n#EXTVLCOPT:demux=dump",
          "un nombre entier est attendu (sout-transcode-vb=&lt;nombre de 1 à 5 chiffres&gt;)."},
         {"VLC_ImageWidth", "1280", ""},
-        // A picture VLC could not hold.
+        // A picture VLC could not send.
         {"VLC_ImageWidth", "100000", "un nombre entier est attendu"},
+        {"VLC_ImageHeight", "9999", "(sout-transcode-height=&lt;nombre de 16 à 1920&gt;)"},
         {"VLC_HttpPassword", "known", "Quillstream le choisit lui-même"},
         {"Appearance_Skin", "../../tmp", "n'est pas un dossier de skins."},
         {"Appearance_Skin", "other", ""},
@@ -307,7 +343,7 @@ TEST_F(config_page, a_flag_line_saves_only_when_vlc_gets_it_and_then_reaches_vlc
         std::string vlc_gets;   // part of the item's transcode chain; "" when refused
     };
     const row rows[] = {
-        {"VideoFlags", "#EXTVLCOPT:sout-transcode-vcodec=h264", film, "vcodec=h264"},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-vcodec=mp4v", film, "vcodec=mp4v"},
         {"VideoFlags", "#EXTVLCOPT:sout-transcode-vb=2000", film, "vb=2000"},
         {"VideoFlags", "#EXTVLCOPT:sout-transcode-width=640\r\n#EXTVLCOPT:sout-transcode-height=480", film,
          "width=640,height=480"},
@@ -331,8 +367,21 @@ TEST_F(config_page, a_flag_line_saves_only_when_vlc_gets_it_and_then_reaches_vlc
         {"VideoFlags", "#EXTVLCOPT:sout-transcode-vfilter=scene", film, ""},
         {"VideoFlags", "#EXTVLCOPT:sout-transcode-fps=fast", film, ""},
         {"VideoFlags", "#EXTVLCOPT:sout-transcode-deinterlace=1", film, ""},
-        {"VideoFlags", "#EXTVLCOPT:sout-transcode-width=20000", film, ""},
-        {"VideoFlags", "#EXTVLCOPT:sout-transcode-scale=12", film, ""},
+        // Values VLC turns into no picture, no sound, or one it cannot keep
+        // up with.
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-width=9999", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-maxwidth=1", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-scale=9.999", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-fps=0.5", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-vcodec=zzzz", film, ""},
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-vcodec=h264", film, ""},
+        {"AudioFlags", "#EXTVLCOPT:sout-transcode-samplerate=1", song, ""},
+        {"AudioFlags", "#EXTVLCOPT:sout-transcode-acodec=vorb", song, ""},
+        // One channel of VLC's MPEG audio is buried in noise.
+        {"AudioFlags", "#EXTVLCOPT:sout-transcode-channels=1", song, ""},
+        // A deinterlacing mode without its filter changes nothing.
+        {"VideoFlags", "#EXTVLCOPT:sout-transcode-deinterlace\n#EXTVLCOPT:sout-deinterlace-mode=yadif", film, ""},
+        {"ImageFlags", "#EXTVLCOPT:sout-deinterlace-mode=bob", picture, ""},
         {"VideoFlags", "#EXTVLCOPT:sout-transcode-threads=100", film, ""},
         {"VideoFlags", "#EXTVLCOPT:sout-transcode-vcodec=mp2v}:std{dst=x", film, ""},
         {"VideoFlags", "#EXTVLCOPT:demuxdump-file=/home/u/.profile", film, ""},
@@ -368,7 +417,8 @@ TEST_F(config_page, a_flag_line_saves_only_when_vlc_gets_it_and_then_reaches_vlc
     }
     // The page names what VLC gets.
     page_answer answer = save("/config?token=" + page_token() + "&QS_VLC_VideoFlags=x");
-    EXPECT_NE(answer.body.find("sout-transcode-fps=&lt;images par seconde&gt;"), std::string::npos) << answer.body;
+    EXPECT_NE(answer.body.find("sout-transcode-fps=&lt;images par seconde, de 10 à 60&gt;"), std::string::npos)
+        << answer.body;
 }
 
 // An IPv4 address of this machine outside 127.0.0.0/8, "" when it has none.

@@ -157,7 +157,7 @@ TEST_F(play_page, user_playlist_goes_to_vlc_unchanged) {
     get("/play?" + url_encode(list));
     auto sent = commands();
     ASSERT_FALSE(sent.empty());
-    EXPECT_NE(std::find(sent.begin(), sent.end(), "add&mrl=" + url_encode(list)), sent.end());
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "add&mrl=" + url_encode_component(list)), sent.end());
 }
 
 TEST_F(play_page, slideshow_starts_the_timer_and_play_stops_it) {

@@ -93,7 +93,7 @@ TEST(RunScript, APortAlreadyServedEndsTheRunBeforeAnythingIsInstalledOrBuilt) {
         ASSERT_TRUE(eventually([&] { return ::waitpid(run, &status, WNOHANG) == run; }));
         end_child_group(run);
         const std::string said = temp_folder::read(checkout.path("error.txt"));
-        const std::string message = "Quillstream: Quillstream already runs on port " + std::to_string(r.port) +
+        const std::string message = "Quillstream already runs on port " + std::to_string(r.port) +
                                     " (or another program holds it)\n";
         EXPECT_EQ(said == message, r.taken) << said;
         EXPECT_EQ(WIFEXITED(status) && WEXITSTATUS(status) == 2, r.taken) << status;

@@ -87,6 +87,28 @@ TEST_F(SkinKeys, TheHomePageFocusesOneLinkWithOrWithoutFavourites) {
     EXPECT_NE(home.body.find("<a focused href=\"/list?path=" + url_encode(media + "dossier 1")), std::string::npos);
 }
 
+// The home page gives the favourites the digits 1 to 6: with eight of them
+// no digit is written twice, each of the six leads to its favourite, and
+// the two others are links without a number.
+TEST_F(SkinKeys, TheHomePageNumbersOnlyTheFavouritesItsDigitsReach) {
+    for (int i = 0; i < 8; ++i)
+        program.get("/favedit/add_folder?add_path=" + url_encode(media + "dossier " + std::to_string(i) + "/"));
+    const http_answer home = program.get("/skin/home.tpl");
+    for (char digit = '0'; digit <= '9'; ++digit)
+        EXPECT_LE(count(home.body, "<span class=num>" + std::string(1, digit) + "</span>"), 1u)
+            << "digit " << digit << " labels two links";
+    for (int i = 0; i < 8; ++i) {
+        const std::string folder = "dossier " + std::to_string(i);
+        SCOPED_TRACE(folder);
+        const std::string label = i < 6 ? "<span class=num>" + std::to_string(i + 1) + "</span>&nbsp; " : "";
+        EXPECT_NE(home.body.find("\">" + label + folder + "</a>"), std::string::npos) << home.body;
+        if (i >= 6) continue;
+        program.get("/skin/home.tpl");
+        const http_answer list = program.get("/list?numkey=" + std::to_string(i + 1));
+        EXPECT_NE(list.body.find("<div class=clip>" + media + folder + "</div>"), std::string::npos) << list.body;
+    }
+}
+
 TEST_F(SkinKeys, AFolderOfSeveralPagesGivesItsPageOnceAndThePlayPageRefreshesItself) {
     http_answer page = program.get("/list?path=" + url_encode(media));
     EXPECT_EQ(count(page.body, "Page "), 1u) << page.body;

@@ -15,6 +15,7 @@
 #include "net/http_client.h"
 #include "support/eventually.h"
 #include "support/fake_http_server.h"
+#include "support/short_film.h"
 #include "support/staged_program.h"
 #include "util/url.h"
 
@@ -100,7 +101,7 @@ TEST(OneVlc, KilledProgramTakesItsVlcAlong) {
     if (::geteuid() == 0) GTEST_SKIP() << "VLC refuses root: run as user quillstream (scripts/test.sh does)";
     if (!std::filesystem::exists("/usr/bin/vlc")) GTEST_SKIP() << "no VLC";
     staged_program program;
-    const std::string film = program.folder.write("media/film.avi", "not much of a film");
+    const std::string film = copy_short_film(program.folder.path("media/film.avi"));
     program.write_settings("<VLC><Path>/usr/bin/vlc</Path><Visible>0</Visible>"
                            "<Options>--quiet --aout dummy</Options></VLC>");
     ASSERT_TRUE(program.start({{"QS_VLC_HTTP_PORT", program.reserve_port()},
@@ -146,7 +147,7 @@ TEST(OneVlc, VlcMessagesStayOffTheProgramsOutputAndGoToTheirFile) {
         staged_program program;
         start_program(program, "exit",
                       std::string("<Settings><CloseVLCOnQuit>") + close_on_quit + "</CloseVLCOnQuit></Settings>");
-        const std::string film = program.folder.write("media/film.avi", "not much of a film");
+        const std::string film = copy_short_film(program.folder.path("media/film.avi"));
         EXPECT_NE(program.get("/play?" + url_encode(film)).body.find("VLC n'a pas pu être démarré"),
                   std::string::npos);
         EXPECT_TRUE(eventually([&] {

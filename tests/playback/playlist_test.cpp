@@ -58,7 +58,6 @@ std::string text_of(const lines& option_lines) {
 const std::string vb = "#EXTVLCOPT:sout-transcode-vb=4800";
 const std::string mpga = "#EXTVLCOPT:sout-transcode-acodec=mpga";
 const std::string ab = "#EXTVLCOPT:sout-transcode-ab=256";
-const std::string ab_mono = "#EXTVLCOPT:sout-transcode-ab=192";
 const std::string rate = "#EXTVLCOPT:sout-transcode-samplerate=44100";
 const std::string stereo = "#EXTVLCOPT:sout-transcode-channels=2";
 const std::string ffmpeg_reader = "#EXTVLCOPT:demux=avformat";
@@ -110,11 +109,12 @@ TEST(Playlist, OptionLinesFollowTheProbeAndTheOpticalOutput) {
         // Not a film at all: the fixed set.
         {"text.avi", "0", fixed_video, true},
         {"text.avi", "1", fixed_video, true},
-        // 22050 Hz mono: resampled and sent as stereo (VLC's encoder crashes
-        // on resampled mono); 44100 Hz mono stays mono at a rate mono allows.
+        // Mono goes out as stereo, resampled or not, with the optical
+        // output on or off.
         {"mono22.mp3", "0", {sout, mpga, rate, ab, stereo}, false},
         {"mono22.mp3", "1", {sout, mpga, rate, ab, stereo}, false},
-        {"mono44.mp3", "0", {sout, mpga, ab_mono}, false},
+        {"mono44.mp3", "0", {sout, mpga, ab, stereo}, false},
+        {"mono44.mp3", "1", {sout, mpga, ab, stereo}, false},
         // AC3 audio file: passed as it is with optical on, still to the box.
         {"ac3_51.mka", "0", {sout, mpga, ab, stereo}, false},
         {"ac3_51.mka", "1", {sout}, false},
@@ -297,13 +297,12 @@ TEST(Playlist, TranscodeOptionRules) {
     EXPECT_EQ(make_audio_transcode_options("aac", 44100, 6, "256", "0"), mpga + "\n" + ab + "\n" + stereo + "\n");
     EXPECT_EQ(make_audio_transcode_options("aac", 44100, 6, "256", ""), mpga + "\n" + ab + "\n");
     EXPECT_EQ(make_audio_transcode_options("AC3", 32000, 2, "256", "1"), mpga + "\n" + rate + "\n" + ab + "\n");
-    // Mono is capped at the 192 kbit/s Layer II allows it and lower rates
-    // stay; mono that is down-mixed (AC3) or resampled goes out as stereo at
-    // the full rate.
-    EXPECT_EQ(make_audio_transcode_options("mp3", 48000, 1, "256", "0"), mpga + "\n" + ab_mono + "\n");
-    EXPECT_EQ(make_audio_transcode_options("mp3", 44100, 1, "", "1"), mpga + "\n" + ab_mono + "\n");
-    EXPECT_EQ(make_audio_transcode_options("mp3", 48000, 1, "128", "0"),
-              mpga + "\n#EXTVLCOPT:sout-transcode-ab=128\n");
+    // Mono goes out as stereo at the rate asked for, whatever its sample
+    // rate and the optical output.
+    EXPECT_EQ(make_audio_transcode_options("mp3", 48000, 1, "256", "0"), mpga + "\n" + ab + "\n" + stereo + "\n");
+    EXPECT_EQ(make_audio_transcode_options("mp3", 44100, 1, "", "1"), mpga + "\n" + ab + "\n" + stereo + "\n");
+    EXPECT_EQ(make_audio_transcode_options("mp3", 48000, 1, "128", "yes"),
+              mpga + "\n#EXTVLCOPT:sout-transcode-ab=128\n" + stereo + "\n");
     EXPECT_EQ(make_audio_transcode_options("ac3", 48000, 1, "256", "0"), mpga + "\n" + ab + "\n" + stereo + "\n");
     EXPECT_EQ(make_audio_transcode_options("mp3", 22050, 1, "256", "1"),
               mpga + "\n" + rate + "\n" + ab + "\n" + stereo + "\n");

@@ -239,5 +239,27 @@ TEST_F(real_vlc, OptionsTheListDoesNotCarryNeverReachVlc) {
     }
 }
 
+// A VLC already running is sent the path in its control page's query: VLC
+// reads back exactly the path, whatever a file name holds of what a query
+// reads specially, and plays it; a user's playlist so named plays its item.
+TEST_F(real_vlc, PathsWithReservedCharactersReachARunningVlcExactly) {
+    ASSERT_EQ(ensure_vlc_running(), vlc_start_outcome::started);
+    const std::string names[] = {"mix=1", "a&control=stop", "plus+plus #1", "100%41?;", "caf\xE9", "anti\\slash"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(printable_text(name));
+        const std::string file = folder.path("media/" + name + ".avi");
+        fs::copy_file(clip_one, file);
+        ASSERT_TRUE(play_mrl(file));
+        wait_status([&](const std::string& p) {
+            return vlc_page_value(p, "uri") == file && tag(p, "length") == "10";
+        });
+        const std::string playlist = folder.write("media/" + name + ".m3u", clip_two + "\n");
+        ASSERT_TRUE(play_mrl(playlist));
+        wait_status([&](const std::string& p) {
+            return vlc_page_value(p, "uri") == clip_two && tag(p, "length") == "10";
+        });
+    }
+}
+
 }  // namespace
 }  // namespace qs::test

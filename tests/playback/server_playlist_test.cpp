@@ -9,6 +9,7 @@
 
 #include "support/eventually.h"
 #include "support/fake_http_server.h"
+#include "support/short_film.h"
 #include "support/staged_program.h"
 #include "util/url.h"
 
@@ -50,8 +51,8 @@ TEST(ServerPlaylist, TwoServersOfOneUserEachWriteTheirOwnPlaylist) {
     fake_http_server first_vlc, second_vlc;
     for (fake_http_server* vlc : {&first_vlc, &second_vlc}) vlc->set_fallback(fake_response(200, "<status/>"));
     staged_program first, second;
-    const std::string first_film = first.folder.write("Premier.avi", "not really a film");
-    const std::string second_film = second.folder.write("Second.avi", "not really a film");
+    const std::string first_film = copy_short_film(first.folder.path("Premier.avi"));
+    const std::string second_film = copy_short_film(second.folder.path("Second.avi"));
     ASSERT_TRUE(first.start_with_fake_vlc(first_vlc.port(), {{"TMPDIR", tmp}}));
     ASSERT_TRUE(second.start_with_fake_vlc(second_vlc.port(), {{"TMPDIR", tmp}}));
 

@@ -15,6 +15,7 @@
 #include "media_fixture.h"
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
+#include "playback/vlc_option_list.h"
 #include "playback/vlc_play.h"
 #include "playback/vlc_process.h"
 #include "playback/vlc_status.h"
@@ -97,7 +98,7 @@ const transcode_case cases[] = {
     {"FixedSet", "fixed set without smart playlists", "h264_aac51.mkv", "1", "0", {"mpeg2video", 720, 576},
      {"mp2", 44100, 2}},
     {"MonoResampled", "mono song resampled, out as stereo", "mono22.mp3", "0", "1", {}, {"mp2", 44100, 2}},
-    {"MonoKept", "mono song at its own rate stays mono", "mono44.mp3", "0", "1", {}, {"mp2", 44100, 1}},
+    {"MonoAtItsRate", "mono song at its own rate, out as stereo", "mono44.mp3", "0", "1", {}, {"mp2", 44100, 2}},
     {"Ac3DownMixed", "AC3 5.1 down-mixed without optical output", "ac3_51.mka", "0", "1", {}, {"mp2", 48000, 2}},
     {"Ac3PassedThrough", "AC3 passed through to the optical output", "vga_ac3.avi", "1", "1",
      {"mpeg2video", 640, 480}, {"ac3", 48000, 6}},
@@ -184,12 +185,11 @@ TEST_P(TranscodeEndToEnd, OutputFollowsThePlaylistOptions) {
     if (!c.audio.codec.empty()) {
         EXPECT_EQ(probe_audio(out), c.audio);
     }
-    // Above 192 kbit/s the Layer II encoder refuses mono and VLC falls
-    // back to one that writes a stream boxes cannot decode.
-    if (c.audio.channels == 1) {
-        const auto rate = stream_fields(out, "a", "bit_rate");
-        ASSERT_FALSE(rate.empty());
-        EXPECT_LE(std::atol(rate[0].c_str()), 192000);
+    // The tone of every source is 440 Hz: what VLC adds above 1.5 kHz is
+    // noise. One channel of its MPEG audio gets it at some -5 dB beside the
+    // tone; two channels at -60 (-36 when resampled from 48 kHz).
+    if (c.audio.codec == "mp2") {
+        EXPECT_LT(test::noise_above(out, 1500), -30);
     }
 }
 
@@ -289,6 +289,39 @@ TEST_F(SavedFlags, WorkOnBothRoadsBesideTheProgramsOwnOptions) {
             EXPECT_NEAR(next, 128, 28);
             EXPECT_LT(test::brightness_of(out, 0.5, 200, 400, 520, 500), 30);
         }
+    }
+}
+
+// The edges of what the settings may give VLC (the one list of its options)
+// still reach the box as a picture and a sound: past them VLC writes none,
+// or only one of them.
+using SettingsBounds = vlc_transcode;
+
+TEST_F(SettingsBounds, TheEdgesTheSettingsMayGiveStillGiveAPictureAndASound) {
+    const std::string film = plain_film("white", "640x480");
+    struct row {
+        const char* name;
+        std::vector<std::string> keys;  // of the transcode chain, each a VideoFlags line
+        video_out video;
+        audio_out audio;
+    } rows[] = {
+        {"smallest", {"width=16", "height=16", "fps=10", "samplerate=32000", "acodec=mp3"},
+         {"mpeg2video", 16, 16}, {"mp3", 32000, 2}},
+        {"mpeg1", {"vcodec=mp1v", "scale=0.1", "fps=60", "acodec=a52", "channels=6"}, {"mpeg1video", 64, 48},
+         {"ac3", 48000, 6}},
+        {"mpeg4", {"vcodec=mp4v", "scale=2", "samplerate=44100"}, {"mpeg4", 1280, 960}, {"mp2", 44100, 2}},
+        {"largest", {"width=1920", "height=1920", "maxwidth=1920", "threads=2"}, {"mpeg2video", 1920, 1920},
+         {"mp2", 48000, 2}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string flags;
+        for (const std::string& key : r.keys) flags += "#EXTVLCOPT:sout-transcode-" + key + "\n";
+        ASSERT_EQ(first_refused_settings_line(flags), "");
+        const std::string out =
+            transcode(road::started_for_the_play, {r.name, r.name, film.c_str(), "0", "1", {}, {}}, {{"VLC/VideoFlags", flags}});
+        EXPECT_EQ(probe_video(out), r.video);
+        EXPECT_EQ(probe_audio(out), r.audio);
     }
 }
 

@@ -83,7 +83,7 @@ TEST_F(vlc_status, UnreadablePositionPlaysWithoutItem) {
     play_mrl("/tmp/a b.m3u");
     auto seen = targets();
     ASSERT_EQ(seen.size(), 4u);
-    EXPECT_EQ(seen[1], "/control.html?control=add&mrl=/tmp/a%20b.m3u");
+    EXPECT_EQ(seen[1], "/control.html?control=add&mrl=%2Ftmp%2Fa%20b.m3u");
     EXPECT_EQ(seen[3], "/control.html?control=play&item=");
 }
 
@@ -137,7 +137,7 @@ TEST_F(vlc_status, FirstPlayIsOnTheNewVlcsCommandLineTheNextIsSent) {
     EXPECT_TRUE(play_mrl(get_playlist_path()));
     EXPECT_EQ(targets(), (std::vector<std::string>{
                              "/control.html?control=empty",
-                             "/control.html?control=add&mrl=" + url_encode(get_playlist_path()),
+                             "/control.html?control=add&mrl=" + url_encode_component(get_playlist_path()),
                              "/position.html",
                              "/control.html?control=play&item=1",
                          }));

@@ -88,7 +88,7 @@ TEST(Program, SecondStartInTheSameFolderLeavesTheRunningServersLogIntact) {
     program second(folder, port);
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.wait_exit(), 2);
-    EXPECT_EQ(second.standard_error(), "Quillstream: Quillstream already runs on port " + std::to_string(port) +
+    EXPECT_EQ(second.standard_error(), "Quillstream already runs on port " + std::to_string(port) +
                                            " (or another program holds it)\n");
     // Kept whole (the running server may have added lines since).
     const std::string after = temp_folder::read(log_path);
@@ -129,7 +129,7 @@ TEST(Program, StartUpErrorsGoToStandardErrorBeforeExitCode2) {
         {"settings unreadable", true, false, false, nullptr,
          "Quillstream: Settings file Quillstream.xml cannot be read\n"},
         {"log not writable", false, true, false, nullptr, "Quillstream: cannot open Quillstream.log: "},
-        {"port taken", false, false, true, nullptr, "Quillstream: Quillstream already runs on port "},
+        {"port taken", false, false, true, nullptr, "Quillstream already runs on port "},
         {"port not a number", false, false, false, "80x", "Quillstream: Invalid port number\n"},
     };
     const std::string settings = "<Quillstream><VLC><Path>/usr/bin/vlc</Path></VLC></Quillstream>";

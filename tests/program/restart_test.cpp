@@ -20,6 +20,7 @@
 
 #include "support/eventually.h"
 #include "support/fake_http_server.h"
+#include "support/short_film.h"
 #include "support/staged_program.h"
 #include "support/weather_form.h"
 #include "util/atomic_file.h"
@@ -143,7 +144,7 @@ TEST_F(ProgramRestart, FavouriteAddedInTheEditorIsOnTheHomePageAgain) {
 }
 
 TEST_F(ProgramRestart, BookmarkSetFromTheStatusPageResumesTheFilmAtItsSecond) {
-    const std::string film = program.folder.write("media/Mon \"film\" <1> & 100%.avi", "x");
+    const std::string film = copy_short_film(program.folder.path("media/Mon \"film\" <1> & 100%.avi"));
     vlc_plays(film, "754");
     const std::string status_page = program.get("/status?NoMediaUrl=/skin/home.tpl&StatusUrl=/skin/status.tpl").body;
     const std::string set = unquoted_link_starting(status_page, "/bookmark?action=set");

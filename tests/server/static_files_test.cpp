@@ -59,7 +59,7 @@ protected:
         dir.write("root/skins/blue/style.css", "body{}");
         qs::content_root = root;
     }
-    void TearDown() override { qs::content_root = "."; }
+    void TearDown() override { qs::content_root = std::string("."); }
 
     // Sends one raw request through the parser and the file handler.
     answer ask(const std::string& raw_request, std::string* raw_answer = nullptr) {

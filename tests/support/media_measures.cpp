@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "support/run_tool.h"
@@ -70,6 +71,33 @@ double tone_of(const std::string& media, double seconds) {
     }
     if (changes < 2) return -1;
     return double(changes) / 2 / (double(last - first) / sample_rate);
+}
+
+namespace {
+
+// The RMS level (dB) of the first audio stream, mixed down to one channel,
+// through the filters given before the measure; 1 when it cannot be read.
+double rms_level(const std::string& media, const std::string& filters) {
+    constexpr std::string_view key = "lavfi.astats.Overall.RMS_level=";
+    const std::string text = run_for_output(
+        {"timeout", "30", "ffmpeg", "-nostdin", "-v", "error", "-i", media, "-map", "0:a:0", "-ac", "1", "-af",
+         filters + "astats=metadata=1:reset=0,ametadata=print:key=" + std::string(key.substr(0, key.size() - 1)) +
+             ":file=-",
+         "-f", "null", "-"});
+    const size_t last = text.rfind(key);
+    if (last == std::string::npos) return 1;
+    return std::atof(text.c_str() + last + key.size());
+}
+
+}  // namespace
+
+double noise_above(const std::string& media, double hz) {
+    // Five high-pass filters of 12 dB an octave: a tone an octave below is
+    // some 60 dB down.
+    std::string high_pass;
+    for (int i = 0; i < 5; ++i) high_pass += "highpass=f=" + std::to_string(int(hz)) + ",";
+    const double whole = rms_level(media, ""), above = rms_level(media, high_pass);
+    return whole > 0 || above > 0 ? 1 : above - whole;
 }
 
 double display_aspect_of(const std::string& media) {

@@ -11,6 +11,11 @@ namespace qs::test {
 // `seconds` seconds of sound (silence skipped); -1 when there is no sound.
 double tone_of(const std::string& media, double seconds);
 
+// How loud the sound above that frequency (Hz) is beside the whole sound of
+// the first audio stream, in dB: a clean tone below it gives some -60, an
+// encoder's broadband noise much more; 1 when there is no sound to measure.
+double noise_above(const std::string& media, double hz);
+
 // The mean brightness (0 black .. 255 white) of the rectangle x0..x1, y0..y1
 // of the picture at that second; -1 when no picture could be read.
 double brightness_of(const std::string& media, double at_second, int x0, int y0, int x1, int y1);

@@ -46,7 +46,7 @@ std::vector<std::string> plugin_play_folder::vlc_controls() const {
 
 ::testing::AssertionResult plugin_play_folder::vlc_closed_then_given_the_playlist() const {
     const std::vector<std::string> controls = vlc_controls();
-    const std::string add = "control=add&mrl=" + url_encode(get_playlist_path());
+    const std::string add = "control=add&mrl=" + url_encode_component(get_playlist_path());
     std::string seen;
     for (const auto& control : controls) seen += "\n  " + control;
     if (controls.empty() || controls[0] != "control=shutdown")

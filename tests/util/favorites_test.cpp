@@ -88,28 +88,28 @@ TEST_F(FavoritesFile, SpecialCharactersAndUtf8ReadBackUnchanged) {
     EXPECT_EQ(back[0].image, list[0].image);
 }
 
-// Other programs read Favorites.xml too: a NUL cut a path short, and bytes
-// that are not UTF-8 or control characters XML cannot carry made a file no
-// strict parser reads. What is stored reads back exactly, here and through a
-// strict parser; what cannot be is refused and the file left as it was.
+// A favourite keeps its path byte for byte, as the folder it names has it
+// (an 8-bit code page's name included), and so its title and picture: what
+// is stored reads back exactly, and a strict parser reads the UTF-8 ones as
+// well. A NUL cut a path short, and other control characters make a file
+// no XML parser reads: refused, and the file left as it was.
 TEST_F(FavoritesFile, WhatIsStoredIsExactlyWhatWasGivenOrItIsRefused) {
+    enum stored { refused, kept, kept_as_xml };
     struct row {
         const char* name;
         std::string text;
-        bool storable;
+        stored how;
     };
     const row rows[] = {
-        {"tab, line feed and carriage return", "a\tb\nc\rd\r\n", true},
-        {"markup", "Tom & \"Jerry\" <b> 'x' &#x41; &amp;", true},
-        {"UTF-8 of two, three and four bytes", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E \xC2\x85", true},
-        {"a NUL", std::string("/media/a\0b/", 11), false},
-        {"another control character", "a\x01" "b", false},
-        {"escape", "a\x1B[31m", false},
-        {"a byte that is not UTF-8", "\xE9t\xE9", false},
-        {"an overlong form", "\xC0\xAF", false},
-        {"a surrogate", "\xED\xA0\x80", false},
-        {"U+FFFF", "\xEF\xBF\xBF", false},
-        {"a sequence cut short", "a\xE2\x82", false},
+        {"tab, line feed and carriage return", "a\tb\nc\rd\r\n", kept_as_xml},
+        {"markup", "Tom & \"Jerry\" <b> 'x' &#x41; &amp;", kept_as_xml},
+        {"UTF-8 of two, three and four bytes", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E \xC2\x85", kept_as_xml},
+        {"a name in an 8-bit code page", "/m\xE9" "dias/caf\xE9 \x80", kept},
+        {"an overlong form", "\xC0\xAF", kept},
+        {"a sequence cut short", "a\xE2\x82", kept},
+        {"a NUL", std::string("/media/a\0b/", 11), refused},
+        {"another control character", "a\x01" "b", refused},
+        {"escape", "a\x1B[31m", refused},
     };
     const favorite_entry earlier{"Avant", "/avant/", ""};
     for (const row& r : rows) {
@@ -121,10 +121,10 @@ TEST_F(FavoritesFile, WhatIsStoredIsExactlyWhatWasGivenOrItIsRefused) {
             favorite_entry entry{"t", "/p", "/i.gif"};
             std::string& value = field[0] == 'T' ? entry.title : field[0] == 'P' ? entry.path : entry.image;
             value = r.text;
-            EXPECT_EQ(can_store_favorite(entry), r.storable);
-            EXPECT_EQ(save_favorites({entry}, file), r.storable);
-            EXPECT_EQ(change_favorites([&](favorite_list& list) { list.push_back(entry); }, file), r.storable);
-            if (!r.storable) {
+            EXPECT_EQ(can_store_favorite(entry), r.how != refused);
+            EXPECT_EQ(save_favorites({entry}, file), r.how != refused);
+            EXPECT_EQ(change_favorites([&](favorite_list& list) { list.push_back(entry); }, file), r.how != refused);
+            if (r.how == refused) {
                 EXPECT_EQ(test::temp_folder::read(file), before);
                 continue;
             }
@@ -132,9 +132,28 @@ TEST_F(FavoritesFile, WhatIsStoredIsExactlyWhatWasGivenOrItIsRefused) {
             load_favorites_as_written(back, file);
             ASSERT_EQ(back.size(), 2u);
             EXPECT_EQ(back[0], entry);
-            EXPECT_EQ(test::strict_xml_value(file, std::string("/Quillstream/Favorites/Favorite[1]/@") + field), r.text);
+            back.clear();
+            load_favorites(back, file);
+            ASSERT_EQ(back.size(), 2u);
+            EXPECT_EQ(back[1], entry);
+            if (r.how == kept_as_xml) {
+                EXPECT_EQ(test::strict_xml_value(file, std::string("/Quillstream/Favorites/Favorite[1]/@") + field),
+                          r.text);
+            }
         }
     }
+}
+
+// A file written on Windows, or by hand in an 8-bit code page, keeps its
+// bytes: its paths still name the folders they named.
+TEST_F(FavoritesFile, AFileInAnEightBitCodePageKeepsItsBytes) {
+    const std::string text = "<Quillstream><Favorites><Favorite Title=\"Caf\xE9\" Path=\"/m/caf\xE9\" Image=\"\"/>"
+                             "<Favorite Title=\"\xC3\x89t\xC3\xA9\" Path=\"/m/\xC3\xA9t\xC3\xA9\"/></Favorites></Quillstream>";
+    dir.write("Favorites.xml", text);
+    const favorite_list expected = {{"Caf\xE9", "/m/caf\xE9", ""}, {"\xC3\x89t\xC3\xA9", "/m/\xC3\xA9t\xC3\xA9", ""}};
+    EXPECT_EQ(load(), expected);
+    ASSERT_TRUE(change_favorites([](favorite_list&) {}, file));
+    EXPECT_EQ(load(), expected);
 }
 
 TEST_F(FavoritesFile, MissingBrokenOrForeignFilesReadAsEmpty) {

@@ -21,6 +21,23 @@ TEST(HtmlEscape, ReplacesMarkupCharactersAndUtf8NoBreakSpace) {
     for (const row& r : rows) EXPECT_EQ(html_escape(r.in), r.out) << r.in;
 }
 
+// How a name from outside is shown: UTF-8 as it is, other bytes as
+// Windows-1252, control characters and the bytes that code page leaves
+// undefined as \xHH.
+TEST(PrintableText, ShowsEveryByteOfANameReadably) {
+    struct row { std::string in, out; };
+    const row rows[] = {
+        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {"caf\xE9", "caf\xC3\xA9"},
+        {"\x80 \x92 \xFF", "\xE2\x82\xAC \xE2\x80\x99 \xC3\xBF"},
+        {"a\nb\tc\x7F", "a\\x0Ab\\x09c\\x7F"},
+        {"\x81\x8D\x8F\x90\x9D", "\\x81\\x8D\\x8F\\x90\\x9D"},
+        {"cut \xE2\x82", "cut \xC3\xA2\xE2\x80\x9A"},
+        {std::string("a\0b", 3), "a\\x00b"},
+    };
+    for (const row& r : rows) EXPECT_EQ(printable_text(r.in), r.out) << r.in;
+}
+
 TEST(HttpDate, FormatsUtcWithEnglishNames) {
     EXPECT_EQ(format_http_date(make_date(2000, 1, 1)), "Sat, 01 Jan 2000 00:00:00 GMT");
     EXPECT_EQ(format_http_date(make_date(1994, 11, 6) + make_time(8, 49, 37)),

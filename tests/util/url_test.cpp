@@ -131,14 +131,16 @@ TEST(ParseUrl, Ipv6LiteralKeepsItsBracketsAndPort) {
     }
 }
 
-// What /config reads: each value decoded exactly once, '+' a blank.
-TEST(ParseFormQuery, DecodesEachValueOnce) {
+// What /config reads: each value decoded exactly once, '+' a blank, and an
+// emptied field kept (a plain query forgets it).
+TEST(ParseFormQuery, DecodesEachValueOnceAndKeepsEmptiedFields) {
     textmap map;
-    parse_form_query("/config?QS_A=100%2541%2B1+2&QS_B=a+b%2Bc&QS_C=%25&QS_D=50%", map);
-    EXPECT_EQ(textmap_get(map, "QS_A"), "100%41+1 2");
-    EXPECT_EQ(textmap_get(map, "QS_B"), "a b+c");
-    EXPECT_EQ(textmap_get(map, "QS_C"), "%");
-    EXPECT_EQ(textmap_get(map, "QS_D"), "50%");
+    parse_form_query("/config?QS_A=100%2541%2B1+2&QS_B=a+b%2Bc&QS_C=%25&QS_D=50%&QS_E=&QS_F=x&QS_F=", map);
+    EXPECT_EQ(map, (textmap{{"QS_A", "100%41+1 2"}, {"QS_B", "a b+c"}, {"QS_C", "%"}, {"QS_D", "50%"}, {"QS_E", ""},
+                            {"QS_F", ""}}));
+    textmap plain;
+    parse_query_string("/config?QS_E=&QS_F=x&QS_F=", plain);
+    EXPECT_TRUE(plain.empty());
 }
 
 TEST(ParseUrl, PathRulesBySchemeAndTextsWithoutScheme) {

@@ -99,7 +99,9 @@ TEST_F(CddaRequests, DriveFromTheQueryPlaysEveryAudioTrackWithoutALookup) {
         for (const auto& request : tools.requests()) EXPECT_EQ(request.header(tools_secret_header), tools_secret());
     }
     EXPECT_EQ(cddb.request_count(), 0u) << "a named drive is played without a lookup";
-    EXPECT_EQ(vlc.request_count(), 0u) << "the main program plays it";
+    // The plug-in only reads whether VLC stopped on the disc at once.
+    for (const auto& request : vlc.requests())
+        EXPECT_EQ(request.target, "/status.html") << "the main program plays it";
 }
 
 // Query text reaches no playlist: a drive is played only when the scan

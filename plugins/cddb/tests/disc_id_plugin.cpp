@@ -2,11 +2,13 @@
 // so that tests read them through several modules of the real program at
 // once. Its path is its file name: copies named disc_a.so and disc_b.so
 // answer /disc_a?<image> and /disc_b?<image> with the disc id in hex, or
-// "none".
+// "none"; /disc_a?lookup=<image> looks the disc up in the CD database and
+// answers its album, or "none".
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "cddb.h"
 #include "plugin_api.h"
@@ -14,6 +16,8 @@
 #include "util/url.h"
 
 namespace {
+
+constexpr std::string_view lookup = "lookup=";
 
 std::string path_from_file_name() {
     Dl_info info{};
@@ -36,11 +40,17 @@ QS_PLUGIN_EXPORT void handle_request(qs::http_request* request) {
     const size_t query = request->uri.find('?');
     std::string image = query == std::string::npos ? "" : request->uri.substr(query + 1);
     qs::percent_decode(image);
-    qs::disc_id id = 0;
-    char text[16] = "none";
-    if (qs::get_disc_id(id, image)) std::snprintf(text, sizeof text, "%08x", id);
+    std::string answer = "none";
+    if (image.starts_with(lookup)) {
+        qs::album_info album;
+        if (album.lookup_album(image.substr(lookup.size()))) answer = album.album_label();
+    } else {
+        qs::disc_id id = 0;
+        char text[16];
+        if (qs::get_disc_id(id, image)) answer = (std::snprintf(text, sizeof text, "%08x", id), text);
+    }
     request->begin_html_page();
-    request->output->put(text);
+    request->output->put(answer);
     request->finish_response();
 }
 

@@ -10,19 +10,25 @@
 
 #include "support/cd_image.h"
 #include "support/staged_program.h"
+#include "support/temp_folder.h"
 #include "util/url.h"
 
 namespace qs {
 namespace {
 
-TEST(DiscModules, TwoPluginsReadDiscsAtOnceInTheProgram) {
-    test::staged_program program;
+// Two copies of the disc plug-in in the program's folder (disc_a, disc_b);
+// the image of a disc beside them.
+std::string add_disc_plugins(test::staged_program& program) {
     for (const char* name : {"disc_a", "disc_b"}) {
         program.folder.make_dir(std::string("plugins/") + name);
         std::filesystem::copy_file(QS_DISC_ID_PLUGIN, program.folder.path(std::string("plugins/") + name + "/" + name + ".so"));
     }
-    const std::string drive =
-        test::make_cd_image(program.folder, "disc", {{"0:02:00"}, {"3:10:20"}, {"7:45:00"}}, "11:45:11");
+    return test::make_cd_image(program.folder, "disc", {{"0:02:00"}, {"3:10:20"}, {"7:45:00"}}, "11:45:11");
+}
+
+TEST(DiscModules, TwoPluginsReadDiscsAtOnceInTheProgram) {
+    test::staged_program program;
+    const std::string drive = add_disc_plugins(program);
     const std::string missing = program.folder.path("missing.cue");
     program.write_settings("");
     ASSERT_TRUE(program.start());
@@ -45,6 +51,29 @@ TEST(DiscModules, TwoPluginsReadDiscsAtOnceInTheProgram) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(wrong, 0);
     EXPECT_TRUE(test::process_is_running(program.pid())) << "the program ended while reading discs";
+}
+
+// The status pages of three plug-ins look the playing disc up every few
+// seconds: a CD database address the policy refuses is told in the
+// program's log once a minute, whichever module's lookup meets it.
+TEST(DiscModules, RefusedDatabaseIsLoggedOnceWhicheverPluginLooksItUp) {
+    test::staged_program program;
+    const std::string drive = add_disc_plugins(program);
+    const std::string database = "127.0.0.1:" + program.reserve_port();
+    program.write_settings("<FreeDB><LocalCache>0</LocalCache><MasterHost>" + database + "</MasterHost><GatewayHost>" +
+                           database + "</GatewayHost></FreeDB>");
+    ASSERT_TRUE(program.start());
+    for (int round = 0; round < 2; ++round)
+        for (const char* path : {"/disc_a?lookup=", "/disc_b?lookup="})
+            ASSERT_EQ(program.get(path + url_encode(drive)).body, "none");
+    ASSERT_TRUE(program.stop());
+    const std::string log = test::temp_folder::read(program.folder.path("Quillstream.log"));
+    for (const char* server : {"serveur maître", "passerelle web"}) {
+        const std::string line = std::string("Erreur: Base de données CD, ") + server + " : adresse 127.0.0.1";
+        const size_t first = log.find(line);
+        EXPECT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, first + 1), std::string::npos) << log;
+    }
 }
 
 }  // namespace

@@ -99,13 +99,14 @@ TEST_F(HostileNames, FoldersAndFilesWithSpecialBytesOpenListAndPlay) {
     }
 }
 
-// A name may hold any byte but '/' and NUL: line ends, control characters
-// and bytes that are not UTF-8 are listed, shown as \xHH, and their links
-// open them.
-TEST_F(HostileNames, NamesWithLineEndsOrBytesThatAreNotUtf8AreListedShownEscaped) {
+// A name may hold any byte but '/' and NUL: line ends and control
+// characters are listed shown as \xHH, bytes that are not UTF-8 as the
+// Windows-1252 letters they were written as, and their links open them.
+TEST_F(HostileNames, NamesWithLineEndsOrBytesThatAreNotUtf8AreListedShownReadably) {
     const std::pair<std::string, std::string> names[] = {
-        {"a\nb", "a\\x0Ab"},       {"c\rd", "c\\x0Dd"},         {"tab\there", "tab\\x09here"},
-        {"bad\xFF", "bad\\xFF"},   {"\xE9t\xE9", "\\xE9t\\xE9"}, {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {"a\nb", "a\\x0Ab"},          {"c\rd", "c\\x0Dd"},         {"tab\there", "tab\\x09here"},
+        {"bad\xFF\x81", "bad\xC3\xBF\\x81"}, {"\xE9l\xE8ve", "\xC3\xA9l\xC3\xA8ve"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
     };
     for (const auto& [name, shown] : names) program.folder.write("media/" + name + "/" + name + ".avi", "x");
 

@@ -63,6 +63,9 @@ TEST_F(StatusTags, StatusShowsWhatPlaysOrOnlyItsTextWhenVlcIsSilent) {
               "<p><br>En lecture :<br>Film &lt;1&gt;.avi<br>Lecture</p>");
     playing("Film.avi", "/films/Film.avi", "120", "30", "");
     EXPECT_EQ(tag("Type=\"Status\" StatusText=\"X\""), "<p><br>X<br>Film.avi</p>");
+    // A name VLC reports as the file has it, in an 8-bit code page.
+    playing("Caf\xE9 cr\xE8me", "/films/Caf\xE9 cr\xE8me.avi", "120", "30");
+    EXPECT_EQ(tag("Type=\"Status\" StatusText=\"X\""), "<p><br>X<br>Café crème<br>Lecture</p>");
 }
 
 TEST_F(StatusTags, NothingPlaysForBackgroundOrMissingTimes) {

@@ -62,11 +62,11 @@ TEST_F(FaveditEditor, AddsStoreTitledFavouritesAndBareAddsChooseTheirPage) {
         const char* query;
         favedit_page page;
     } steps[] = {
-        {"/add_folder", "add_path=/media/Films/", favedit_page::list},
-        {"/add_file", "add_file=%2Fmedia%2Fun%20%26%20deux.avi", favedit_page::list},
-        {"/add_plugin", "plugin=Signets&url=url:%2Fbookmark%3Faction%3Dlist", favedit_page::list},
+        {"/add_folder", "add_path=/media/Films/", favedit_page::saved},
+        {"/add_file", "add_file=%2Fmedia%2Fun%20%26%20deux.avi", favedit_page::saved},
+        {"/add_plugin", "plugin=Signets&url=url:%2Fbookmark%3Faction%3Dlist", favedit_page::saved},
         // A plug-in without its link is stored with an empty path, which no reader keeps.
-        {"/add_plugin", "plugin=Sans%20lien", favedit_page::list},
+        {"/add_plugin", "plugin=Sans%20lien", favedit_page::saved},
         {"/add_folder", "", favedit_page::add_folder_root},
         {"/add_folder", "path=/media/", favedit_page::add_folder},
         {"/add_file", "path=", favedit_page::add_file_root},
@@ -90,15 +90,16 @@ TEST_F(FaveditEditor, ReadyLinksOffThisServerAreRefusedAndNothingIsStored) {
         EXPECT_EQ(run("/add_folder", std::string("add_path=") + url), favedit_page::refused_link) << url;
     }
     EXPECT_FALSE(fs::exists(favorites_file));
-    EXPECT_EQ(run("/add_plugin", "plugin=Extras&url=url:/extras"), favedit_page::list);
+    EXPECT_EQ(run("/add_plugin", "plugin=Extras&url=url:/extras"), favedit_page::saved);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Extras"}));
 }
 
-// The answer is the list page, not a redirect: asking again repeats the change.
+// Each delete removes the favourite it names (the pages answer a saved
+// change with a redirect to the list, so that a reload repeats nothing).
 TEST_F(FaveditEditor, RepeatedDeleteRemovesTheNextFavourite) {
     write_two_sections("<Favorite Title=\"A\" Path=\"/a\"/><Favorite Title=\"B\" Path=\"/b\"/>",
                        "<Favorite Title=\"C\" Path=\"/c\"/><Favorite Title=\"D\" Path=\"/d\"/>");
-    for (const char* id : {"9", "-1", "x", ""}) EXPECT_EQ(run("/delete", std::string("id=") + id), favedit_page::list);
+    for (const char* id : {"9", "-1", "x", ""}) EXPECT_EQ(run("/delete", std::string("id=") + id), favedit_page::saved);
     EXPECT_EQ(titles(), (std::vector<std::string>{"A", "B", "C", "D"}));
     EXPECT_TRUE(file_has_one_section()) << "saved even when nothing changed";
     run("/delete", "id=1");
@@ -123,7 +124,7 @@ TEST_F(FaveditEditor, MovesAtBothEndsKeepTheOrderButRewriteTheFile) {
     };
     bool first = true;
     for (const step& s : steps) {
-        EXPECT_EQ(run("/move", s.query), favedit_page::list);
+        EXPECT_EQ(run("/move", s.query), favedit_page::saved);
         EXPECT_EQ(titles(), s.order) << s.query;
         if (first) {
             EXPECT_TRUE(file_has_one_section()) << "a move that changes nothing still saves";
@@ -227,7 +228,7 @@ TEST_F(FaveditEditor, PluginPickerOffersEveryListedPageOnce) {
     textmap parameters;
     parse_query_string("/add_plugin?plugin=" + url_encode("Météo & co") + "&url=url:" + url_encode("/meteo?dpt=75&x=1"),
                        parameters);
-    EXPECT_EQ(run_favedit_command("/add_plugin", parameters), favedit_page::list);
+    EXPECT_EQ(run_favedit_command("/add_plugin", parameters), favedit_page::saved);
     EXPECT_EQ(favorites(), (favorite_list{{"Météo & co", "url:/meteo?dpt=75&x=1", ""}}));
 }
 

@@ -155,23 +155,20 @@ TEST_F(FaveditPages, PickerTurnsAPluginPageIntoAFavouriteAndForeignLinksAreRefus
     EXPECT_EQ(favorites().size(), 1u);
 }
 
-// A NUL cut the stored path short; bytes that are not UTF-8 and control
-// characters made a file other programs could not read. The box is told and
-// nothing is stored; a line feed, which XML carries, is stored exactly.
+// A NUL cut the stored path short, and control characters made a file no
+// XML parser reads. The box is told and nothing is stored; a line feed,
+// which XML carries, is stored exactly.
 TEST_F(FaveditPages, TextTheFileCannotKeepIsRefusedWithAMessage) {
     program.get("/favedit/add_folder?add_path=" + url_encode(media + "Films/"));
     const std::string file = program.folder.path("Favorites.xml");
     const std::string before = temp_folder::read(file);
     for (const std::string uri : {"/favedit/add_folder?add_path=%2Fmedia%2Fa%00b%2F",
-                                  "/favedit/add_file?add_file=%2Fmedia%2F%E9t%E9.avi",
                                   "/favedit/add_folder?add_path=%2Fmedia%2F%01%2F",
                                   "/favedit/add_plugin?plugin=Sig%1Bnets&url=url:%2Fbookmark"}) {
         SCOPED_TRACE(uri);
         http_answer page = program.get(uri);
         EXPECT_EQ(page.status, 200);
-        EXPECT_NE(page.body.find("Ce favori contient un caractère nul, un caractère de contrôle ou du texte qui n'est "
-                                 "pas en UTF-8"),
-                  std::string::npos)
+        EXPECT_NE(page.body.find("Ce favori contient un caractère nul ou un caractère de contrôle"), std::string::npos)
             << page.body;
         EXPECT_NE(page.body.find("<a href=/favedit>Retour</a>"), std::string::npos);
         EXPECT_EQ(temp_folder::read(file), before);
@@ -182,9 +179,12 @@ TEST_F(FaveditPages, TextTheFileCannotKeepIsRefusedWithAMessage) {
     EXPECT_EQ(strict_xml_value(file, "/Quillstream/Favorites/Favorite[2]/@Path"), media + "deux\nlignes/");
 }
 
-// A file written on Windows holds its 8-bit code page: its favourites are
-// shown, changed and written back in UTF-8, and none of them is lost.
-TEST_F(FaveditPages, AnOldEightBitFileIsEditedAndWrittenBackInUtf8) {
+// A folder named in an 8-bit code page, kept in a file written on Windows or
+// added from the box, keeps its bytes through every edit: the home page
+// leads to it, and the pages show its name in the letters it was written in.
+TEST_F(FaveditPages, FavouritesOfAnEightBitFolderKeepTheirBytesThroughEditsAndLeadToIt) {
+    program.folder.write("media/caf\xE9/chanson.mp3", "x");
+    program.folder.write("media/cr\xEApe/film.avi", "x");
     program.folder.write("Favorites.xml",
                          "<Quillstream><Favorites>"
                          "<Favorite Title=\"T\xEAte \x80\" Path=\"" + media + "Films/\" Image=\"\"/>"
@@ -192,16 +192,50 @@ TEST_F(FaveditPages, AnOldEightBitFileIsEditedAndWrittenBackInUtf8) {
                          "<Favorite Title=\"Musique\" Path=\"" + media + "Musique/\" Image=\"\"/>"
                          "</Favorites></Quillstream>");
     for (const std::string& uri : {std::string("/favedit/delete?id=2"), std::string("/favedit/move?dir=down&id=0"),
-                                   "/favedit/add_folder?add_path=" + url_encode(media + "Musique/")}) {
+                                   "/favedit/add_folder?add_path=" + url_encode(media + "cr\xEApe/")}) {
         http_answer page = program.get(uri);
         EXPECT_NE(page.body.find(list_title), std::string::npos) << uri << page.body;
     }
-    EXPECT_EQ(favorites(), (favorite_list{{"Café", media + "café/", ""},
-                                          {"Tête €", media + "Films/", ""},
-                                          {"Musique", media + "Musique/", ""}}));
-    EXPECT_EQ(strict_xml_value(program.folder.path("Favorites.xml"), "/Quillstream/Favorites/Favorite[2]/@Title"),
-              "Tête €");
-    EXPECT_NE(program.get("/favedit").body.find("<td>Tête €</td>"), std::string::npos);
+    EXPECT_EQ(favorites(), (favorite_list{{"Caf\xE9", media + "caf\xE9/", ""},
+                                          {"T\xEAte \x80", media + "Films/", ""},
+                                          {"cr\xEApe", media + "cr\xEApe/", ""}}));
+    const std::string editor = program.get("/favedit").body;
+    for (const char* shown : {"<td>Café</td>", "<td>Tête €</td>", "<td>crêpe</td>"})
+        EXPECT_NE(editor.find(shown), std::string::npos) << shown << editor;
+
+    const http_answer home = program.get("/skin/home.tpl");
+    for (const char* folder : {"caf\xE9", "cr\xEApe"}) {
+        SCOPED_TRACE(folder);
+        const std::string link = "/list?path=" + url_encode(media + folder);
+        ASSERT_NE(home.body.find("href=\"" + link + "\""), std::string::npos) << home.body;
+        const http_answer list = program.get(link);
+        EXPECT_EQ(list.status, 200);
+        EXPECT_NE(list.body.find(std::string(">") + (folder[1] == 'a' ? "chanson.mp3" : "film.avi") + "</a>"),
+                  std::string::npos)
+            << list.body;
+    }
+    EXPECT_NE(home.body.find("</span>&nbsp; Café</a>"), std::string::npos) << home.body;
+}
+
+// A change answers with the way to the list, which changes nothing: the page
+// the box then shows, reloaded, repeats no change.
+TEST_F(FaveditPages, AChangeLeadsToTheListSoThatAReloadRepeatsNothing) {
+    for (const char* name : {"Films", "Musique"}) program.get("/favedit/add_folder?add_path=" + url_encode(media + name + "/"));
+    for (const char* change : {"/favedit/move?dir=down&id=0", "/favedit/delete?id=0",
+                               "/favedit/edit_icons?action=add"}) {
+        SCOPED_TRACE(change);
+        const http_answer answer = program.send("GET " + std::string(change) + " HTTP/1.0\r\nHost: 127.0.0.1:" +
+                                                std::to_string(program.port()) + "\r\nReferer: http://127.0.0.1:" +
+                                                std::to_string(program.port()) + "/favedit\r\n\r\n");
+        EXPECT_EQ(answer.status, 303);
+        EXPECT_EQ(answer.header("Location"), "/favedit");
+        const favorite_list before = favorites();
+        for (int reload = 0; reload < 2; ++reload) {
+            EXPECT_NE(program.get("/favedit").body.find(list_title), std::string::npos);
+        }
+        EXPECT_EQ(favorites(), before);
+    }
+    EXPECT_EQ(favorites(), (favorite_list{{"Films", media + "Films/", "/skin/images/folder.gif"}}));
 }
 
 // A change that cannot be written says so on the page, with the reason and

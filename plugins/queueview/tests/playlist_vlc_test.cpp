@@ -79,7 +79,7 @@ TEST_F(PlaylistOnRealVlc, ListsWhatVlcHoldsWithTheCdTrackNamedAndThePlayingItemF
     };
     EXPECT_EQ(html, "<p>Playlist<br>&nbsp;</p>" + line(1, " focused", "Un &lt;1&gt; &amp; &quot;x&quot;") +
                         line(2, "", "deux") + line(3, "", "Troisième &lt;3&gt;") +
-                        line(4, "", "deux\nlignes.mp2"));
+                        line(4, "", "deux\\x0Alignes.mp2"));
 }
 
 }  // namespace

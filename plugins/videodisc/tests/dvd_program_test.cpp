@@ -80,7 +80,7 @@ TEST(DvdProgram, PlayGoesThroughToolsThatAnswerThePlugInAndRefuseTheBox) {
                                      url_encode_set(url_encode(shared_test_dvd().video_ts), url_unsafe_chars) + "&vts=1");
     EXPECT_EQ(played.status, 200);
     EXPECT_TRUE(holds(played.body, "<title>Quillstream - Lecture</title>"));
-    EXPECT_EQ(commands(), (std::vector<std::string>{"control=empty", "control=add&mrl=" + url_encode(playlist),
+    EXPECT_EQ(commands(), (std::vector<std::string>{"control=empty", "control=add&mrl=" + url_encode_component(playlist),
                                                    "control=play&item=4"}));
     // Each call's line is written once its answer is sent: the plug-in may
     // have its answer before the line is there.

@@ -175,7 +175,9 @@ TEST_F(DvdRequests, PlayWritesThePlaylistForTheChosenStreams) {
         EXPECT_EQ(tools_commands(), (std::vector<std::string>{"/tools/run_playlist?" + get_playlist_path(),
                                                               "/tools/set_page?play"}));
     }
-    EXPECT_EQ(vlc.request_count(), 0u) << "the main program plays it";
+    // The plug-in only reads whether VLC stopped on the disc at once.
+    for (const auto& request : vlc.requests())
+        EXPECT_EQ(request.target, "/status.html") << "the main program plays it";
 }
 
 TEST_F(DvdRequests, EmptyQueryPlaysTheDefaultDriveAtTheDefaultTitleSet) {
