@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "base/process_slots.h"
 #include "base/random_text.h"
+#include "pages/process_slots.h"
 
 namespace {
 

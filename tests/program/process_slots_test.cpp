@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "base/process_slots.h"
+#include "pages/process_slot_list.h"
 #include "support/run_tool.h"
 
 namespace qs::test {
