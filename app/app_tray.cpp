@@ -2,7 +2,6 @@
 
 #include "exact_text.h"
 #include "icons.h"
-#include "main_window.h"
 #include "menu_choices.h"
 #include "menu_ids.h"
 #include "util/settings.h"
@@ -30,7 +29,10 @@ QAction* find_menu_command(const QMenu& menu, int command) {
     return nullptr;
 }
 
-CAppTray::CAppTray(CMainWnd& target) : target_(target), popup_(QStringLiteral("Quillstream")) { build_menu(); }
+CAppTray::CAppTray(std::function<void(int command)> send)
+    : send_(std::move(send)), popup_(QStringLiteral("Quillstream")) {
+    build_menu();
+}
 
 CAppTray::~CAppTray() = default;
 
@@ -55,7 +57,7 @@ void CAppTray::build_menu() {
 QAction* CAppTray::add_command(QMenu& menu, int command, const QString& text) {
     QAction* action = menu.addAction(text);
     action->setData(command);
-    QObject::connect(action, &QAction::triggered, &popup_, [this, command] { target_.OnCommand(command); });
+    QObject::connect(action, &QAction::triggered, &popup_, [this, command] { send_(command); });
     return action;
 }
 
@@ -66,7 +68,7 @@ bool CAppTray::Create() {
     icon_->setContextMenu(&popup_);
     // A double click does what the menu's default item does.
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated, &popup_, [this](QSystemTrayIcon::ActivationReason why) {
-        if (why == QSystemTrayIcon::DoubleClick) target_.OnCommand(tray_command::configuration);
+        if (why == QSystemTrayIcon::DoubleClick) send_(tray_command::configuration);
     });
     icon_->show();
     return true;

@@ -4,19 +4,18 @@
 // folders present at that moment.
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <functional>
 #include <memory>
 
 namespace qs {
-
-class CMainWnd;
 
 // The item of a menu or of its submenus that sends this command; null when none does.
 QAction* find_menu_command(const QMenu& menu, int command);
 
 class CAppTray {
 public:
-    // Builds the menu; its items send their command to `target`.
-    explicit CAppTray(CMainWnd& target);
+    // Builds the menu; its items hand their command (menu_ids.h) to `send`.
+    explicit CAppTray(std::function<void(int command)> send);
     ~CAppTray();
     CAppTray(const CAppTray&) = delete;
     CAppTray& operator=(const CAppTray&) = delete;
@@ -42,7 +41,7 @@ private:
     // Takes the submenu out of the menu; it is deleted once nothing uses it.
     void retire(QMenu*& submenu);
 
-    CMainWnd& target_;
+    std::function<void(int command)> send_;
     QMenu popup_;
     QMenu* extensions_menu_ = nullptr;
     QMenu* skin_menu_ = nullptr;

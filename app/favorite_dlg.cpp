@@ -19,8 +19,6 @@
 
 namespace qs {
 
-const char* const browse_folder_title = "Choisissez un répertoire";
-
 namespace {
 
 QString file_name_text(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }

@@ -12,9 +12,6 @@ namespace qs {
 
 class exact_line_edit;
 
-// Title of the folder picker.
-extern const char* const browse_folder_title;
-
 // Lets the user pick a folder, starting at `path`. True, with `path` replaced
 // by the chosen folder, when one was chosen; false and `path` unchanged on
 // cancel.

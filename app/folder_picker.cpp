@@ -9,12 +9,13 @@
 
 #include "base/files.h"
 #include "dialog_buttons.h"
-#include "favorite_dlg.h"
 #include "icons.h"
 #include "platform/special_folders.h"
 #include "util/text.h"
 
 namespace qs {
+
+const char* const browse_folder_title = "Choisissez un répertoire";
 
 namespace {
 

@@ -12,6 +12,9 @@ class QListWidgetItem;
 
 namespace qs {
 
+// Title of the folder picker.
+extern const char* const browse_folder_title;
+
 class folder_picker : public QDialog {
 public:
     // Opens at `start` when it is a folder, else at its nearest folder, else

@@ -42,7 +42,7 @@ void bring_forward(QWidget& dialog, bool centre) {
 
 std::string settings_page_address() { return "http://localhost:" + std::to_string(server_port()) + "/config"; }
 
-CMainWnd::CMainWnd() : tray_(*this) { setWindowTitle(QStringLiteral("Quillstream")); }
+CMainWnd::CMainWnd() : tray_([this](int command) { OnCommand(command); }) { setWindowTitle(QStringLiteral("Quillstream")); }
 
 CMainWnd::~CMainWnd() = default;
 

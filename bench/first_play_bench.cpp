@@ -2,10 +2,11 @@
 // to the first transcoded byte, against VLC started by hand on the same file
 // with the same transcode chain and the same output. Two ways of measuring:
 //
-//   stream (the default): the program stays up between rounds; the first
-//     byte of VLC's HTTP stream output, as the box receives it; against cvlc
-//     with the control interfaces the program gives its VLC, and, as a
-//     reference only, without them (both with VLC's own options).
+//   stream (the default): the program starts for each round, with no VLC
+//     running; the first byte of VLC's HTTP stream output, as the box
+//     receives it; against cvlc with the control interfaces the program
+//     gives its VLC, and, as a reference only, without them (both with VLC's
+//     own options).
 //   file: as an outside harness measures it. The transcode is written to a
 //     file (Options "--sout-standard-access=file --sout-standard-mux=ts
 //     --sout-standard-dst=OUT.ts", OpticalOutput 0, VLC hidden, no
@@ -13,7 +14,8 @@
 //     with an empty home folder, and the home page is asked once; then
 //     /play is timed to the first non-empty byte of OUT.ts. Against cvlc
 //     with the control interfaces as a person starts it ("--extraintf
-//     http:oldrc --rc-fake-tty --rc-unix SOCK --http-port N") and the same
+//     http:oldrc --rc-fake-tty --rc-unix SOCK --http-port N --http-password
+//     P": without a password VLC 3 leaves its web interface off) and the same
 //     transcode to the file, and against VLC started by the bench with the
 //     program's own argument vector and environment (read from the program's
 //     VLC in the first round). Also printed: when the program started VLC,
@@ -22,6 +24,9 @@
 //     goes to a reader that takes n bytes a second through a pipe of 4 KB, as
 //     a terminal that shows it (a remote one, a journal that is slow), instead
 //     of to a file; the references write to a file either way.
+//
+// Every side gets a home folder of its own, new at each round, so that no
+// side finds what VLC kept in the home of another or of an earlier round.
 //
 // Run by hand as a user VLC accepts (bench/run.sh runs both):
 //   build/<type>/bench/first_play_bench [rounds] [stream|file]
@@ -43,11 +48,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <future>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "bench_ports.h"
@@ -161,6 +168,18 @@ bool make_film(bench_setup& setup) {
                                   "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", setup.film});
 }
 
+// A home folder new to this side and round.
+std::string fresh_home(bench_setup& setup, const std::string& side, int round) {
+    return setup.program.folder.make_dir("homes/" + side + "-" + std::to_string(round));
+}
+
+// The child's setup with that home in its environment.
+qs::test::child_setup at_home(qs::test::child_setup how, const std::string& home) {
+    std::erase_if(how.environment, [](const std::string& variable) { return variable.rfind("HOME=", 0) == 0; });
+    how.environment.push_back("HOME=" + home);
+    return how;
+}
+
 // The chain our playlist gives the film, as our VLC page set hands it to
 // VLC; the playlist is built here as the program builds it, in its folder.
 item_chain film_chain(bench_setup& setup) {
@@ -201,12 +220,13 @@ int stream_method(bench_setup& setup, int rounds) {
     const std::vector<std::string> controlled = on_the_film(qs::vlc_arguments(
         options, false, program.folder.path("http_vlc"), program.folder.path("bench-vlc-rc"), options_file));
 
-    const std::map<std::string, std::string> environment = {
-        {"QS_VLC_HTTP_PORT", std::to_string(setup.vlc_http)},
-    };
     std::vector<double> ours, with_control, theirs, page;
     for (int r = 0; r < rounds; ++r) {
         // Ours: the program is up, VLC is not.
+        const std::map<std::string, std::string> environment = {
+            {"QS_VLC_HTTP_PORT", std::to_string(setup.vlc_http)},
+            {"HOME", fresh_home(setup, "program", r)},
+        };
         if (!program.start(environment)) {
             std::fprintf(stderr, "the program did not start\n");
             return 1;
@@ -231,11 +251,13 @@ int stream_method(bench_setup& setup, int rounds) {
 
         // cvlc: the same chain, started on the file, with and without the
         // control interfaces.
-        for (auto [arguments, times] : {std::pair{&controlled, &with_control}, std::pair{&bare, &theirs}}) {
+        for (auto [arguments, times, side] : {std::tuple{&controlled, &with_control, "control"},
+                                              std::tuple{&bare, &theirs, "bare"}}) {
+            const qs::test::child_setup how = at_home({}, fresh_home(setup, side, r));
             auto started = clock_type::now();
-            pid_t pid = qs::spawn_process(setup.vlc, *arguments);
+            pid_t pid = qs::test::start_child(setup.vlc, *arguments, how);
             streamed = pid > 0 && await_first_byte(setup.stream, started + first_byte_limit, arrived);
-            if (pid > 0) qs::terminate_process(pid, 3s);
+            if (pid > 0) qs::test::end_child(pid, 3s);
             if (!streamed) {
                 std::fprintf(stderr, "round %d: cvlc never streamed\n", r);
                 return 1;
@@ -379,13 +401,9 @@ int file_method(bench_setup& setup, int rounds) {
     if (::chdir(program.folder.path("").c_str()) != 0) return 1;
     const std::string out = program.folder.path("OUT.ts");
     const std::string output_file = program.folder.path("program-output.log");
-    const std::string home = program.folder.make_dir("home");
     const std::string references_output = program.folder.path("reference-output.log");
-    const std::map<std::string, std::string> environment = {
-        {"QS_VLC_HTTP_PORT", std::to_string(setup.vlc_http)}, {"HOME", home}};
     qs::test::child_setup reference;
     reference.output_file = references_output;
-    reference.environment = {"HOME=" + home};
     reference.unset = {"XDG_CONFIG_HOME"};
     // From the first round: the program's VLC's words, and cvlc's, with the
     // transcode chain that VLC was given.
@@ -417,6 +435,10 @@ int file_method(bench_setup& setup, int rounds) {
             }
         }
         std::filesystem::remove(out);
+        const std::map<std::string, std::string> environment = {
+            {"QS_VLC_HTTP_PORT", std::to_string(setup.vlc_http)},
+            {"HOME", fresh_home(setup, "program", r)},
+        };
         if (!program.start(environment)) {
             std::fprintf(stderr, "the program did not start\n");
             return 1;
@@ -458,7 +480,7 @@ int file_method(bench_setup& setup, int rounds) {
             if (!chain.empty())
                 cvlc = {"-I", "dummy", "--extraintf", "http:oldrc", "--rc-fake-tty", "--rc-unix",
                         program.folder.path("cvlc-rc"), "--http-port", std::to_string(setup.vlc_http),
-                        "--sout=" + chain, "--sout-standard-access=file", "--sout-standard-mux=ts",
+                        "--http-password", "bench", "--sout=" + chain, "--sout-standard-access=file", "--sout-standard-mux=ts",
                         "--sout-standard-dst=OUT.ts", setup.film};
         }
         program.stop();
@@ -474,8 +496,8 @@ int file_method(bench_setup& setup, int rounds) {
         page.push_back(milliseconds_between(asked, answered));
         error_bytes.push_back(double(output_at_first_byte - output_before));
 
-        if (cvlc.empty() || !time_reference(cvlc, reference, with_control) ||
-            !time_reference(by_hand, by_hand_setup, program_words)) {
+        if (cvlc.empty() || !time_reference(cvlc, at_home(reference, fresh_home(setup, "cvlc", r)), with_control) ||
+            !time_reference(by_hand, at_home(by_hand_setup, fresh_home(setup, "by-hand", r)), program_words)) {
             std::fprintf(stderr, "round %d: a VLC started by hand wrote nothing (its output: %s)\n", r,
                          references_output.c_str());
             return 1;

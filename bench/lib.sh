@@ -17,7 +17,8 @@ bench_as_service_user() {
   bash "$bench_here/scripts/install-deps.sh" test bench
   ensure_service_user
   local work
-  work=$(copy_tree_for_service_user "$bench_here" bench)
+  work=$(service_work_folder "$bench_here" bench)
+  copy_tree_for_service_user "$bench_here" "$work"
   local relative=${script#"$bench_here"/}
   exec runuser -u "$QS_USER" -- env QS_BENCH_BUILD="$work/build" bash "$work/src/$relative" "$@"
 }

@@ -54,6 +54,18 @@
 //                                               it reads the text only (no state, no call into
 //                                               the host). Missing: plain, the page changes
 //                                               nothing. Any other value counts as "changes".
+//
+// Threads. get_sdk_version, get_interface_signature, get_handler_path and
+// the get_handled_* lists run once per load, on the thread that loads the
+// plug-ins: the program's main thread at start and from the tray menu, a
+// client thread for /reload_plugins. get_menu_title and show_config run on
+// the main thread (the tray). Every other export runs on client threads,
+// several at once, and the /extras texts on the main thread too (the tray's
+// plug-in picker), also while the plug-ins are being reloaded: each must be
+// safe to call from any thread for as long as the library is loaded, and
+// keeps its shared state under its own lock. on_unload_plugin, then
+// end_plugin_threads, run once, on whichever thread lets go of the library
+// last: after every other call into it has returned, and before dlclose.
 #include <cstdint>
 
 #define QS_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))

@@ -28,18 +28,8 @@ core=$root/core
 # that matches no loop any more fails, so that it goes once the loop is gone
 # (a call loop only where the calls were checked).
 known_loops=()
-
-# Sources allowed to name functions of higher layers, with the reason.
-# base/process_slots.cpp defines every process slot, which every layer uses;
-# some slots start out holding functions of the layers that own them (the
-# log, child processes, VLC's output, the background-picture worker, the
-# connection table).
-allowed_upward=(base/process_slots.cpp)
-# Both lists are this checkout's own.
-if [ "$root" != "$here" ]; then
-  known_loops=()
-  allowed_upward=()
-fi
+# The list is this checkout's own.
+[ "$root" = "$here" ] || known_loops=()
 
 if [ ! -f "$root/README.md" ]; then
   echo "check_layers: $root/README.md not found" >&2
@@ -168,11 +158,8 @@ if [ -n "$build" ]; then
   done <"$list"
   # "<layer>/<file>.o: symbol type ...", the layer being the object's folder.
   symbols=$(nm -A -P "${objects[@]}" | sed -E 's|^[^:]*/([a-z_]+/[^/:]+\.o): |\1: |')
-  call_report=$(awk -v ranks="$rank_table" -v allowed="${allowed_upward[*]}" '
-    BEGIN {
-      n = split(ranks, r, "\n"); for (i = 1; i <= n; i++) { split(r[i], f, " "); rank[f[1]] = f[2] }
-      n = split(allowed, a, " "); for (i = 1; i <= n; i++) allowed_source[a[i]] = 1
-    }
+  call_report=$(awk -v ranks="$rank_table" '
+    BEGIN { n = split(ranks, r, "\n"); for (i = 1; i <= n; i++) { split(r[i], f, " "); rank[f[1]] = f[2] } }
     {
       object = $1; sub(/:$/, "", object); symbol = $2; type = $3
       if (type == "U") { uses[++used] = object; used_symbol[used] = symbol }
@@ -188,9 +175,7 @@ if [ -n "$build" ]; then
         split(object, p, "/"); split(owner, q, "/")
         if (!(p[1] in rank) || !(q[1] in rank) || object == owner) continue
         unit = p[2]; sub(/\.cpp\.o$/, "", unit); owner_unit = q[2]; sub(/\.cpp\.o$/, "", owner_unit)
-        if (rank[q[1]] > rank[p[1]] && (p[1] "/" unit ".cpp") in allowed_source) {
-          if (!((object, symbol) in allowed_use)) { allowed_use[object, symbol] = 1; allowed_count[p[1] "/" unit ".cpp"]++ }
-        } else if (rank[q[1]] > rank[p[1]]) {
+        if (rank[q[1]] > rank[p[1]]) {
           pair = object " " owner
           if (!(pair in shown)) {
             shown[pair] = 1
@@ -198,9 +183,7 @@ if [ -n "$build" ]; then
           }
         } else if (p[1] == q[1]) print "edge " p[1] " " unit " " owner_unit
       }
-      for (source in allowed_count) print "allowed core/" source " names " allowed_count[source] " functions of higher layers (allowed_upward)"
     }' <<<"$symbols")
-  grep '^allowed ' <<<"$call_report" | cut -d' ' -f2- || true
   # c++filt turns the symbols' linker names back into C++.
   while IFS= read -r line; do
     if [ -n "$line" ]; then fault "$line"; fi

@@ -71,38 +71,81 @@ sudo_person() {
   return 0
 }
 
-# service_work_folder <tree> <kind>: the work folder of that checkout's
-# copy for $QS_USER (copy_tree_for_service_user).
+# service_work_folder <tree> <kind>: a work folder for that checkout's copy
+# for $QS_USER that later runs of the same checkout reuse (the benchmarks').
 service_work_folder() {
   echo "/tmp/quillstream-$2-$(printf %s "$1" | cksum | cut -d' ' -f1)"
 }
 
-# copy_tree_for_service_user <tree> <kind>: a fresh copy of the sources (no
-# build folders, no .git) in /tmp/quillstream-<kind>-<checksum of the tree's
-# path>/src, owned by $QS_USER; prints that work folder. One work folder per
-# checkout, so two checkouts can run at once; build folders beside src
-# survive between runs.
+# copy_tree_for_service_user <tree> <work folder>: a fresh copy of the
+# sources (no build folders, no .git) in <work folder>/src, the whole folder
+# owned by $QS_USER; build folders beside src stay.
 copy_tree_for_service_user() {
-  local tree=$1 kind=$2 work
-  work=$(service_work_folder "$tree" "$kind")
+  local tree=$1 work=$2
   mkdir -p "$work/src"
   find "$work/src" -mindepth 1 -delete
   (cd "$tree" && tar -cf - --exclude=./build --exclude=./.git .) | tar -xf - -C "$work/src"
   chown -R "$QS_USER:" "$work"
   chmod 755 "$work"
-  echo "$work"
 }
 
-# rerun_as_service_user <tree> <kind> <script in the tree> [arguments]: as
-# root, installs what the tests need, copies the tree for $QS_USER and runs
-# the script of the copy as that user, with QS_BUILD_ROOT set to the copy's
-# work folder; does nothing for any other user.
-rerun_as_service_user() {
-  [ "$(id -u)" -eq 0 ] || return 0
-  local tree=$1 kind=$2 script=$3 work
+# The folder of one run of the test command (and of tsan.sh run alone):
+# /tmp/quillstream-run-<kind>-XXXXXX, its own whatever the checkout, so that
+# runs from several checkouts at once never share a build or a staged
+# folder. It holds the run's temporary folder (tmp/, the tests' TMPDIR: the
+# folders and program copies they stage) and, as root, the copy of the
+# sources and the builds. start_run_folder <kind> makes it, sets run_folder
+# and removes it when the script exits; the run and its children hold a lock
+# on it (descriptor run_lock) while they live. First it removes the folders
+# of runs that ended without removing theirs (killed): a minute old or more,
+# their lock free.
+run_folder=
+start_run_folder() {
+  local stale
+  for stale in /tmp/quillstream-run-*; do
+    [ -d "$stale" ] && [ -n "$(find "$stale" -maxdepth 0 -mmin +1)" ] || continue
+    if flock -n "$stale/.lock" true 2>/dev/null; then rm -rf "$stale" 2>/dev/null || true; fi
+  done
+  run_folder=$(mktemp -d "/tmp/quillstream-run-$1-XXXXXX")
+  chmod 755 "$run_folder"
+  exec {run_lock}>"$run_folder/.lock"
+  flock "$run_lock"
+  mkdir "$run_folder/tmp"
+  trap 'rm -rf "$run_folder"' EXIT
+  # Interrupted, the script still exits through the trap.
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  trap 'exit 129' HUP
+}
+
+# use_run_tmp <kind>: the tests' temporary folder is the run's: the run
+# folder the caller (test.sh as root) gave in QS_RUN_FOLDER, else one of
+# this script's own (start_run_folder).
+use_run_tmp() {
+  if [ -z "${QS_RUN_FOLDER:-}" ]; then
+    start_run_folder "$1"
+    QS_RUN_FOLDER=$run_folder
+  fi
+  export QS_RUN_FOLDER TMPDIR=$QS_RUN_FOLDER/tmp
+}
+
+# as_service_user_in_run <tree> <kind> <script in the tree> [arguments]: as
+# root, installs what the tests need, makes the run folder
+# (start_run_folder), copies the tree for $QS_USER into the build folder
+# (QS_TEST_BUILD when the person names one, kept for the next run; else the
+# run folder) and runs the script of the copy as that user there. Sets
+# build_folder; returns the script's status.
+build_folder=
+as_service_user_in_run() {
+  local tree=$1 kind=$2 script=$3
   shift 3
   bash "$tree/scripts/install-deps.sh" test
   ensure_service_user
-  work=$(copy_tree_for_service_user "$tree" "$kind")
-  exec runuser -u "$QS_USER" -- env QS_BUILD_ROOT="$work" bash "$work/src/$script" "$@"
+  start_run_folder "$kind"
+  build_folder=${QS_TEST_BUILD:-$run_folder}
+  copy_tree_for_service_user "$tree" "$build_folder"
+  chown -R "$QS_USER:" "$run_folder"
+  echo "== building and testing in $build_folder as $QS_USER"
+  runuser -u "$QS_USER" -- env QS_BUILD_ROOT="$build_folder" QS_RUN_FOLDER="$run_folder" \
+    bash "$build_folder/src/$script" "$@"
 }

@@ -5,6 +5,11 @@
 # As root, the sources are copied to a folder other users can read and
 # everything runs as the unprivileged user "quillstream": tests start a real
 # VLC, which refuses root and must read the media and playlists they make.
+# That folder is the run's own (/tmp/quillstream-run-test-XXXXXX, removed at
+# the end), or QS_TEST_BUILD, kept for the next run. As another user the
+# builds go to build/ in the checkout. Either way what the tests stage goes
+# to the run's folder, removed at the end (by the next run when this one was
+# killed).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/lib.sh"
@@ -23,14 +28,15 @@ run_root_only_tests() {
 }
 if [ "$(id -u)" -eq 0 ]; then
   status=0
-  (rerun_as_service_user "$here" test scripts/test.sh "$@") || status=$?
+  as_service_user_in_run "$here" test scripts/test.sh "$@" || status=$?
   # Killed by a signal: stop there, with its status.
   [ "$status" -gt 128 ] && exit "$status"
-  run_root_only_tests "$(service_work_folder "$here" test)" || status=1
+  run_root_only_tests "$build_folder" || status=1
   exit $status
 fi
 
 bash "$here/scripts/install-deps.sh" test
+use_run_tmp test
 build_root=${QS_BUILD_ROOT:-$here/build}
 export GTEST_COLOR=no
 # A program that a test starts records power actions here instead of acting.

@@ -179,8 +179,6 @@ std::string get_private_temp_folder(const std::string& name) {
     return make_private_folder(folder) ? folder + "/" : std::string();
 }
 
-std::string to_backslashes(const std::string& path) { return path; }
-
 std::string get_last_path_component(const std::string& path) {
     size_t end = path.find_last_not_of("/\\");
     if (end == std::string::npos) return {};

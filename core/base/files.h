@@ -65,9 +65,6 @@ std::string get_temp_dir();
 // and checked the same way; "" when it cannot be had.
 std::string get_private_temp_folder(const std::string& name);
 
-// Paths keep '/' on this system: a copy of the path.
-std::string to_backslashes(const std::string& path);
-
 // The text after the last '/' once trailing slashes are removed ("/a/Films/"
 // gives "Films", "Films" gives "Films").
 std::string get_last_path_component(const std::string& path);

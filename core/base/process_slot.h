@@ -1,22 +1,50 @@
 #pragma once
 // How a process slot works. State that must be one per process lives in a
-// slot: a plain C struct with a mutex, defined with default visibility in the
-// core (every slot is in base/process_slots.h). Each module (the program,
-// each plug-in) has its own copy of the core and so of the slot; the
-// executable exports its copy and every module finds that one once with
-// dlsym. Where the executable does not export it, a module uses its own copy.
+// slot: a plain C struct whose members all carry their starting value, so it
+// is ready before any code runs. Each layer declares its own slots beside
+// its code (<layer>/process_slots.h); the program defines and exports them
+// all (program/process_slots.cpp), and every module finds the program's copy
+// once, by name, with dlsym. A layer never names the definition itself, which
+// lives above it, nor makes a copy of its own: a slot's starting values may
+// be functions of the layer's other files, which a module would then have to
+// carry.
+//
+// To add a slot: declare its struct in its layer's process_slots.h and add
+// it to that layer's list there; find it where it is used with
+// QS_PROGRAM_SLOT(qs_process_<name>_slot). The test of the staged program
+// (tests/program) then checks the program exports it.
 #include <dlfcn.h>
 #include <pthread.h>
 #include <time.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/export.h"
+
+// Declares the exported name of a slot, which the program defines.
+#define QS_DECLARE_PROCESS_SLOT(type, name) extern "C" QS_EXPORT type name;
 
 namespace qs {
 
-template <class Slot>
-Slot& find_process_slot(const char* exported_name, Slot& own_copy) {
+// The program's slot of that name. Every executable exports them all
+// (core/CMakeLists.txt), so a missing one is a fault of the build: the
+// process ends, naming it, before two modules can disagree on it.
+inline void* exported_slot(const char* exported_name) {
     void* found = dlsym(RTLD_DEFAULT, exported_name);
-    return found ? *static_cast<Slot*>(found) : own_copy;
+    if (!found) {
+        std::fprintf(stderr, "Quillstream: the program does not export %s\n", exported_name);
+        std::abort();
+    }
+    return found;
+}
+
+// The program's copy of a slot, found once per module; see QS_PROGRAM_SLOT.
+template <class Slot>
+Slot& program_slot(const char* exported_name) {
+    static Slot& slot = *static_cast<Slot*>(exported_slot(exported_name));
+    return slot;
 }
 
 // Holds a slot's mutex for a scope.
@@ -66,3 +94,9 @@ private:
 };
 
 }  // namespace qs
+
+// The program's copy of the slot of that exported name:
+//   qs_vlc_slot& slot = QS_PROGRAM_SLOT(qs_process_vlc_slot);
+// Only the name's type is taken here, never its address: the definition is
+// the program's.
+#define QS_PROGRAM_SLOT(name) (::qs::program_slot<decltype(name)>(#name))

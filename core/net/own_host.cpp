@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/decimal.h"
-#include "base/process_slots.h"
 #include "net/address_policy.h"
 #include "net/browser_host.h"
+#include "net/process_slots.h"
 
 namespace qs {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "base/process_slots.h"
 #include "base/random_text.h"
+#include "net/process_slots.h"
 
 namespace qs {
 

@@ -5,7 +5,7 @@
 // meant for plug-ins act only for them.
 //
 // One per program: it lives in a slot the executable owns and exports
-// (qs_process_tools_secret_slot, see base/process_slots.h), made on first use,
+// (qs_process_tools_secret_slot, see net/process_slots.h), made on first use,
 // so the program's core and every plug-in's copy agree on it. It travels in
 // a request header, never in the URL: the log writes request lines, and the
 // secret is never logged nor shown in a page.

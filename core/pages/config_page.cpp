@@ -11,12 +11,12 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
-#include "base/process_slots.h"
 #include "base/random_text.h"
 #include "base/textmap.h"
 #include "net/browser_host.h"
 #include "net/local_ports.h"
 #include "pages/config_rules.h"
+#include "pages/process_slots.h"
 #include "pages/template_engine.h"
 #include "server/http_request.h"
 #include "util/log.h"

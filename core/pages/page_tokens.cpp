@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "base/process_slots.h"
 #include "base/random_text.h"
+#include "pages/process_slots.h"
 #include "util/text.h"
 #include "util/url.h"
 

@@ -98,7 +98,7 @@ void play_target::resolve_play_target() {
 }
 
 void play_target::collect_entries(playlist_entries& entries) {
-    auto add = [&entries](const std::string& path) { entries.emplace_back(to_backslashes(path), 0); };
+    auto add = [&entries](const std::string& path) { entries.emplace_back(path, 0); };
 
     if (type == path_folder) {
         dir_list listing;

@@ -181,7 +181,12 @@ bool load_library(const std::string& library_path, const std::string& folder,
     bool answers = handle_content || (get_handler_path && (handle_request || handle_url));
     if (!get_sdk_version || !answers) return false;
     // Checked before any other call into the library.
-    if (!same_interface(*library, library_path) || get_sdk_version() != 1) return false;
+    if (!same_interface(*library, library_path)) return false;
+    if (const int version = get_sdk_version(); version != 1) {
+        write_log(log_error, "Plugin %s refusé : version d'interface %d, le programme attend la version 1",
+                  library_path.c_str(), version);
+        return false;
+    }
 
     if (get_handler_path) {
         const char* path = get_handler_path();

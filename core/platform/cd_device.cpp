@@ -4,8 +4,8 @@
 #include <cdio/logging.h>
 #include <pthread.h>
 
-#include "base/process_slots.h"
 #include "base/textmap.h"
+#include "platform/process_slots.h"
 
 namespace qs {
 

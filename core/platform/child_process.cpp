@@ -13,7 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "base/process_slots.h"
+#include "platform/process_slots.h"
 
 extern char** environ;
 

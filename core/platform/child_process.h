@@ -23,7 +23,7 @@ pid_t spawn_process(const std::string& program, const std::vector<std::string>& 
 // with PR_SET_PDEATHSIG before exec) when the thread that started it ends.
 // So every such child is started by one thread of the executable that lasts
 // as long as the program, whichever module asks (a program-wide slot, see
-// base/process_slots.h). The child is ours to reap as any other.
+// platform/process_slots.h). The child is ours to reap as any other.
 pid_t spawn_tied_process(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment = {}, int* failure = nullptr,
                          int output = -1);

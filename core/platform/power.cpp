@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "base/process_slots.h"
+#include "platform/process_slots.h"
 #include "util/log.h"
 
 namespace qs {

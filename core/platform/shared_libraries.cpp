@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include "base/process_slots.h"
+#include "platform/process_slots.h"
 
 namespace qs {
 

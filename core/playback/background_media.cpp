@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "base/files.h"
+#include "base/paths.h"
 #include "platform/shared_libraries.h"
 #include "playback/background_requests.h"
 #include "playback/background_stop.h"
@@ -52,7 +52,7 @@ background_decision decide_background_media(const std::string& path, bool force)
 }
 
 bool hand_background_to_vlc(const std::string& path) {
-    return play_mrl(build_playlist({playlist_entry(to_backslashes(get_full_path(path)), 0)}));
+    return play_mrl(build_playlist({playlist_entry(get_full_path(path), 0)}));
 }
 
 bool put_skin_background(bool force, bool wait) {

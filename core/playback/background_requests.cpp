@@ -1,6 +1,6 @@
 #include "playback/background_requests.h"
 
-#include "base/process_slots.h"
+#include "playback/process_slots.h"
 
 namespace qs {
 

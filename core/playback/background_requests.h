@@ -6,7 +6,7 @@
 // the picture.
 //
 // The worker is the program's: every module reaches it through a
-// program-wide slot (base/process_slots.h) whose functions are those of the
+// program-wide slot (playback/process_slots.h) whose functions are those of the
 // module that owns the slot, the executable. So the worker runs the
 // executable's code and never that of a plug-in that may be unloaded. Only
 // where the executable exports no slot does a module keep a worker of its

@@ -6,8 +6,8 @@
 #include <system_error>
 #include <thread>
 
-#include "base/process_slots.h"
 #include "playback/background_requests.h"
+#include "playback/process_slots.h"
 #include "playback/vlc_link.h"
 #include "playback/vlc_status.h"
 #include "util/text.h"

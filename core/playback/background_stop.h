@@ -3,11 +3,11 @@
 // background picture it is sent "stop", unless another play began meanwhile.
 //
 // There is one pending stop per program, whichever module played the picture
-// or plays next (base/process_slots.h): a film played through a plug-in's copy
-// of the core cancels the stop of a picture the program showed, and the
-// reverse. One thread, of the module that started it, watches the latest
-// background picture; a later one restarts its count rather than start a
-// second thread.
+// or plays next (playback/process_slots.h): a film played through a
+// plug-in's copy of the core cancels the stop of a picture the program
+// showed, and the reverse. One thread, of the module that started it,
+// watches the latest background picture; a later one restarts its count
+// rather than start a second thread.
 
 namespace qs {
 

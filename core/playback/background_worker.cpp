@@ -11,10 +11,10 @@
 #include <system_error>
 #include <thread>
 
-#include "base/process_slots.h"
 #include "playback/background_media.h"
 #include "playback/background_stop.h"
 #include "playback/playlist_lock.h"
+#include "playback/process_slots.h"
 #include "util/log.h"
 
 namespace qs {

@@ -3,7 +3,7 @@
 // module (background_requests.h) one at a time, the newest first, decides
 // with VLC's state whether the picture is shown (decide_background_media),
 // hands it to VLC and schedules its stop. Its entry points for the slot are
-// declared in base/process_slots.h.
+// declared in playback/process_slots.h.
 
 namespace qs {
 

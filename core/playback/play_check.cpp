@@ -9,7 +9,7 @@
 #include <string_view>
 #include <thread>
 
-#include "base/process_slots.h"
+#include "playback/process_slots.h"
 #include "playback/vlc_output.h"
 #include "playback/vlc_status.h"
 #include "util/log.h"

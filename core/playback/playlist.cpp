@@ -282,6 +282,13 @@ std::string write_playlist(const playlist_blocks& blocks) {
 std::string get_playlist_path() { return get_server_temp_dir() + "quillstream.m3u"; }
 std::string get_vlc_items_path() { return get_server_temp_dir() + "quillstream.items"; }
 
+void remove_playlist_files() {
+    playlist_turn turn;
+    // Without the private folder the names would be those of the program's.
+    if (get_server_temp_dir().empty()) return;
+    for (const std::string& path : {get_playlist_path(), get_vlc_items_path()}) std::remove(path.c_str());
+}
+
 std::string playlist_display_name(const std::string& path) {
     const size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

@@ -53,12 +53,13 @@ std::string playlist_text(const playlist_blocks& blocks);
 std::string write_playlist(const playlist_blocks& blocks);
 
 // Path of the playlist file (the server's private folder, get_server_temp_dir,
-// + "quillstream.m3u"), without writing anything. The server removes this file
-// at stop.
+// + "quillstream.m3u"), without writing anything.
 std::string get_playlist_path();
 // Path of the items VLC gets for it (vlc_items.h): the same folder +
 // "quillstream.items".
 std::string get_vlc_items_path();
+// Removes both files, under the program's playlist lock: the server's stop.
+void remove_playlist_files();
 
 // The name under which a file is listed in the playlist (its #EXTINF name,
 // which VLC then reports as the playing media): the last path part, cut

@@ -4,7 +4,7 @@
 // plug-in's copy of the core) does them, so page views at once never write
 // the file while another's is being added, nor empty VLC between another's
 // add and play. The lock lives in a slot the executable exports
-// (base/process_slots.h); it is recursive, so a play inside a held turn
+// (playback/process_slots.h); it is recursive, so a play inside a held turn
 // takes it again.
 namespace qs {
 

@@ -2,7 +2,7 @@
 
 #include <pthread.h>
 
-#include "base/process_slots.h"
+#include "playback/process_slots.h"
 
 namespace qs {
 

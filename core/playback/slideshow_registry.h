@@ -5,11 +5,7 @@
 // through the program's copy. The module whose slideshow runs leaves its stop
 // routine in a slot that the executable owns and exports
 // (qs_process_slideshow_slot); every play, in any module, stops it there,
-// and a pause holds it there.
-//
-// The slot is found with dlsym(RTLD_DEFAULT) (base/process_slots.h): the
-// executable exports it, and a plug-in's own copy stays hidden
-// (--exclude-libs).
+// and a pause holds it there (playback/process_slots.h).
 #include <cstdint>
 
 #include "playback/slideshow.h"

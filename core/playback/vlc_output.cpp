@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "base/errors.h"
-#include "base/process_slots.h"
+#include "playback/process_slots.h"
 #include "util/log_file.h"
 
 namespace qs {

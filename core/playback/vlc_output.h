@@ -16,8 +16,8 @@ constexpr int64_t vlc_output_limit = 1024 * 1024;
 
 // Copies the lines read from the descriptor into the file until the
 // descriptor ends, then closes it; an endless line is cut into pieces of
-// some 4 KB. What
-// cannot be written is dropped, never left in the pipe for VLC to wait on.
+// some 4 KB. What cannot be written is dropped, never left in the pipe for
+// VLC to wait on.
 void copy_vlc_output(int output, const std::string& path, int64_t limit);
 
 // Hands the read end of VLC's output pipe to the program's keeper, which

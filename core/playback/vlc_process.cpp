@@ -7,11 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "base/process_slots.h"
 #include "base/random_text.h"
 #include "net/local_ports.h"
 #include "platform/child_process.h"
 #include "playback/playlist.h"
+#include "playback/process_slots.h"
 #include "playback/server_folder.h"
 #include "playback/stream_port.h"
 #include "playback/vlc_link.h"

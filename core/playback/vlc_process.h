@@ -2,7 +2,7 @@
 // The VLC process: started with our command line, ended by its process id.
 // There is one VLC per program, whichever module (the program, a plug-in's
 // copy of the core) asks for it: its process id and its start live in a
-// program-wide slot (base/process_slots.h), and checking for a VLC and
+// program-wide slot (playback/process_slots.h), and checking for a VLC and
 // starting one is a single step under the slot's lock.
 #include <chrono>
 #include <cstdint>

@@ -111,8 +111,7 @@ void http_server::run_server() {
     // program's own core end here, while the log is still open.
     end_module_threads();
     close_log();
-    std::string playlist = build_playlist({});
-    if (!playlist.empty()) std::remove(playlist.c_str());
+    remove_playlist_files();
     if (read_setting(settings_file, "Settings", "CloseVLCOnQuit", "1") == "1") run_vlc_command_http("close");
     // A VLC start still on its way must not outlive the program's code.
     wait_vlc_start_threads();

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <thread>
 
-#include "base/process_slots.h"
 #include "net/socket_stream.h"
+#include "server/process_slots.h"
 #include "server/server_state.h"
 #include "util/log.h"
 

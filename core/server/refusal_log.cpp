@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/process_slots.h"
+#include "server/process_slots.h"
 #include "util/log.h"
 
 namespace qs {

@@ -1,6 +1,7 @@
 // One request on a connection: overload answer, parsing, the hand-off to the
-// dispatcher the program gave, and the end of the response. The client's address and the client limit were checked
-// when the connection was accepted.
+// dispatcher the program gave, and the end of the response. The client's
+// address and the client limit were checked when the connection was
+// accepted.
 #include <string>
 
 #include "net/socket_stream.h"

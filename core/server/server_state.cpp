@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "base/process_slots.h"
+#include "server/process_slots.h"
 
 namespace qs {
 

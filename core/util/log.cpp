@@ -9,10 +9,10 @@
 #include <mutex>
 
 #include "base/errors.h"
-#include "base/process_slots.h"
 #include "util/log_file.h"
-#include "util/url.h"
+#include "util/process_slots.h"
 #include "util/text.h"
+#include "util/url.h"
 
 namespace qs {
 
@@ -20,7 +20,7 @@ namespace {
 
 // The log of this module. Only the program's (the executable's) is ever
 // written: every module's write goes through the program's slot
-// (base/process_slots.h). The file object is made at the first open and
+// (util/process_slots.h). The file object is made at the first open and
 // never freed, so a writer may use it whatever happens meanwhile; open, close
 // and rotation change the file behind its descriptor (util/log_file.h).
 // Writers read the two pointers only: null while the log is closed, and the

@@ -2,7 +2,7 @@
 // The program's text log: error and event lines (write_log) and HTTP access
 // lines (write_access_log) share one file. There is one log per program: a
 // plug-in's copy of these functions writes into the program's file (see
-// base/process_slots.h). Nothing is written until open_log.
+// util/process_slots.h). Nothing is written until open_log.
 #include <cstdarg>
 #include <cstdint>
 #include <string>

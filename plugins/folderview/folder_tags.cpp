@@ -86,7 +86,7 @@ void folder_tag_renderer::render_folder_tag() {
     if (type == "SetPath") {
         render_set_path();
     } else if (type == "Location") {
-        output = html_escape(printable_text(to_backslashes(position.requested_path)));
+        output = html_escape(printable_text(position.requested_path));
     } else if (type == "PageCount") {
         output = attribute("PagesPrefix") + std::to_string(position.current_page + 1);
         if (attribute("PageTotal") == "1")

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/files.h"
 #include "dvd_languages.h"
 #include "pages/template_engine.h"
 #include "platform/drives.h"
@@ -142,7 +141,7 @@ int clamp_title_set(int title_set, const dvd_disc& disc) {
 
 void render_dvd_page(const std::string& dvd_path, int title_set, http_request& request) {
     dvd_disc disc;
-    if (!read_dvd_disc(to_backslashes(dvd_path), disc)) return;
+    if (!read_dvd_disc(dvd_path, disc)) return;
     dvd_page_view view;
     view.dvd_path = dvd_path;
     view.title_set = clamp_title_set(title_set, disc);

@@ -475,7 +475,11 @@ void fresh_install::walk_unreachable_site() {
                "true";
     })) << "the wait page never led to the listings";
     check_page("tv-unreachable");
-    EXPECT_NE(text().find("Le site tv.nowhere.invalid est introuvable"), std::string::npos) << text();
+    // Unknown, or a time-out when the machine's name server is slow to say so.
+    const std::string shown = text();
+    EXPECT_TRUE(shown.find("Le site tv.nowhere.invalid est introuvable") != std::string::npos ||
+                shown.find("Le site tv.nowhere.invalid n'a pas répondu à temps") != std::string::npos)
+        << shown;
     press_key(0);
     check_page("home-from-tv");
 }

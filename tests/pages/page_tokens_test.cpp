@@ -2,8 +2,8 @@
 
 #include <regex>
 
-#include "base/process_slots.h"
 #include "pages/page_tokens.h"
+#include "pages/process_slots.h"
 
 namespace {
 

@@ -52,7 +52,6 @@ TEST(PathText, LastComponentAndTrailingSlash) {
         qs::ensure_trailing_slash(c.in);
         EXPECT_EQ(c.in, c.out);
     }
-    EXPECT_EQ(qs::to_backslashes("/a/b"), "/a/b");
 }
 
 class ListDirectory : public ::testing::Test {

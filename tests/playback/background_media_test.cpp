@@ -266,7 +266,7 @@ public:
 
     bool wait_until_held() {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 20s, [&] { return entered_; });
+        return changed_.wait_for(lock, test::wait_limit, [&] { return entered_; });
     }
     // VLC was asked and has not answered yet.
     bool held() {
@@ -328,7 +328,7 @@ TEST_F(BackgroundWorker, CallersDoNotWaitForVlcAndTheNewestRequestWins) {
     EXPECT_TRUE(play_background_media("pictures/third.jpg", false, false));
     EXPECT_TRUE(gate->held()) << "a call waited for VLC's answer";
     gate->release();
-    ASSERT_TRUE(wait_for_background_requests(20s));
+    ASSERT_TRUE(wait_for_background_requests(test::wait_limit));
 
     // The first one, superseded while VLC was asked, and the second, replaced
     // before it began, are not played.
@@ -353,10 +353,10 @@ TEST_F(BackgroundWorker, FilmPickedMeanwhileIsNotStoppedAndCancelsThePictures) {
         ASSERT_TRUE(gate->wait_until_held());
         play_background_media("pictures/second.jpg", false, false);
         std::thread film([] { play_media_file("/srv/Films/Movie.avi", 0); });
-        EXPECT_TRUE(test::eventually([] { return !background_stop_pending(); }, 20s));
+        EXPECT_TRUE(test::eventually([] { return !background_stop_pending(); }));
         gate->release();
         film.join();
-        ASSERT_TRUE(wait_for_background_requests(20s));
+        ASSERT_TRUE(wait_for_background_requests(test::wait_limit));
         end_background_stop_thread();
 
         const std::vector<std::string> sent = commands();

@@ -161,7 +161,7 @@ TEST_F(real_vlc, LocalUsersFindNeitherThePasswordNorAnRcPort) {
     wait_vlc_start_threads();
     const int64_t pid = vlc_process_id();
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(wait_for_vlc(20s, pid)) << "VLC's HTTP interface never answered";
+    ASSERT_TRUE(wait_for_vlc(wait_limit, pid)) << "VLC's HTTP interface never answered";
 
     std::string command_line = temp_folder::read("/proc/" + std::to_string(pid) + "/cmdline");
     std::replace(command_line.begin(), command_line.end(), '\0', ' ');
@@ -230,7 +230,7 @@ TEST_F(real_vlc, OptionsTheListDoesNotCarryNeverReachVlc) {
                                                << "\r\n" << clip_two << "\r\n";
         ASSERT_TRUE(play_mrl(playlist));
         // Demuxed and transcoded as usual, never dumped.
-        EXPECT_TRUE(eventually([&] { return fs::exists(own_stream) && fs::file_size(own_stream) > 0; }, 20s))
+        EXPECT_TRUE(eventually([&] { return fs::exists(own_stream) && fs::file_size(own_stream) > 0; }))
             << "our transcode chain did not run";
         EXPECT_NE(fetch_vlc_playlist().find("<media>clip one</media>"), std::string::npos);
         EXPECT_EQ(fetch_vlc_playlist().find("clip_two"), std::string::npos);

@@ -115,14 +115,18 @@ TEST_F(slideshow_timing, HeldTimerSendsNothingAndCountsAWholeIntervalOnceLetGo) 
 // Holding waits for a "next" in flight: none reaches VLC after the hold.
 TEST_F(slideshow, HoldWaitsForTheNextInFlight) {
     std::atomic<int> arrived{0}, answered{0};
+    std::atomic<bool> holding{false};
+    // VLC answers the first "next" only once the test is holding the
+    // slideshow, however late the test comes to it: a hold that did not wait
+    // would find it unanswered.
     vlc.set_handler([&](const recorded_request&) {
-        ++arrived;
-        std::this_thread::sleep_for(300ms);  // VLC taking its time
+        if (++arrived == 1) eventually([&] { return holding.load(); });
         ++answered;
         return fake_response(200, "ok");
     });
     start_slideshow(-1);
     ASSERT_TRUE(eventually([&] { return arrived > 0; }));
+    holding = true;
     EXPECT_TRUE(hold_slideshow(slideshow_hold::hold));
     EXPECT_EQ(answered.load(), arrived.load()) << "the hold returned with a next in flight";
     const int sent = arrived;

@@ -73,7 +73,10 @@ TEST_F(PluginHost, LoaderAcceptsOnlyVersionOneLibrariesInPluginSubfolders) {
     ASSERT_NE(alpha, std::string::npos) << log;
     ASSERT_NE(zeta, std::string::npos) << log;
     EXPECT_LT(alpha, zeta);
-    EXPECT_EQ(log.find("version2"), std::string::npos);
+    EXPECT_NE(log.find("Erreur: Plugin plugins/other/version2.so refusé : version d'interface 2, le programme "
+                       "attend la version 1\r\n"),
+              std::string::npos)
+        << log;
 
     EXPECT_EQ(request_page("/alpha/x?y=1").body(), "page alpha /alpha/x?y=1");
     EXPECT_EQ(request_page("/version2").status, 404);

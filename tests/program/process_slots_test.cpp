@@ -1,12 +1,12 @@
-// Every process slot must be the program's own: a slot the executable does
-// not export leaves each plug-in with a private copy of what must be one.
+// Every process slot must be the program's own: a module that looks for a
+// slot the executable does not export ends the program.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <sstream>
 #include <string>
 
-#include "base/process_slots.h"
+#include "pages/process_slot_list.h"
 #include "support/run_tool.h"
 
 namespace qs::test {
@@ -26,6 +26,16 @@ TEST(ProcessSlots, StagedProgramExportsEverySlot) {
     ASSERT_FALSE(exported.empty()) << "nm could not read the staged program";
     for (const char* slot : process_slot_names)
         EXPECT_TRUE(exported.count(slot)) << slot << " is missing from the program";
+}
+
+// A slot the program lacks is a fault of the build: no module goes on with
+// a copy of its own.
+TEST(ProcessSlots, SlotTheProgramLacksEndsTheProcessNamingIt) {
+    struct unexported_slot {
+        int value = 0;
+    };
+    EXPECT_DEATH(program_slot<unexported_slot>("qs_process_unexported_slot"),
+                 "the program does not export qs_process_unexported_slot");
 }
 
 }  // namespace

@@ -166,7 +166,8 @@ TEST(Program, AuthIPLineCoversTheNetworkOfTheAddress) {
 
 // The start-up says when the boxes of the address it prints are not let in,
 // and which line lets them in: one that names the address's network by its
-// whole bytes. Once it is there, it says nothing more.
+// whole bytes, at least one and at most three. Once it is there, it says
+// nothing more.
 TEST(Program, StartUpSaysWhenTheBoxesOfItsAddressAreNotLetIn) {
     const lan_interface lan = get_lan_interface();
     // The line the start-up asks for ("" when it asks for none).
@@ -191,12 +192,15 @@ TEST(Program, StartUpSaysWhenTheBoxesOfItsAddressAreNotLetIn) {
         EXPECT_EQ(line, "");
         return;
     }
-    ASSERT_TRUE(line.starts_with("<AuthIP>") && line.ends_with("</AuthIP>")) << "asked for: " << line;
-    const std::string prefix = line.substr(8, line.size() - 17);
-    EXPECT_TRUE(lan.address.starts_with(prefix) && prefix.ends_with('.')) << prefix << " of " << lan.address;
-    // No more bytes than the network has (at least one).
-    const int bytes = int(std::count(prefix.begin(), prefix.end(), '.'));
-    EXPECT_LE(bytes * 8, std::max(lan.prefix_bits, 8)) << prefix << " of " << lan.address << "/" << lan.prefix_bits;
+    const int whole_bytes = std::clamp(lan.prefix_bits / 8, 1, 3);
+    std::string prefix;
+    for (size_t at = 0, bytes = 0; bytes < size_t(whole_bytes); ++bytes) {
+        const size_t dot = lan.address.find('.', at);
+        ASSERT_NE(dot, std::string::npos) << lan.address;
+        prefix = lan.address.substr(0, dot + 1);
+        at = dot + 1;
+    }
+    EXPECT_EQ(line, "<AuthIP>" + prefix + "</AuthIP>") << lan.address << "/" << lan.prefix_bits;
     EXPECT_EQ(line_asked(line), "") << "asked again once there";
 }
 

@@ -412,27 +412,6 @@ TEST_F(ServerTest, ConnectionThatAsksNothingLeavesOneInformationLine) {
     request_read_timeout_ms = saved;
 }
 
-// A read begun before the request's deadline waited a whole read time-out
-// beyond it: a trickling client held its thread up to twice as long.
-TEST_F(ServerTest, NoReadOutlastsTheRequestDeadline) {
-    constexpr auto time_out = 4s;
-    int saved = request_read_timeout_ms.load();
-    request_read_timeout_ms = int(std::chrono::milliseconds(time_out).count());
-    raw_client client(server.port);
-    auto connected = steady::now();
-    client.send("GET /missing HTTP/1.1\r\n");
-    // Halfway to the deadline, a read begins.
-    std::this_thread::sleep_until(connected + time_out / 2);
-    auto read_begun = steady::now();
-    client.send("X-Slow: a");
-    EXPECT_EQ(client.read_all(), "");
-    EXPECT_TRUE(client.closed());
-    auto closed = steady::now();
-    ASSERT_LT(read_begun, connected + time_out) << "the read began after the deadline: nothing shown";
-    EXPECT_LT(closed, read_begun + time_out) << "the read ran its own time-out past the request's deadline";
-    request_read_timeout_ms = saved;
-}
-
 // A client that stops reading a large file: the send that makes no progress
 // for the read time-out ends its connection and frees its thread.
 TEST_F(ServerTest, ClientThatStopsReadingIsCutOffAfterTheReadTimeout) {

@@ -187,19 +187,18 @@ TEST_F(StaticFiles, IfModifiedSinceEqualGives304OlderSendsTheFile) {
     std::string file = root + "/skins/ten.html";
     timeval times[2] = {{1600000000, 0}, {1600000000, 0}};
     ASSERT_EQ(::utimes(file.c_str(), times), 0);
-    qs::datetime modified = qs::get_file_time(file);
 
     std::string raw;
-    answer same = ask("GET /skins/ten.html HTTP/1.1\r\nHost: box\r\nIf-Modified-Since: " +
-                      qs::format_http_date(modified) + "\r\n\r\n", &raw);
+    answer same = ask("GET /skins/ten.html HTTP/1.1\r\nHost: box\r\n"
+                      "If-Modified-Since: Sun, 13 Sep 2020 12:26:40 GMT\r\n\r\n", &raw);
     EXPECT_EQ(same.status, 304);
     EXPECT_EQ(same.body, "");
     EXPECT_FALSE(same.has("Content-Length"));
     EXPECT_TRUE(same.keep_alive);
 
-    answer later = get("/skins/ten.html", "If-Modified-Since: " + qs::format_http_date(modified + 3600000) + "\r\n");
+    answer later = get("/skins/ten.html", "If-Modified-Since: Sun, 13 Sep 2020 13:26:40 GMT\r\n");
     EXPECT_EQ(later.status, 304);
-    answer older = get("/skins/ten.html", "If-Modified-Since: " + qs::format_http_date(modified - 1000) + "\r\n");
+    answer older = get("/skins/ten.html", "If-Modified-Since: Sun, 13 Sep 2020 12:26:39 GMT\r\n");
     EXPECT_EQ(older.status, 200);
     EXPECT_EQ(older.body, "0123456789");
 }
@@ -210,15 +209,14 @@ TEST_F(StaticFiles, IfRangeSendsThePartOnlyWhileTheFileKeepsTheDateGiven) {
     std::string file = root + "/skins/ten.html";
     timeval times[2] = {{1600000000, 0}, {1600000000, 0}};
     ASSERT_EQ(::utimes(file.c_str(), times), 0);
-    const qs::datetime modified = qs::get_file_time(file);
     struct {
         std::string if_range;
         int status;
     } cases[] = {
-        {qs::format_http_date(modified), 206},
+        {"Sun, 13 Sep 2020 12:26:40 GMT", 206},
         {"Sunday, 13-Sep-20 12:26:40 GMT", 206},  // the same second, in the RFC 850 form
-        {qs::format_http_date(modified - 1000), 200},
-        {qs::format_http_date(modified + 1000), 200},
+        {"Sun, 13 Sep 2020 12:26:39 GMT", 200},
+        {"Sun, 13 Sep 2020 12:26:41 GMT", 200},
         {"\"3e8-5f5e1000\"", 200},  // an entity tag: none is sent, none matches
         {"W/\"x\"", 200},
         {"not a date", 200},

@@ -15,6 +15,7 @@
 #include "playlist_tag.h"
 #include "support/cd_database.h"
 #include "support/cd_image.h"
+#include "support/eventually.h"
 #include "util/text.h"
 #include "util/url.h"
 #include "playback/real_vlc_fixture.h"
@@ -27,12 +28,13 @@ namespace fs = std::filesystem;
 
 class PlaylistOnRealVlc : public test::real_vlc_fixture {
 protected:
-    // Ten seconds of a tone, made with ffmpeg.
+    // A minute of a tone, made with ffmpeg: the first still plays when the
+    // test's longest wait ends.
     std::string make_sound(const std::string& name) {
         std::string path = folder.path(name);
         fs::create_directories(fs::path(path).parent_path());
         pid_t pid = spawn_process("/usr/bin/ffmpeg", {"-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                                      "sine=frequency=440", "-t", "10", "-c:a", "mp2", path});
+                                                      "sine=frequency=440", "-t", "60", "-c:a", "mp2", path});
         EXPECT_EQ(wait_process(pid), 0) << "ffmpeg could not make " << name;
         return path;
     }
@@ -58,28 +60,35 @@ TEST_F(PlaylistOnRealVlc, ListsWhatVlcHoldsWithTheCdTrackNamedAndThePlayingItemF
     ASSERT_GT(vlc_process_id(), 0);
     ASSERT_TRUE(run_vlc_command_http("add&mrl=" + url_encode(two_lines)));
 
-    std::string current, html;
-    for (auto until = std::chrono::steady_clock::now() + 60s;
-         std::chrono::steady_clock::now() < until && current.empty();) {
-        std::this_thread::sleep_for(100ms);
-        current = text_between(fetch_vlc_position(), "<current>", "</current>");
-    }
-    ASSERT_FALSE(current.empty()) << "VLC never played";
-    html = render_playlist_tag("<content Type=\"Playlist\" BackUrl=\"/skin/playlist.tpl\">");
-
-    std::string page = fetch_vlc_playlist();
+    // The tag's text for VLC's playlist page and the item VLC plays.
+    auto expected_html = [](const std::vector<std::string>& ids) {
+        auto line = [&](int n, const std::string& focus, const std::string& name) {
+            return "&nbsp;&nbsp;" + std::to_string(n) + ". <a href=\"/tools/play_item?item=" + ids[n - 1] +
+                   "&backurl=/skin/playlist.tpl\" tvid=" + std::to_string(n) + focus + ">" + name + "</a><br>\n";
+        };
+        return "<p>Playlist<br>&nbsp;</p>" + line(1, " focused", "Un &lt;1&gt; &amp; &quot;x&quot;") +
+               line(2, "", "deux") + line(3, "", "Troisième &lt;3&gt;") + line(4, "", "deux\\x0Alignes.mp2");
+    };
+    // VLC names an item by its file until it has read it, and plays before
+    // it has read them all: the tag is read again until VLC's titles show.
+    std::string current, page, html;
     std::vector<std::string> ids;
-    for (size_t at = 0; (at = page.find("<id>", at)) != std::string::npos; at += 4)
-        ids.push_back(text_between(page.substr(at), "<id>", "</id>"));
+    test::eventually(
+        [&] {
+            current = text_between(fetch_vlc_position(), "<current>", "</current>");
+            page = fetch_vlc_playlist();
+            ids.clear();
+            for (size_t at = 0; (at = page.find("<id>", at)) != std::string::npos; at += 4)
+                ids.push_back(text_between(page.substr(at), "<id>", "</id>"));
+            if (current.empty() || ids.size() != 4) return false;
+            html = render_playlist_tag("<content Type=\"Playlist\" BackUrl=\"/skin/playlist.tpl\">");
+            return html == expected_html(ids);
+        },
+        test::wait_limit, 100ms);
+    ASSERT_FALSE(current.empty()) << "VLC never played";
     ASSERT_EQ(ids.size(), 4u) << page;
     EXPECT_EQ(ids[0], current) << "the first item plays";
-    auto line = [&](int n, const std::string& focus, const std::string& name) {
-        return "&nbsp;&nbsp;" + std::to_string(n) + ". <a href=\"/tools/play_item?item=" + ids[n - 1] +
-               "&backurl=/skin/playlist.tpl\" tvid=" + std::to_string(n) + focus + ">" + name + "</a><br>\n";
-    };
-    EXPECT_EQ(html, "<p>Playlist<br>&nbsp;</p>" + line(1, " focused", "Un &lt;1&gt; &amp; &quot;x&quot;") +
-                        line(2, "", "deux") + line(3, "", "Troisième &lt;3&gt;") +
-                        line(4, "", "deux\\x0Alignes.mp2"));
+    EXPECT_EQ(html, expected_html(ids));
 }
 
 }  // namespace

@@ -225,7 +225,7 @@ TEST(RelayTransfer, TextReachesTheBoxWhileTheSiteStillHoldsTheRest) {
     std::function<bool()> box_gone = [&box] { return bool(box.gone); };
     bool arrived = false;
     std::thread watch([&] {
-        arrived = test::eventually([&] { return box.shows("first part"); }, 20s);
+        arrived = test::eventually([&] { return box.shows("first part"); });
         box.gone = true;  // ends the transfer
     });
     EXPECT_THROW(relay_page(site.url("/held"), box, test_host, limits, box_gone), estream);

@@ -1,14 +1,11 @@
 // Every process slot, defined in this one file: every executable links it
 // (core/CMakeLists.txt asks the linker for qs_process_slots_linked), so the
-// program owns and exports each slot whatever code it calls itself.
-//
-// Every layer finds its slots here, at the bottom; five slots start out
-// holding functions of the layers that own them (the log, child processes,
-// the background-picture worker, VLC's output, the once-a-minute lines), so
-// this file alone names
-// functions of higher layers. The check of the layers (scripts/check_layers.sh) allows
-// it that.
-#include "base/process_slots.h"
+// program owns and exports each slot whatever code it calls itself. The
+// layers below declare their slots and reach them by name only
+// (base/process_slot.h); some slots start out holding functions of the
+// layers that own them (the log, child processes, the background-picture
+// worker, VLC's output, the connection table, the once-a-minute lines).
+#include "pages/process_slot_list.h"
 
 extern "C" {
 
