@@ -22,15 +22,28 @@ constexpr int write_flags = O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC;
 // asked for. A file left readable by an older run is made so too.
 constexpr mode_t log_mode = 0600;
 
+// Only a plain file of the server user's: a log that is a device
+// (/dev/null, a terminal) keeps its mode, which other users rely on.
+void make_private(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid())
+        ::fchmod(fd, log_mode);
+}
+
 int open_or_throw(const std::string& path, int flags) {
     const int fd = ::open(path.c_str(), flags, log_mode);
     if (fd < 0) throw estream("Could not open log file " + path + ": " + std::strerror(errno));
-    ::fchmod(fd, log_mode);
+    make_private(fd);
     return fd;
 }
 
-// The file an earlier run moved aside.
-void make_moved_file_private(const std::string& path) { ::chmod((path + ".1").c_str(), log_mode); }
+// The file an earlier run moved aside, never what a link there names.
+void make_moved_file_private(const std::string& path) {
+    const int fd = ::open((path + ".1").c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    make_private(fd);
+    ::close(fd);
+}
 
 int64_t file_size(int fd) {
     struct stat status {};

@@ -146,6 +146,25 @@ TEST_F(LogFile, IsTheServerUsersOwnWhateverAnOlderRunLeft) {
     EXPECT_EQ(mode_of(path), 0600) << "made anew";
 }
 
+// Only the log's own files become private: what a link in their place names
+// and a device the log is sent to keep their modes, which others rely on.
+TEST_F(LogFile, KeepsTheModeOfWhatIsNotItsOwnFile) {
+    auto mode_of = [](const std::string& file) {
+        struct stat status {};
+        return ::stat(file.c_str(), &status) == 0 ? int(status.st_mode & 07777) : -1;
+    };
+    const std::string other = dir.write("notes.txt", "someone's\n");
+    ::chmod(other.c_str(), 0644);
+    ASSERT_EQ(::symlink(other.c_str(), (path + ".1").c_str()), 0);
+    open_log(path, true);
+    close_log();
+    EXPECT_EQ(mode_of(other), 0644);
+    const int null_mode = mode_of("/dev/null");
+    open_log("/dev/null", true);
+    close_log();
+    EXPECT_EQ(mode_of("/dev/null"), null_mode);
+}
+
 // Past its size limit the log moves to <name>.1 and starts again; every line
 // is in one of the two, in order.
 TEST_F(LogFile, LogPastItsLimitIsMovedAsideAndStartsAgain) {
