@@ -1,5 +1,7 @@
 #include "playback/vlc_option_settings.h"
 
+#include <iterator>
+
 #include "util/settings.h"
 #include "util/text.h"
 
@@ -9,42 +11,21 @@ namespace {
 
 constexpr const char* section = "VLC";
 
+// One a setting, in the order of vlc_value_setting.
 struct value_setting_rule {
-    vlc_value_setting setting;
     const char* key;
     const char* option;
 };
-
 constexpr value_setting_rule value_settings[] = {
-    {vlc_value_setting::video_bitrate, "VideoBitrate", "sout-transcode-vb"},
-    {vlc_value_setting::audio_bitrate, "AudioBitrate", "sout-transcode-ab"},
-    {vlc_value_setting::image_bitrate, "ImageBitrate", "sout-transcode-vb"},
-    {vlc_value_setting::image_width, "ImageWidth", "sout-transcode-width"},
-    {vlc_value_setting::image_height, "ImageHeight", "sout-transcode-height"},
+    {"VideoBitrate", "sout-transcode-vb"},   {"AudioBitrate", "sout-transcode-ab"},
+    {"ImageBitrate", "sout-transcode-vb"},   {"ImageWidth", "sout-transcode-width"},
+    {"ImageHeight", "sout-transcode-height"},
 };
 
-struct lines_setting_rule {
-    vlc_lines_setting setting;
-    const char* key;
-};
+// In the order of vlc_lines_setting.
+constexpr const char* lines_settings[] = {"VideoFlags", "AudioFlags", "ImageFlags"};
 
-constexpr lines_setting_rule lines_settings[] = {
-    {vlc_lines_setting::video_flags, "VideoFlags"},
-    {vlc_lines_setting::audio_flags, "AudioFlags"},
-    {vlc_lines_setting::image_flags, "ImageFlags"},
-};
-
-const value_setting_rule& rule_of(vlc_value_setting setting) {
-    for (const value_setting_rule& rule : value_settings)
-        if (rule.setting == setting) return rule;
-    return value_settings[0];  // every setting has its rule
-}
-
-const char* key_of(vlc_lines_setting setting) {
-    for (const lines_setting_rule& rule : lines_settings)
-        if (rule.setting == setting) return rule.key;
-    return lines_settings[0].key;  // every setting has its rule
-}
+const value_setting_rule& rule_of(vlc_value_setting setting) { return value_settings[size_t(setting)]; }
 
 std::string read_vlc_key(const char* key) {
     return read_setting(settings_file, section, key, default_setting(section, key));
@@ -73,19 +54,21 @@ settings_lines settings_lines_of(std::string_view text) {
     return lines;
 }
 
-settings_lines read_vlc_lines(vlc_lines_setting setting) { return settings_lines_of(read_vlc_key(key_of(setting))); }
+settings_lines read_vlc_lines(vlc_lines_setting setting) {
+    return settings_lines_of(read_vlc_key(lines_settings[size_t(setting)]));
+}
 
 std::optional<vlc_value_setting> find_vlc_value_setting(std::string_view section_name, std::string_view key) {
     if (section_name != section) return std::nullopt;
-    for (const value_setting_rule& rule : value_settings)
-        if (key == rule.key) return rule.setting;
+    for (size_t i = 0; i < std::size(value_settings); ++i)
+        if (key == value_settings[i].key) return vlc_value_setting(i);
     return std::nullopt;
 }
 
 bool is_vlc_lines_setting(std::string_view section_name, std::string_view key) {
     if (section_name != section) return false;
-    for (const lines_setting_rule& rule : lines_settings)
-        if (key == rule.key) return true;
+    for (const char* lines_key : lines_settings)
+        if (key == lines_key) return true;
     return false;
 }
 
