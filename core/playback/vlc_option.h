@@ -15,7 +15,6 @@ struct vlc_option {
 
     // "name=value", or the name alone.
     std::string text() const { return value ? name + "=" + *value : name; }
-    bool operator==(const vlc_option&) const = default;
 };
 using vlc_options = std::vector<vlc_option>;
 

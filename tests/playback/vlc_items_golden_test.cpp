@@ -6,6 +6,7 @@
 // meant to alter what VLC gets is reviewed line by line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
