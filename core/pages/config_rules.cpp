@@ -1,12 +1,14 @@
 #include "pages/config_rules.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "base/paths.h"
 #include "platform/child_process.h"
 #include "playback/vlc_option_list.h"
+#include "playback/vlc_option_settings.h"
 
 namespace qs {
 
@@ -117,16 +119,6 @@ std::string refused_stream_option(const std::string& options) {
     return "";
 }
 
-// The playlist option whose value a number setting gives, nullptr for
-// another key.
-const char* playlist_option_of(const std::string& key) {
-    if (key == "VideoBitrate" || key == "ImageBitrate") return "sout-transcode-vb";
-    if (key == "AudioBitrate") return "sout-transcode-ab";
-    if (key == "ImageWidth") return "sout-transcode-width";
-    if (key == "ImageHeight") return "sout-transcode-height";
-    return nullptr;
-}
-
 bool is_skin_folder(const std::string& name) {
     return name.find('/') == std::string::npos && name[0] != '.' && classify_path("skins/" + name) == path_folder;
 }
@@ -148,25 +140,24 @@ std::string why_setting_refused(const std::string& section, const std::string& k
         return "Le mot de passe de VLC n'a pas été changé : Quillstream le choisit lui-même (pour en imposer "
                "un, modifiez Quillstream.xml).";
     if (value.empty()) return "";
-    if (section == "VLC") {
-        if (key == "Options") {
-            const std::string refused = refused_stream_option(value);
-            if (refused.empty()) return "";
-            return "Les options de VLC n'ont pas été changées : « " + refused + " » n'est pas permis." +
-                   allowed_stream_options;
-        }
-        if (key == "VideoFlags" || key == "AudioFlags" || key == "ImageFlags") {
-            const std::string refused = first_refused_settings_line(value);
-            if (refused.empty()) return "";
-            return "Les options VLC/" + key + " n'ont pas été changées : VLC ne recevrait pas « " + refused +
-                   " ». Seules ces lignes #EXTVLCOPT: lui sont transmises : " + describe_settable_vlc_options() +
-                   ".";
-        }
-        if (const char* option = playlist_option_of(key)) {
-            if (carried_vlc_option(std::string(option) + "=" + value, true)) return "";
-            return "La valeur de VLC/" + key + " n'a pas été changée : un nombre entier est attendu (" +
-                   describe_vlc_option(option) + ").";
-        }
+    if (section == "VLC" && key == "Options") {
+        const std::string refused = refused_stream_option(value);
+        if (refused.empty()) return "";
+        return "Les options de VLC n'ont pas été changées : « " + refused + " » n'est pas permis." +
+               allowed_stream_options;
+    }
+    if (is_vlc_lines_setting(section, key)) {
+        const std::string refused = first_refused_settings_line(settings_lines_of(value));
+        if (refused.empty()) return "";
+        return "Les options " + section + "/" + key + " n'ont pas été changées : VLC ne recevrait pas « " + refused +
+               " ». Seules ces lignes " + std::string(playlist_option_prefix) + " lui sont transmises : " +
+               describe_settable_vlc_options() + ".";
+    }
+    if (const std::optional<vlc_value_setting> setting = find_vlc_value_setting(section, key)) {
+        const vlc_option option = vlc_setting_option(*setting, value);
+        if (carried_vlc_option(option, true)) return "";
+        return "La valeur de " + section + "/" + key + " n'a pas été changée : un nombre entier est attendu (" +
+               describe_vlc_option(option.name) + ").";
     }
     if (section == "Appearance" && key == "Skin" && !is_skin_folder(value))
         return "L'habillage n'a pas été changé : « " + value + " » n'est pas un dossier de skins.";

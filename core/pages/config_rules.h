@@ -14,7 +14,8 @@
 //                  (playback/vlc_option_list.h)
 //   VLC/VideoBitrate, AudioBitrate, ImageBitrate, ImageWidth, ImageHeight
 //                  whole numbers, as the list of VLC's options bounds the
-//                  bit rate and size options they are written into
+//                  bit rate and size options they become
+//                  (playback/vlc_option_settings.h)
 //   VLC/HttpPassword
 //                  never from the page: the program makes it
 //   Appearance/Skin

@@ -13,6 +13,8 @@
 #include "playback/playlist_lock.h"
 #include "playback/server_folder.h"
 #include "playback/vlc_items.h"
+#include "playback/vlc_option_list.h"
+#include "playback/vlc_option_settings.h"
 #include "util/log.h"
 #include "util/settings.h"
 #include "util/text.h"
@@ -22,38 +24,29 @@
 namespace qs {
 namespace {
 
-constexpr const char* opt = "#EXTVLCOPT:";
-
 // Settings of one build, read once at its start.
 struct build_settings {
     bool smart;
-    std::string optical, video_bitrate, audio_bitrate, image_bitrate, image_width, image_height;
+    std::string optical;
+    vlc_option video_bitrate, audio_bitrate, image_bitrate, image_width, image_height;
     bool deinterlace;
-    std::string video_flags, audio_flags, image_flags;
+    settings_lines video_flags, audio_flags, image_flags;
 };
 
-// CR LF pairs become LF, and a non-empty text ends with LF, so that every line
-// of the flag text becomes one playlist line.
-std::string normalise_flags(std::string flags) {
-    replace_all(flags, "\r\n", "\n");
-    if (!flags.empty() && flags.back() != '\n') flags += '\n';
-    return flags;
-}
-
 build_settings read_build_settings() {
-    auto vlc = [](const char* key, const char* def) { return read_setting(settings_file, "VLC", key, def); };
+    auto option = [](vlc_value_setting setting) { return vlc_setting_option(setting, read_vlc_setting(setting)); };
     build_settings s;
-    s.smart = vlc("SmartPlaylists", "1") == "1";
+    s.smart = read_setting(settings_file, "VLC", "SmartPlaylists", "1") == "1";
     s.optical = read_setting(settings_file, "Settings", "OpticalOutput", "0");
-    s.video_bitrate = vlc("VideoBitrate", "4800");
-    s.audio_bitrate = vlc("AudioBitrate", "256");
-    s.image_bitrate = vlc("ImageBitrate", "4800");
-    s.image_width = vlc("ImageWidth", "720");
-    s.image_height = vlc("ImageHeight", "576");
+    s.video_bitrate = option(vlc_value_setting::video_bitrate);
+    s.audio_bitrate = option(vlc_value_setting::audio_bitrate);
+    s.image_bitrate = option(vlc_value_setting::image_bitrate);
+    s.image_width = option(vlc_value_setting::image_width);
+    s.image_height = option(vlc_value_setting::image_height);
     s.deinterlace = read_setting(settings_file, "Images", "Deinterlace", "1") == "1";
-    s.video_flags = normalise_flags(vlc("VideoFlags", ""));
-    s.audio_flags = normalise_flags(vlc("AudioFlags", ""));
-    s.image_flags = normalise_flags(vlc("ImageFlags", ""));
+    s.video_flags = read_vlc_lines(vlc_lines_setting::video_flags);
+    s.audio_flags = read_vlc_lines(vlc_lines_setting::audio_flags);
+    s.image_flags = read_vlc_lines(vlc_lines_setting::image_flags);
     return s;
 }
 
@@ -88,27 +81,29 @@ probe_result probe_file(const std::string& path) {
     return r;
 }
 
-// Audio options chosen from the probe; empty when there is no audio stream.
-std::string probed_audio_options(const probe_result& probe, const build_settings& s) {
-    if (!probe.has_audio) return "";
-    return make_audio_transcode_options(probe.audio_codec, probe.sample_rate, probe.channels, s.audio_bitrate,
-                                        s.optical);
+// Audio options chosen from the probe; none when there is no audio stream.
+vlc_options probed_audio_options(const probe_result& probe, const build_settings& s) {
+    if (!probe.has_audio) return {};
+    return make_audio_transcode_options(probe.audio_codec, probe.sample_rate, probe.channels,
+                                        *s.audio_bitrate.value, s.optical);
 }
 
 void fixed_audio_options(playlist_block& block, const build_settings& s) {
-    block.add_option("sout-transcode-ab=" + s.audio_bitrate);
-    block.add_option("sout-transcode-acodec=mpga");
-    block.add_option("sout-transcode-samplerate=44100");
-    block.add_option("sout-transcode-channels=2");
+    block.add_options({s.audio_bitrate,
+                       {"sout-transcode-acodec", "mpga"},
+                       {"sout-transcode-samplerate", "44100"},
+                       {"sout-transcode-channels", "2"}});
 }
 
 // The picture fitted into the box's 720x576 with that display shape: VLC's
 // canvas filter scales it, pads it, and sets the samples' shape so that the
 // stream says its shape (the transcoder's own width and height would
 // stretch it to 720x576 square samples, 5:4).
-std::string fit_into_box(const char* shape) {
-    return std::string(opt) + "sout-transcode-vfilter=canvas\n" + opt + "canvas-width=720\n" + opt +
-           "canvas-height=576\n" + opt + "canvas-aspect=" + shape + "\n";
+vlc_options fit_into_box(const char* shape) {
+    return {{"sout-transcode-vfilter", "canvas"},
+            {"canvas-width", "720"},
+            {"canvas-height", "576"},
+            {"canvas-aspect", shape}};
 }
 
 // VLC's own reader of MPEG program streams loses the sound of an MPEG-1 one
@@ -116,41 +111,35 @@ std::string fit_into_box(const char* shape) {
 // nothing at all: FFmpeg's reader, which the probe used, takes such files.
 void read_program_stream_with_ffmpeg(playlist_block& block, const probe_result& probe) {
     if (probe.container == "mpeg" && (probe.audio_codec == "ac3" || probe.audio_codec == "dca"))
-        block.add_option("demux=avformat");
+        block.add_option({"demux", "avformat"});
 }
 
 void video_block(playlist_block& block, const std::string& written, const probe_result* probe,
                  const build_settings& s) {
     if (probe && probe->recognised) {
-        const std::string video =
-            probe->has_video
-                ? make_video_transcode_options(probe->width, probe->height, s.video_bitrate, probe->sample_aspect)
-                : "";
-        const std::string audio = probed_audio_options(*probe, s);
         // A stream with nothing to transcode (AC-3 for the optical output)
         // still goes to the box, through the chain.
         if (probe->has_video || probe->has_audio) {
-            block.add_option("sout=#transcode:std");
-            block.add_lines(video + audio, false);
+            block.add_option(transcode_to_stream_option());
+            if (probe->has_video)
+                block.add_options(make_video_transcode_options(probe->width, probe->height,
+                                                               *s.video_bitrate.value, probe->sample_aspect));
+            block.add_options(probed_audio_options(*probe, s));
             block.add_settings_lines(s.video_flags);
             read_program_stream_with_ffmpeg(block, *probe);
         }
     } else {
-        block.add_option("sout=#transcode:std");
-        block.add_option("sout-transcode-vcodec=mp2v");
-        block.add_option("sout-transcode-vb=" + s.video_bitrate);
+        block.add_options({transcode_to_stream_option(), {"sout-transcode-vcodec", "mp2v"}, s.video_bitrate});
         // The source's shape is not known: the wide one of today's films.
-        block.add_lines(fit_into_box("16:9"), false);
+        block.add_options(fit_into_box("16:9"));
         fixed_audio_options(block, s);
         block.add_settings_lines(s.video_flags);
     }
     const size_t dot = written.rfind('.');
     if (dot != std::string::npos) {
         const std::string subtitles = written.substr(0, dot) + ".srt";
-        if (classify_path(subtitles) == 0) {
-            block.add_option("sub-file=" + subtitles);
-            block.add_option("sout-transcode-soverlay");
-        }
+        if (classify_path(subtitles) == 0)
+            block.add_options({{"sub-file", subtitles}, {"sout-transcode-soverlay", std::nullopt}});
     }
 }
 
@@ -159,29 +148,24 @@ void audio_block(playlist_block& block, const probe_result* probe, const build_s
         // AC-3 for the optical output has no option of its own, and still
         // goes to the box through the chain.
         if (probe->has_audio) {
-            block.add_option("sout=#transcode:std");
-            block.add_lines(probed_audio_options(*probe, s), false);
+            block.add_option(transcode_to_stream_option());
+            block.add_options(probed_audio_options(*probe, s));
             block.add_settings_lines(s.audio_flags);
             read_program_stream_with_ffmpeg(block, *probe);
         }
     } else {
-        block.add_option("sout=#transcode:std");
+        block.add_option(transcode_to_stream_option());
         fixed_audio_options(block, s);
         block.add_settings_lines(s.audio_flags);
     }
 }
 
 void picture_block(playlist_block& block, const std::string& written, const build_settings& s) {
-    block.add_option("sout=#transcode:std");
-    block.add_option("sout-transcode-width=" + s.image_width);
-    block.add_option("sout-transcode-height=" + s.image_height);
-    block.add_option("sout-transcode-vb=" + s.image_bitrate);
-    block.add_option("sout-transcode-vcodec=mp2v");
-    if (s.deinterlace) {
-        block.add_option("sout-transcode-vfilter=deinterlace");
-        block.add_option("sout-deinterlace-mode=blend");
-    }
-    block.add_option("fake-file=" + written);
+    block.add_options({transcode_to_stream_option(), s.image_width, s.image_height, s.image_bitrate,
+                       {"sout-transcode-vcodec", "mp2v"}});
+    if (s.deinterlace)
+        block.add_options({{"sout-transcode-vfilter", "deinterlace"}, {"sout-deinterlace-mode", "blend"}});
+    block.add_option({"fake-file", written});
     block.add_settings_lines(s.image_flags);
     block.location = "fake:";
 }
@@ -259,7 +243,10 @@ std::string playlist_text(const playlist_blocks& blocks) {
     std::string text = "#EXTM3U\n";
     for (const playlist_block& block : blocks) {
         if (!block.info.empty()) text += "#EXTINF:" + block.info + "\n";
-        for (const playlist_line& line : block.lines) text += line.text + "\n";
+        for (const playlist_line& line : block.lines) {
+            const settings_line* as_written = std::get_if<settings_line>(&line);
+            text += (as_written ? as_written->text : playlist_option_line(std::get<vlc_option>(line))) + "\n";
+        }
         text += block.location + "\n";
     }
     return text;
@@ -297,28 +284,30 @@ std::string playlist_display_name(const std::string& path) {
     return name;
 }
 
-std::string make_video_transcode_options(int width, int height, const std::string& bitrate,
+vlc_options make_video_transcode_options(int width, int height, const std::string& bitrate,
                                          double sample_aspect) {
-    std::string options = std::string(opt) + "sout-transcode-vcodec=mp2v\n";
+    vlc_options options = {{"sout-transcode-vcodec", "mp2v"}};
     if (width > 720 || height > 576) {
         write_log(log_info, "VideoWidth: [%d]", width);
         write_log(log_info, "VideoHeight: [%d]", height);
         // Nearer 16:9 or 4:3: the border between them is their geometric mean.
         const double shape = double(width) * sample_aspect / double(height);
-        options += fit_into_box(shape >= std::sqrt(16.0 / 9.0 * 4.0 / 3.0) ? "16:9" : "4:3");
+        const vlc_options fitted = fit_into_box(shape >= std::sqrt(16.0 / 9.0 * 4.0 / 3.0) ? "16:9" : "4:3");
+        options.insert(options.end(), fitted.begin(), fitted.end());
     }
-    options += std::string(opt) + "sout-transcode-vb=" + (bitrate.empty() ? "4800" : bitrate) + "\n";
+    const vlc_value_setting rate = vlc_value_setting::video_bitrate;
+    options.push_back(vlc_setting_option(rate, bitrate.empty() ? default_vlc_setting(rate) : bitrate));
     return options;
 }
 
-std::string make_audio_transcode_options(const std::string& codec, int sample_rate, int channels,
+vlc_options make_audio_transcode_options(const std::string& codec, int sample_rate, int channels,
                                          const std::string& bitrate, const std::string& optical) {
-    if (optical == "1" && codec == "ac3") return "";  // AC3 goes to the optical output unchanged
-    std::string options = std::string(opt) + "sout-transcode-acodec=mpga\n";
+    if (optical == "1" && codec == "ac3") return {};  // AC3 goes to the optical output unchanged
+    vlc_options options = {{"sout-transcode-acodec", "mpga"}};
     const bool resampled = sample_rate != 44100 && sample_rate != 48000;
     if (resampled) {
         write_log(log_info, "AudioSamplerate: [%d]", sample_rate);
-        options += std::string(opt) + "sout-transcode-samplerate=44100\n";
+        options.push_back({"sout-transcode-samplerate", "44100"});
     }
     const bool down_mixed = optical == "0" && (channels > 2 || codec == "ac3");
     // VLC 3's MPEG audio encoder buries one channel in noise (a tone comes
@@ -326,9 +315,10 @@ std::string make_audio_transcode_options(const std::string& codec, int sample_ra
     // channels leave it 60 dB below) and crashes VLC on resampled mono now
     // and then: mono goes out as stereo.
     const bool up_mixed = channels == 1;
-    options += std::string(opt) + "sout-transcode-ab=" + (bitrate.empty() ? "256" : bitrate) + "\n";
+    const vlc_value_setting rate = vlc_value_setting::audio_bitrate;
+    options.push_back(vlc_setting_option(rate, bitrate.empty() ? default_vlc_setting(rate) : bitrate));
     if (down_mixed) write_log(log_info, "NbChannel: [%d], Optical: [%s]", channels, "false");
-    if (down_mixed || up_mixed) options += std::string(opt) + "sout-transcode-channels=2\n";
+    if (down_mixed || up_mixed) options.push_back({"sout-transcode-channels", "2"});
     return options;
 }
 
@@ -373,7 +363,7 @@ std::string build_playlist(const playlist_entries& entries, std::vector<std::str
         }
         if (kind == media_video) video_block(block, written, probe, s);
         else audio_block(block, probe, s);
-        if (entry.start_time != 0) block.add_option("start-time=" + std::to_string(entry.start_time));
+        if (entry.start_time != 0) block.add_option({"start-time", std::to_string(entry.start_time)});
     }
 
     write_log(log_info, "Fin de construction de la playlist");

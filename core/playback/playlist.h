@@ -42,7 +42,9 @@ entry_fault playlist_entry_fault(const std::string& path);
 std::string build_playlist(const playlist_entries& entries, std::vector<std::string>* unreadable = nullptr);
 
 // The playlist file's text, lines ended by LF: "#EXTM3U", then for each
-// block its "#EXTINF:" line (when it has one), its lines and its location.
+// block its "#EXTINF:" line (when it has one), a line for each of its
+// options (vlc_option.h) and each of its settings' lines as the user wrote
+// it, and its location.
 std::string playlist_text(const playlist_blocks& blocks);
 
 // Writes the playlist file (playlist_text, each LF as CR LF as the system's
@@ -66,20 +68,20 @@ void remove_playlist_files();
 // before its last '.'.
 std::string playlist_display_name(const std::string& path);
 
-// Video option lines (each ended by LF): MPEG-2 at the given bit rate (""
-// reads as 4800); a picture larger than 720x576 is fitted into 720x576 with
-// the display shape nearest its own, 16:9 or 4:3 (sent anamorphic as a PAL
-// DVD is), letterboxed or pillarboxed so that it keeps its shape.
-// sample_aspect is the width of the picture's samples over their height.
-std::string make_video_transcode_options(int width, int height, const std::string& bitrate,
+// Video options: MPEG-2 at the given bit rate ("" reads as the setting's
+// default); a picture larger than 720x576 is fitted into 720x576 with the
+// display shape nearest its own, 16:9 or 4:3 (sent anamorphic as a PAL DVD
+// is), letterboxed or pillarboxed so that it keeps its shape. sample_aspect
+// is the width of the picture's samples over their height.
+vlc_options make_video_transcode_options(int width, int height, const std::string& bitrate,
                                          double sample_aspect = 1);
 
-// Audio option lines (each ended by LF), empty when AC3 passes through to the
-// optical output (the item's chain then still sends it to the box): MPEG
-// audio, resampled to 44100 Hz unless the rate is 44100 or 48000, in two
-// channels when the source has one, or when optical is "0" and the source
-// has more than two channels or is AC3.
-std::string make_audio_transcode_options(const std::string& codec, int sample_rate, int channels,
+// Audio options, none when AC3 passes through to the optical output (the
+// item's chain then still sends it to the box): MPEG audio, resampled to
+// 44100 Hz unless the rate is 44100 or 48000, in two channels when the
+// source has one, or when optical is "0" and the source has more than two
+// channels or is AC3.
+vlc_options make_audio_transcode_options(const std::string& codec, int sample_rate, int channels,
                                          const std::string& bitrate, const std::string& optical);
 
 }  // namespace qs

@@ -1,6 +1,7 @@
 #include "playback/vlc_items.h"
 
 #include <utility>
+#include <variant>
 
 #include "playback/vlc_option_list.h"
 #include "util/text.h"
@@ -10,7 +11,6 @@ namespace qs {
 
 namespace {
 
-constexpr std::string_view option_prefix = "#EXTVLCOPT:";
 constexpr std::string_view transcode_prefix = "sout-transcode-";
 constexpr std::string_view canvas_prefix = "canvas-";
 
@@ -22,13 +22,13 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 // keeps.
 class transcode_chain {
 public:
-    void set(std::string_view key, const vlc_option_text& option) {
+    void set(std::string_view key, const vlc_option& option) {
         if (key == "vfilter") {
-            add_filters(option.value);
+            add_filters(*option.value);
             key_at(key);
             return;
         }
-        key_at(key).second = option.has_value ? "=" + std::string(option.value) : "";
+        key_at(key).second = option.value ? "=" + *option.value : "";
     }
     void set_deinterlace_mode(std::string_view mode) { deinterlace_mode_ = mode; }
     void add_canvas_option(std::string option) { canvas_options_.push_back(std::move(option)); }
@@ -98,30 +98,31 @@ std::optional<vlc_item> vlc_item_of(const playlist_block& block) {
     transcode_chain chain;
     bool wants_chain = false;
     for (const playlist_line& line : block.lines) {
-        if (!line.text.starts_with(option_prefix)) continue;  // an item line of the settings goes nowhere
-        const std::string_view option = std::string_view(line.text).substr(option_prefix.size());
-        const vlc_option_rule* rule = carried_vlc_option(option, line.from_settings);
+        const settings_line* from_settings = std::get_if<settings_line>(&line);
+        // A line of the settings that spells no option goes nowhere.
+        if (from_settings && !from_settings->option) continue;
+        const vlc_option& option = from_settings ? *from_settings->option : std::get<vlc_option>(line);
+        const vlc_option_rule* rule = carried_vlc_option(option, from_settings != nullptr);
         if (!rule) continue;
-        const vlc_option_text text = split_vlc_option(option);
         switch (rule->use) {
         case vlc_option_use::transcode_wanted:
-            wants_chain = true;  // the chain is ours; the line's own text is never used
+            wants_chain = true;  // the chain is ours; the option's own value is never used
             break;
         case vlc_option_use::transcode_key:
-            chain.set(text.name.substr(transcode_prefix.size()), text);
+            chain.set(std::string_view(option.name).substr(transcode_prefix.size()), option);
             break;
         case vlc_option_use::deinterlace_mode:
-            chain.set_deinterlace_mode(text.value);
+            chain.set_deinterlace_mode(*option.value);
             break;
         case vlc_option_use::canvas_option:
-            chain.add_canvas_option(std::string(text.name.substr(canvas_prefix.size())) + "=" + std::string(text.value));
+            chain.add_canvas_option(option.name.substr(canvas_prefix.size()) + "=" + *option.value);
             break;
         case vlc_option_use::picture_file:
-            source = text.value;  // VLC 3 shows the image file itself
+            source = *option.value;  // VLC 3 shows the image file itself
             options.push_back("image-duration=-1");
             break;
         case vlc_option_use::item_option:
-            options.emplace_back(option);
+            options.push_back(option.text());
             break;
         }
     }

@@ -31,14 +31,13 @@ struct vlc_item {
 // path, or as an option when it begins with '-'.
 std::optional<std::string> vlc_item_address(std::string_view path);
 
-// The item VLC gets for a block: its "#EXTVLCOPT:" lines that the list
-// carries (a settings line only when the settings may give it), the
-// transcoder's folded into one chain whose picture filters run in their
-// order and the canvas, which fits the picture to the box, last (several of
-// them quoted as one value); a picture
-// shown through VLC's fake input becomes its own file, shown until stopped;
-// the name is the #EXTINF text after its first ','. Nothing when the address
-// cannot be given (vlc_item_address).
+// The item VLC gets for a block: its options that the list carries (one of
+// a settings line only when the settings may give it), the transcoder's
+// folded into one chain whose picture filters run in their order and the
+// canvas, which fits the picture to the box, last (several of them quoted as
+// one value); a picture shown through VLC's fake input becomes its own file,
+// shown until stopped; the name is the #EXTINF text after its first ','.
+// Nothing when the address cannot be given (vlc_item_address).
 std::optional<vlc_item> vlc_item_of(const playlist_block& block);
 
 // The items file: for each item the line "item <address>", then

@@ -148,10 +148,10 @@ bool is_picture_filters(std::string_view text, bool from_settings) {
     return true;
 }
 
-bool fits(const vlc_option_rule& rule, const vlc_option_text& option, bool from_settings) {
-    if (rule.form == form::flag) return !option.has_value;
-    if (!option.has_value) return rule.form == form::any_text;
-    const std::string_view value = option.value;
+bool fits(const vlc_option_rule& rule, const vlc_option& option, bool from_settings) {
+    if (rule.form == form::flag) return !option.value;
+    if (!option.value) return rule.form == form::any_text;
+    const std::string_view value = *option.value;
     switch (rule.form) {
     case form::flag:
         return false;
@@ -230,40 +230,29 @@ const vlc_option_rule* find_vlc_option_rule(std::string_view name) {
     return nullptr;
 }
 
-vlc_option_text split_vlc_option(std::string_view option) {
-    const size_t equals = option.find('=');
-    if (equals == std::string_view::npos) return {option, {}, false};
-    return {option.substr(0, equals), option.substr(equals + 1), true};
-}
-
-const vlc_option_rule* carried_vlc_option(std::string_view option, bool from_settings) {
-    const vlc_option_text text = split_vlc_option(option);
-    const vlc_option_rule* rule = find_vlc_option_rule(text.name);
-    if (!rule || (from_settings && !rule->settable) || !fits(*rule, text, from_settings)) return nullptr;
+const vlc_option_rule* carried_vlc_option(const vlc_option& option, bool from_settings) {
+    const vlc_option_rule* rule = find_vlc_option_rule(option.name);
+    if (!rule || (from_settings && !rule->settable) || !fits(*rule, option, from_settings)) return nullptr;
     return rule;
 }
 
-std::string first_refused_settings_line(std::string_view text) {
-    constexpr std::string_view prefix = "#EXTVLCOPT:";
-    std::string_view lone_mode;
+std::string first_refused_settings_line(const settings_lines& lines) {
+    std::string lone_mode;
     bool has_deinterlace_filter = false;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.empty()) continue;
-        const std::string_view option = line.substr(line.starts_with(prefix) ? prefix.size() : 0);
-        const vlc_option_rule* rule = line.starts_with(prefix) ? carried_vlc_option(option, true) : nullptr;
-        if (!rule) return std::string(line);
-        if (rule->use == use::deinterlace_mode && lone_mode.empty()) lone_mode = line;
+    for (const settings_line& line : lines) {
+        if (line.text.empty()) continue;
+        const vlc_option_rule* rule = line.option ? carried_vlc_option(*line.option, true) : nullptr;
+        if (!rule) return line.text;
+        if (rule->use == use::deinterlace_mode && lone_mode.empty()) lone_mode = line.text;
         // The mode is that of the deinterlace filter; alone, it changes nothing.
         if (rule->form == form::video_filters)
-            for (std::string_view names = split_vlc_option(option).value; !names.empty();)
+            for (std::string_view names = *line.option->value; !names.empty();)
                 has_deinterlace_filter = take_filter_name(names) == "deinterlace" || has_deinterlace_filter;
     }
-    return has_deinterlace_filter ? "" : std::string(lone_mode);
+    return has_deinterlace_filter ? "" : lone_mode;
 }
+
+vlc_option transcode_to_stream_option() { return {"sout", "#transcode:std"}; }
 
 std::string describe_vlc_option(std::string_view name) {
     const vlc_option_rule* rule = find_vlc_option_rule(name);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "playback/vlc_option.h"
+
 namespace qs {
 
 // How a value must look. Values that enter the transcode chain never hold
@@ -48,7 +50,7 @@ enum class vlc_option_use {
 };
 
 struct vlc_option_rule {
-    std::string_view name;  // as written after "#EXTVLCOPT:"
+    std::string_view name;
     vlc_value_form form;
     vlc_option_use use;
     bool settable;          // may come from the VideoFlags, AudioFlags and ImageFlags settings
@@ -61,26 +63,21 @@ std::span<const vlc_option_rule> vlc_option_rules();
 // such an option.
 const vlc_option_rule* find_vlc_option_rule(std::string_view name);
 
-// One "#EXTVLCOPT:" option cut at its first '=': "start-time=4" has the
-// value "4", "soverlay" none.
-struct vlc_option_text {
-    std::string_view name;
-    std::string_view value;
-    bool has_value = false;
-};
-vlc_option_text split_vlc_option(std::string_view option);
+// The rule under which VLC gets that option, or nullptr when the list
+// carries it not: an unknown name, a value of another form, or, from the
+// settings, an option only the program gives.
+const vlc_option_rule* carried_vlc_option(const vlc_option& option, bool from_settings);
 
-// The rule under which VLC gets that option ("name" or "name=value"), or
-// nullptr when the list carries it not: an unknown name, a value of another
-// form, or, from the settings, an option only the program gives.
-const vlc_option_rule* carried_vlc_option(std::string_view option, bool from_settings);
+// The first of a flag setting's lines (vlc_option_settings.h) that VLC would
+// not get as it is meant: a line that is not an option the list carries from
+// the settings, or a deinterlacing mode without the deinterlace filter in a
+// picture-filter line of the same setting; "" when VLC gets them all. Empty
+// lines go nowhere and are never refused.
+std::string first_refused_settings_line(const settings_lines& lines);
 
-// The first line of a settings text (VideoFlags, AudioFlags, ImageFlags)
-// that VLC would not get as it is meant: a line that is not an option the
-// list carries from the settings, or a deinterlacing mode without the
-// deinterlace filter in a picture-filter line of the same text; "" when VLC
-// gets them all.
-std::string first_refused_settings_line(std::string_view text);
+// The option every transcoded item gets, "sout=#transcode:std": the item
+// goes through the one transcode chain to the stream output.
+vlc_option transcode_to_stream_option();
 
 // How the settings page names an option with the form of its value:
 // "sout-transcode-vb=<nombre de 1 à 5 chiffres>".

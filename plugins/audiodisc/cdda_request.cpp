@@ -10,9 +10,9 @@
 #include "pages/tools_client.h"
 #include "platform/drives.h"
 #include "playback/playlist.h"
+#include "playback/vlc_option_settings.h"
 #include "server/http_request.h"
 #include "util/log.h"
-#include "util/settings.h"
 #include "util/text.h"
 #include "util/url.h"
 
@@ -58,7 +58,7 @@ void play_audio_cd(const std::string& drive, http_request& request, bool show_pl
     }
     send_tools_command("put_skin_background", nullptr, 0);
     const std::string playlist =
-        write_playlist(make_cd_playlist(drive, tracks, read_setting(settings_file, "VLC", "AudioBitrate", "256")));
+        write_playlist(make_cd_playlist(drive, tracks, read_vlc_setting(vlc_value_setting::audio_bitrate)));
     play_through_main_program(playlist);
     if (show_play_page) answer_with_play_page(request);
 }

@@ -50,6 +50,12 @@ lines fitted(const char* shape) {
     return {"#EXTVLCOPT:sout-transcode-vfilter=canvas", "#EXTVLCOPT:canvas-width=720", "#EXTVLCOPT:canvas-height=576",
             std::string("#EXTVLCOPT:canvas-aspect=") + shape};
 }
+// The playlist lines of options, each ended by LF.
+std::string lines_of(const vlc_options& options) {
+    std::string text;
+    for (const vlc_option& option : options) text += playlist_option_line(option) + "\n";
+    return text;
+}
 std::string text_of(const lines& option_lines) {
     std::string text;
     for (const auto& line : option_lines) text += line + "\n";
@@ -276,10 +282,10 @@ TEST(Playlist, OnlyLocalPathsAndPlayableAddressesBecomeItemLines) {
 }
 
 TEST(Playlist, TranscodeOptionRules) {
-    EXPECT_EQ(make_video_transcode_options(720, 577, "100"),
+    EXPECT_EQ(lines_of(make_video_transcode_options(720, 577, "100")),
               mp2v + "\n" + text_of(fitted("4:3")) + "#EXTVLCOPT:sout-transcode-vb=100\n");
-    EXPECT_EQ(make_video_transcode_options(720, 576, "4800"), mp2v + "\n" + vb + "\n");
-    EXPECT_EQ(make_video_transcode_options(-1, -1, "4800"), mp2v + "\n" + vb + "\n");
+    EXPECT_EQ(lines_of(make_video_transcode_options(720, 576, "4800")), mp2v + "\n" + vb + "\n");
+    EXPECT_EQ(lines_of(make_video_transcode_options(-1, -1, "4800")), mp2v + "\n" + vb + "\n");
     // A picture larger than the box goes into the nearer of its two shapes,
     // by the shape it is shown with (its samples may not be square).
     struct { int width, height; double sample_aspect; const char* shape; } larger[] = {
@@ -288,23 +294,23 @@ TEST(Playlist, TranscodeOptionRules) {
         {1120, 720, 1, "16:9"},
     };
     for (const auto& c : larger)
-        EXPECT_EQ(make_video_transcode_options(c.width, c.height, "", c.sample_aspect),
+        EXPECT_EQ(lines_of(make_video_transcode_options(c.width, c.height, "", c.sample_aspect)),
                   mp2v + "\n" + text_of(fitted(c.shape)) + vb + "\n")
             << c.width << "x" << c.height << " samples " << c.sample_aspect;
 
-    EXPECT_EQ(make_audio_transcode_options("ac3", 48000, 6, "256", "1"), "");
-    EXPECT_EQ(make_audio_transcode_options("ac3", 48000, 2, "", "0"), mpga + "\n" + ab + "\n" + stereo + "\n");
-    EXPECT_EQ(make_audio_transcode_options("aac", 44100, 6, "256", "0"), mpga + "\n" + ab + "\n" + stereo + "\n");
-    EXPECT_EQ(make_audio_transcode_options("aac", 44100, 6, "256", ""), mpga + "\n" + ab + "\n");
-    EXPECT_EQ(make_audio_transcode_options("AC3", 32000, 2, "256", "1"), mpga + "\n" + rate + "\n" + ab + "\n");
+    EXPECT_EQ(lines_of(make_audio_transcode_options("ac3", 48000, 6, "256", "1")), "");
+    EXPECT_EQ(lines_of(make_audio_transcode_options("ac3", 48000, 2, "", "0")), mpga + "\n" + ab + "\n" + stereo + "\n");
+    EXPECT_EQ(lines_of(make_audio_transcode_options("aac", 44100, 6, "256", "0")), mpga + "\n" + ab + "\n" + stereo + "\n");
+    EXPECT_EQ(lines_of(make_audio_transcode_options("aac", 44100, 6, "256", "")), mpga + "\n" + ab + "\n");
+    EXPECT_EQ(lines_of(make_audio_transcode_options("AC3", 32000, 2, "256", "1")), mpga + "\n" + rate + "\n" + ab + "\n");
     // Mono goes out as stereo at the rate asked for, whatever its sample
     // rate and the optical output.
-    EXPECT_EQ(make_audio_transcode_options("mp3", 48000, 1, "256", "0"), mpga + "\n" + ab + "\n" + stereo + "\n");
-    EXPECT_EQ(make_audio_transcode_options("mp3", 44100, 1, "", "1"), mpga + "\n" + ab + "\n" + stereo + "\n");
-    EXPECT_EQ(make_audio_transcode_options("mp3", 48000, 1, "128", "yes"),
+    EXPECT_EQ(lines_of(make_audio_transcode_options("mp3", 48000, 1, "256", "0")), mpga + "\n" + ab + "\n" + stereo + "\n");
+    EXPECT_EQ(lines_of(make_audio_transcode_options("mp3", 44100, 1, "", "1")), mpga + "\n" + ab + "\n" + stereo + "\n");
+    EXPECT_EQ(lines_of(make_audio_transcode_options("mp3", 48000, 1, "128", "yes")),
               mpga + "\n#EXTVLCOPT:sout-transcode-ab=128\n" + stereo + "\n");
-    EXPECT_EQ(make_audio_transcode_options("ac3", 48000, 1, "256", "0"), mpga + "\n" + ab + "\n" + stereo + "\n");
-    EXPECT_EQ(make_audio_transcode_options("mp3", 22050, 1, "256", "1"),
+    EXPECT_EQ(lines_of(make_audio_transcode_options("ac3", 48000, 1, "256", "0")), mpga + "\n" + ab + "\n" + stereo + "\n");
+    EXPECT_EQ(lines_of(make_audio_transcode_options("mp3", 22050, 1, "256", "1")),
               mpga + "\n" + rate + "\n" + ab + "\n" + stereo + "\n");
 }
 

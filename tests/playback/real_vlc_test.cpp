@@ -189,10 +189,10 @@ TEST_F(real_vlc, OwnPlaylistIsTranscodedButAUsersSoutLineIsNot) {
                           "--sout-standard-dst=" + own_stream);
     // Our playlist, as the playlist builder writes it.
     playlist_block clip{"0,clip one", {}, clip_one};
-    clip.add_option("sout=#transcode:std");
+    clip.add_option({"sout", "#transcode:std"});
     for (const char* option : {"vcodec=mp2v", "vb=4800", "width=720", "height=576", "ab=256", "acodec=mpga",
                                "samplerate=44100", "channels=2"})
-        clip.add_option(std::string("sout-transcode-") + option);
+        clip.add_option(vlc_option_of(std::string("sout-transcode-") + option));
     std::string own = write_playlist({clip});
     // VLC is not running: play_mrl starts it with the playlist's items.
     ASSERT_TRUE(play_mrl(own));

@@ -16,6 +16,7 @@
 #include "playback/playlist.h"
 #include "playback/vlc_commands.h"
 #include "playback/vlc_option_list.h"
+#include "playback/vlc_option_settings.h"
 #include "playback/vlc_play.h"
 #include "playback/vlc_process.h"
 #include "playback/vlc_status.h"
@@ -317,7 +318,7 @@ TEST_F(SettingsBounds, TheEdgesTheSettingsMayGiveStillGiveAPictureAndASound) {
         SCOPED_TRACE(r.name);
         std::string flags;
         for (const std::string& key : r.keys) flags += "#EXTVLCOPT:sout-transcode-" + key + "\n";
-        ASSERT_EQ(first_refused_settings_line(flags), "");
+        ASSERT_EQ(first_refused_settings_line(settings_lines_of(flags)), "");
         const std::string out =
             transcode(road::started_for_the_play, {r.name, r.name, film.c_str(), "0", "1", {}, {}}, {{"VLC/VideoFlags", flags}});
         EXPECT_EQ(probe_video(out), r.video);

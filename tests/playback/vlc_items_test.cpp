@@ -13,12 +13,13 @@ namespace {
 
 using words = std::vector<std::string>;
 
-// A block of program lines, then the settings' lines (a flag setting's text).
-playlist_block block_of(const std::string& info, const words& program_lines, const words& settings_lines,
+// A block of the program's options ("name=value"), then the lines of a
+// flag setting as the user wrote them.
+playlist_block block_of(const std::string& info, const words& program_options, const words& user_lines,
                         const std::string& location) {
     playlist_block block{info, {}, location};
-    for (const auto& line : program_lines) block.lines.push_back({line, false});
-    for (const auto& line : settings_lines) block.lines.push_back({line, true});
+    for (const auto& option : program_options) block.add_option(vlc_option_of(option));
+    for (const auto& line : user_lines) block.add_settings_lines({settings_line_of(line)});
     return block;
 }
 
@@ -35,13 +36,10 @@ TEST(VlcItems, ItemsGetWhatTheListCarriesAndNothingElse) {
     } cases[] = {
         {"a film of the fixed set",
          block_of("0,Film",
-                  {"#EXTVLCOPT:sout=#transcode:std", "#EXTVLCOPT:sout-transcode-vcodec=mp2v",
-                   "#EXTVLCOPT:sout-transcode-vb=4800", "#EXTVLCOPT:sout-transcode-vfilter=canvas",
-                   "#EXTVLCOPT:canvas-width=720", "#EXTVLCOPT:canvas-height=576", "#EXTVLCOPT:canvas-aspect=16:9",
-                   "#EXTVLCOPT:sout-transcode-ab=256", "#EXTVLCOPT:sout-transcode-acodec=mpga",
-                   "#EXTVLCOPT:sout-transcode-samplerate=44100", "#EXTVLCOPT:sout-transcode-channels=2",
-                   "#EXTVLCOPT:sub-file=/m/Film.srt", "#EXTVLCOPT:sout-transcode-soverlay",
-                   "#EXTVLCOPT:start-time=61"},
+                  {"sout=#transcode:std", "sout-transcode-vcodec=mp2v", "sout-transcode-vb=4800",
+                   "sout-transcode-vfilter=canvas", "canvas-width=720", "canvas-height=576", "canvas-aspect=16:9",
+                   "sout-transcode-ab=256", "sout-transcode-acodec=mpga", "sout-transcode-samplerate=44100",
+                   "sout-transcode-channels=2", "sub-file=/m/Film.srt", "sout-transcode-soverlay", "start-time=61"},
                   {}, "/m/Film.avi"),
          "file:///m/Film.avi",
          "Film",
@@ -50,25 +48,23 @@ TEST(VlcItems, ItemsGetWhatTheListCarriesAndNothingElse) {
           "acodec=mpga,samplerate=44100,channels=2,soverlay}:std"}},
         {"a picture: its own file, shown for ever",
          block_of("0,background",
-                  {"#EXTVLCOPT:sout=#transcode:std", "#EXTVLCOPT:sout-transcode-width=720",
-                   "#EXTVLCOPT:sout-transcode-vcodec=mp2v", "#EXTVLCOPT:sout-transcode-vfilter=deinterlace",
-                   "#EXTVLCOPT:sout-deinterlace-mode=blend", "#EXTVLCOPT:fake-file=/skins/a b/background.jpg"},
+                  {"sout=#transcode:std", "sout-transcode-width=720", "sout-transcode-vcodec=mp2v",
+                   "sout-transcode-vfilter=deinterlace", "sout-deinterlace-mode=blend",
+                   "fake-file=/skins/a b/background.jpg"},
                   {}, "fake:"),
          "file:///skins/a%20b/background.jpg",
          "background",
          {"image-duration=-1", "sout=#transcode{width=720,vcodec=mp2v,vfilter=deinterlace{mode=blend}}:std"}},
         {"a disc for the optical output: its streams, sent as they are",
-         block_of("", {"#EXTVLCOPT:sout=#transcode:std", "#EXTVLCOPT:no-sout-all", "#EXTVLCOPT:audio-track-id=2",
-                       "#EXTVLCOPT:sub-track-id=7"},
-                  {}, "dvdsimple:///media/My%20DVD#2"),
+         block_of("", {"sout=#transcode:std", "no-sout-all", "audio-track-id=2", "sub-track-id=7"}, {},
+                  "dvdsimple:///media/My%20DVD#2"),
          "dvdsimple:///media/My%20DVD#2",
          "",
          {"no-sout-all", "audio-track-id=2", "sub-track-id=7", "sout=#transcode{}:std"}},
         {"the settings' filters run before the fit to the box, with the program's deinterlacing",
          block_of("0,x",
-                  {"#EXTVLCOPT:sout=#transcode:std", "#EXTVLCOPT:sout-transcode-vfilter=deinterlace",
-                   "#EXTVLCOPT:sout-transcode-vfilter=canvas", "#EXTVLCOPT:canvas-width=720",
-                   "#EXTVLCOPT:sout-transcode-vb=4800"},
+                  {"sout=#transcode:std", "sout-transcode-vfilter=deinterlace", "sout-transcode-vfilter=canvas",
+                   "canvas-width=720", "sout-transcode-vb=4800"},
                   {"#EXTVLCOPT:sout-transcode-vfilter=invert:sharpen", "#EXTVLCOPT:sout-deinterlace-mode=yadif",
                    "#EXTVLCOPT:sout-transcode-vb=2000", "#EXTVLCOPT:sout-transcode-fps=29.97",
                    "#EXTVLCOPT:sout-transcode-scale=0.5", "#EXTVLCOPT:sout-transcode-deinterlace",
@@ -81,19 +77,17 @@ TEST(VlcItems, ItemsGetWhatTheListCarriesAndNothingElse) {
           "fps=30000/1001,scale=0.5,deinterlace,maxwidth=640,maxheight=480,threads=2}:std"}},
         {"options the program never writes, or in another form",
          block_of("0,x",
-                  {"#EXTVLCOPT:demux=dump", "#EXTVLCOPT:demuxdump-file=/tmp/leak",
-                   "#EXTVLCOPT:sout-standard-dst=/tmp/leak", "#EXTVLCOPT:sout-transcode-vcodec=mp2v}:std{dst=x",
-                   "#EXTVLCOPT:sout-transcode-ab=1,dst=x", "#EXTVLCOPT:sout-transcode-venc=x264",
-                   "#EXTVLCOPT:canvas-aspect=16:9,x", "#EXTVLCOPT:sub-file=/etc/passwd", "#EXTVLCOPT:sub-file=x.srt",
-                   "#EXTVLCOPT:start-time=4;x", "#EXTVLCOPT:no-sout-all=1", "#EXTVLCOPT:cdda-track=-1",
-                   "#EXTVLCOPT:=start-time=1", "#EXTVLCOPT:sout-transcode-vb=", "#EXTVLCOPT:sout-transcode-fps=1/",
-                   "#EXTVLCOPT:sout-transcode-vfilter=scene", "#EXTVLCOPT:sout-deinterlace-mode=blend}"},
+                  {"demux=dump", "demuxdump-file=/tmp/leak", "sout-standard-dst=/tmp/leak",
+                   "sout-transcode-vcodec=mp2v}:std{dst=x", "sout-transcode-ab=1,dst=x", "sout-transcode-venc=x264",
+                   "canvas-aspect=16:9,x", "sub-file=/etc/passwd", "sub-file=x.srt", "start-time=4;x",
+                   "no-sout-all=1", "cdda-track=-1", "=start-time=1", "sout-transcode-vb=", "sout-transcode-fps=1/",
+                   "sout-transcode-vfilter=scene", "sout-deinterlace-mode=blend}"},
                   {}, "/m/x.avi"),
          "file:///m/x.avi",
          "x",
          {}},
         {"from the settings, only what they may give",
-         block_of("0,x", {"#EXTVLCOPT:sout=#transcode:std"},
+         block_of("0,x", {"sout=#transcode:std"},
                   {"#EXTVLCOPT:start-time=5", "#EXTVLCOPT:sub-file=/m/y.srt", "#EXTVLCOPT:demux=avformat",
                    "#EXTVLCOPT:canvas-width=100", "#EXTVLCOPT:sout=#std{access=file,dst=/tmp/x}",
                    "#EXTVLCOPT:sout-transcode-vfilter=canvas", "#EXTVLCOPT:sout-transcode-vt=10",
@@ -103,7 +97,7 @@ TEST(VlcItems, ItemsGetWhatTheListCarriesAndNothingElse) {
          "x",
          {"sout=#transcode{}:std"}},
         {"a program stream read by FFmpeg",
-         block_of("0,dvd", {"#EXTVLCOPT:sout=#transcode:std", "#EXTVLCOPT:demux=avformat"}, {}, "/m/dvd.mpg"),
+         block_of("0,dvd", {"sout=#transcode:std", "demux=avformat"}, {}, "/m/dvd.mpg"),
          "file:///m/dvd.mpg",
          "dvd",
          {"demux=avformat", "sout=#transcode{}:std"}},
@@ -160,8 +154,7 @@ TEST(VlcItems, ItemsFileKeepsEveryTextOnItsOwnLine) {
 // A VLC started for our playlist gets its items on its command line, exactly
 // as our control page enqueues them; any other MRL goes as its address.
 TEST(VlcStartItems, CommandLineWordsOfOurPlaylistAndOfAnyOtherMrl) {
-    write_playlist({block_of("0,-x :meta-title=y", {"#EXTVLCOPT:sout=#transcode:std",
-                                                     "#EXTVLCOPT:sout-transcode-acodec=mpga"},
+    write_playlist({block_of("0,-x :meta-title=y", {"sout=#transcode:std", "sout-transcode-acodec=mpga"},
                              {"#EXTVLCOPT:demux=dump"}, "/m/-x :meta-title=y.mp3"),
                     block_of("0,b", {}, {}, "/m/b.mp3"), block_of("0,c", {}, {}, "relative.mp3")});
     EXPECT_EQ(vlc_start_items(get_playlist_path()),

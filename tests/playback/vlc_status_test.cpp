@@ -120,9 +120,7 @@ TEST_F(vlc_status, FirstPlayIsOnTheNewVlcsCommandLineTheNextIsSent) {
     vlc.on_sequence("/status.html", {fake_response(401), fake_response(200, "<status></status>")});
     vlc.on("/position.html", fake_response(200, "<first>1</first>"));
     playlist_block first{"0,-x :y", {}, "/m/-x :y.mp3"};
-    first.add_option("sout=#transcode:std");
-    first.add_option("sout-transcode-acodec=mpga");
-    first.add_option("demux=dump");
+    first.add_options({{"sout", "#transcode:std"}, {"sout-transcode-acodec", "mpga"}, {"demux", "dump"}});
     write_playlist({first, {"0,b", {}, "/m/b.mp3"}});
     EXPECT_TRUE(play_mrl(get_playlist_path()));
     EXPECT_GT(vlc_process_id(), 0);

@@ -53,7 +53,7 @@ TEST_F(PlaylistOnRealVlc, ListsWhatVlcHoldsWithTheCdTrackNamedAndThePlayingItemF
     // Our own playlist, as the playlist builder and the audio CD plug-in
     // write their items.
     playlist_block cd_track{"CD Audio", {}, make_cd_address(drive, 3)};
-    cd_track.add_option(make_cd_track_option(3));
+    cd_track.add_option(vlc_option_of(make_cd_track_option(3)));
     write_playlist({{"0,Un <1> & \"x\"", {}, one}, {"0,deux", {}, two}, cd_track});
     play_mrl(get_playlist_path());
     wait_vlc_start_threads();
