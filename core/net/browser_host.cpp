@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+
 namespace qs {
 
 namespace {
@@ -65,7 +66,7 @@ bool ends_in_a_number(const std::vector<std::string_view>& parts) {
     return digits || read_ipv4_number(last).has_value();
 }
 
-std::optional<ip_address> read_ipv4(const std::vector<std::string_view>& parts) {
+std::optional<ipaddress> read_ipv4(const std::vector<std::string_view>& parts) {
     if (parts.size() > 4) return std::nullopt;
     uint64_t value = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -77,16 +78,18 @@ std::optional<ip_address> read_ipv4(const std::vector<std::string_view>& parts) 
         if (*number >= limit) return std::nullopt;
         value = last ? value + *number : value + (*number << (8 * (3 - i)));
     }
-    ip_address out;
-    out.is_ipv4 = true;
-    for (int byte = 0; byte < 4; ++byte) out.bytes[12 + byte] = static_cast<unsigned char>(value >> (8 * (3 - byte)));
+    ipaddress out;
+    for (int byte = 0; byte < 4; ++byte) out.bytes[byte] = static_cast<unsigned char>(value >> (8 * (3 - byte)));
     return out;
 }
 
 browser_host ipv6_host(std::string_view text) {
     browser_host out;
     std::string inside(text);
-    if (inet_pton(AF_INET6, inside.c_str(), out.address.bytes.data()) == 1) out.kind = host_kind::address;
+    if (inet_pton(AF_INET6, inside.c_str(), out.address.ipv6_bytes) == 1) {
+        out.kind = host_kind::address;
+        out.address.is_ipv6 = true;
+    }
     return out;
 }
 
@@ -105,7 +108,7 @@ browser_host read_browser_host(std::string_view host) {
     std::vector<std::string_view> parts = split_at_dots(host);
     browser_host out;
     if (ends_in_a_number(parts)) {
-        std::optional<ip_address> address = read_ipv4(parts);
+        std::optional<ipaddress> address = read_ipv4(parts);
         if (!address) return out;
         out.kind = host_kind::address;
         out.address = *address;

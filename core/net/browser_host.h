@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/address_policy.h"
+#include "base/ipaddress.h"
 
 namespace qs {
 
@@ -17,7 +17,7 @@ enum class host_kind { name, address, invalid };
 struct browser_host {
     host_kind kind = host_kind::invalid;
     std::string name;    // for a name: in lower case, without a final '.'
-    ip_address address;  // for an address
+    ipaddress address;   // for an address
 };
 
 // Reads a host without its port:

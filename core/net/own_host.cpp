@@ -21,14 +21,14 @@ namespace {
 // (an address got since), at most once a second.
 class own_addresses {
 public:
-    bool contains(const ip_address& address) {
+    bool contains(const ipaddress& address) {
         std::lock_guard guard(lock_);
         if (find(address)) return true;
         if (!read_if_due()) return false;
         return find(address);
     }
 
-    std::vector<ip_address> all() {
+    std::vector<ipaddress> all() {
         std::lock_guard guard(lock_);
         read_if_due();
         return addresses_;
@@ -46,14 +46,14 @@ private:
         return true;
     }
 
-    bool find(const ip_address& address) const {
-        for (const ip_address& own : addresses_)
+    bool find(const ipaddress& address) const {
+        for (const ipaddress& own : addresses_)
             if (own == address) return true;
         return false;
     }
 
     std::mutex lock_;  // guards the fields below
-    std::vector<ip_address> addresses_;
+    std::vector<ipaddress> addresses_;
     bool read_ = false;
     std::chrono::steady_clock::time_point read_at_;
 };
@@ -65,12 +65,6 @@ own_addresses& addresses() {
 
 bool ends_with(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-bool is_loopback(const ip_address& address) {
-    static const unsigned char ipv6_loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    return address.is_ipv4 ? address.bytes[12] == 127
-                           : std::memcmp(address.bytes.data(), ipv6_loopback, sizeof ipv6_loopback) == 0;
 }
 
 qs_server_names_slot& names_slot() { return QS_PROGRAM_SLOT(qs_process_server_names_slot); }
@@ -92,9 +86,9 @@ std::string own_name() {
 }
 
 // As a Host names it: an IPv6 address in brackets.
-std::string host_text(const ip_address& address) {
-    const std::string text = address_text(address);
-    return address.is_ipv4 || text.empty() ? text : "[" + text + "]";
+std::string host_text(const ipaddress& address) {
+    const std::string text = address.text();
+    return !address.is_ipv6 || text.empty() ? text : "[" + text + "]";
 }
 
 }  // namespace
@@ -107,7 +101,7 @@ std::string system_host_name() {
 
 bool names_this_machine(std::string_view host) {
     browser_host read = read_browser_host(host);
-    if (read.kind == host_kind::address) return is_loopback(read.address) || addresses().contains(read.address);
+    if (read.kind == host_kind::address) return read.address.is_loopback() || addresses().contains(read.address);
     if (read.kind != host_kind::name) return false;
     const std::string& name = read.name;
     if (name == "localhost" || ends_with(name, ".localhost")) return true;
@@ -179,9 +173,9 @@ std::vector<std::string> names_answered(bool extra_names_and_addresses) {
     }
     if (!extra_names_and_addresses) return names;
     for (const std::string& extra : extra_server_names()) names.push_back(extra);
-    for (const ip_address& address : addresses().all()) {
+    for (const ipaddress& address : addresses().all()) {
         std::string text = host_text(address);
-        if (!text.empty() && (!is_loopback(address) || text == "127.0.0.1" || text == "[::1]")) names.push_back(text);
+        if (!text.empty() && (!address.is_loopback() || text == "127.0.0.1" || text == "[::1]")) names.push_back(text);
     }
     return names;
 }

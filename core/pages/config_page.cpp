@@ -71,9 +71,7 @@ std::vector<std::string> take_outcome(const std::string& name) {
 bool is_loopback_host_name(const std::string& host) {
     if (host == "localhost") return true;
     browser_host read = read_browser_host(host);
-    if (read.kind != host_kind::address) return false;
-    const ip_address& address = read.address;
-    return address.is_ipv4 ? address.bytes[12] == 127 : address == read_browser_host("[::1]").address;
+    return read.kind == host_kind::address && read.address.is_loopback();
 }
 
 bool is_from_this_pc(const http_request& request) {

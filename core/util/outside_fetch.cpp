@@ -84,10 +84,10 @@ bool may_connect_outside(const std::string& host, int port, const sockaddr* addr
 std::string outside_refusal(const std::string& host, int port, const sockaddr* address,
                             const std::vector<std::string>& allowed_hosts) {
     if (is_allowed_outside_host(host, port, allowed_hosts)) return "";
-    std::optional<ip_address> destination = address_of(address);
+    std::optional<ipaddress> destination = address_of(address);
     const char* reason = destination ? refusal_reason(*destination, own_networks()) : "adresse d'un autre type";
     if (reason == nullptr) return "";
-    const std::string text = destination ? address_text(*destination) : "?";
+    const std::string text = destination ? destination->text() : "?";
     return std::string("adresse ") + text + " de " + printable_text(host) + " refusée : " + reason + " ; " +
            allow_outside_host_advice(host, port);
 }

@@ -2,8 +2,6 @@
 // IPv4 address gives that address, and what a browser refuses is invalid.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-
 #include "net/browser_host.h"
 
 namespace qs {
@@ -12,14 +10,11 @@ namespace {
 // "name x", "ipv4 a.b.c.d", "ipv6 x", or "invalid".
 std::string reading(std::string_view host) {
     browser_host read = read_browser_host(host);
-    char text[INET6_ADDRSTRLEN] = {};
     switch (read.kind) {
     case host_kind::name:
         return "name " + read.name;
     case host_kind::address:
-        if (read.address.is_ipv4)
-            return std::string("ipv4 ") + inet_ntop(AF_INET, read.address.bytes.data() + 12, text, sizeof text);
-        return std::string("ipv6 ") + inet_ntop(AF_INET6, read.address.bytes.data(), text, sizeof text);
+        return (read.address.is_ipv6 ? "ipv6 " : "ipv4 ") + read.address.text();
     case host_kind::invalid:
         break;
     }
