@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/decimal.h"
 
 namespace qs {
 
@@ -130,6 +131,45 @@ bool same_browser_host(std::string_view a, std::string_view b) {
     if (first.kind != second.kind) return false;
     if (first.kind == host_kind::name) return first.name == second.name;
     return first.kind == host_kind::address && first.address == second.address;
+}
+
+bool is_loopback_address(std::string_view host) {
+    browser_host read = read_browser_host(host);
+    return read.kind == host_kind::address && read.address.is_loopback();
+}
+
+std::optional<authority_parts> split_authority(std::string_view authority) {
+    authority_parts out;
+    out.host = authority;
+    if (!authority.empty() && authority.front() == '[') {
+        size_t close = authority.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        out.host = authority.substr(0, close + 1);
+        std::string_view rest = authority.substr(close + 1);
+        if (rest.empty()) return out;
+        if (rest.front() != ':') return std::nullopt;
+        out.has_port = true;
+        out.port = rest.substr(1);
+        return out;
+    }
+    size_t colon = authority.find(':');
+    if (colon == std::string_view::npos || authority.find(':', colon + 1) != std::string_view::npos) return out;
+    out.host = authority.substr(0, colon);
+    out.has_port = true;
+    out.port = authority.substr(colon + 1);
+    return out;
+}
+
+int read_port(std::string_view text) {
+    int port = decimal_int(text);
+    return port >= 1 && port <= 65535 ? port : -1;
+}
+
+std::string authority_text(std::string_view host, int port) {
+    const bool bare_ipv6 = host.find(':') != std::string_view::npos && host.front() != '[';
+    std::string out = bare_ipv6 ? "[" + std::string(host) + "]" : std::string(host);
+    if (port != 0) out += ":" + std::to_string(port);
+    return out;
 }
 
 }  // namespace qs

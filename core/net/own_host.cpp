@@ -8,7 +8,6 @@
 #include <mutex>
 #include <vector>
 
-#include "base/decimal.h"
 #include "net/address_policy.h"
 #include "net/browser_host.h"
 #include "net/process_slots.h"
@@ -85,12 +84,6 @@ std::string own_name() {
     return name;
 }
 
-// As a Host names it: an IPv6 address in brackets.
-std::string host_text(const ipaddress& address) {
-    const std::string text = address.text();
-    return !address.is_ipv6 || text.empty() ? text : "[" + text + "]";
-}
-
 }  // namespace
 
 std::string system_host_name() {
@@ -111,31 +104,9 @@ bool names_this_machine(std::string_view host) {
 }
 
 bool names_this_server(std::string_view authority) {
-    std::string_view host = authority;
-    std::string_view port_text;
-    bool has_port = false;
-    if (!authority.empty() && authority.front() == '[') {
-        size_t close = authority.find(']');
-        if (close == std::string_view::npos) return false;
-        host = authority.substr(0, close + 1);
-        std::string_view rest = authority.substr(close + 1);
-        if (!rest.empty()) {
-            if (rest.front() != ':') return false;
-            has_port = true;
-            port_text = rest.substr(1);
-        }
-    } else if (size_t colon = authority.find(':');
-               colon != std::string_view::npos && authority.find(':', colon + 1) == std::string_view::npos) {
-        // One colon: a name or an IPv4 address and its port (more: a bare IPv6 address).
-        host = authority.substr(0, colon);
-        has_port = true;
-        port_text = authority.substr(colon + 1);
-    }
-    if (has_port) {
-        int port = decimal_int(port_text);
-        if (port < 1 || port > 65535) return false;
-    }
-    return names_this_machine(host);
+    std::optional<authority_parts> parts = split_authority(authority);
+    if (!parts || (parts->has_port && read_port(parts->port) < 0)) return false;
+    return names_this_machine(parts->host);
 }
 
 std::vector<std::string> set_extra_server_names(const std::vector<std::string>& names) {
@@ -174,8 +145,9 @@ std::vector<std::string> names_answered(bool extra_names_and_addresses) {
     if (!extra_names_and_addresses) return names;
     for (const std::string& extra : extra_server_names()) names.push_back(extra);
     for (const ipaddress& address : addresses().all()) {
-        std::string text = host_text(address);
-        if (!text.empty() && (!address.is_loopback() || text == "127.0.0.1" || text == "[::1]")) names.push_back(text);
+        std::string text = address.text();
+        if (text.empty() || (address.is_loopback() && text != "127.0.0.1" && text != "::1")) continue;
+        names.push_back(authority_text(text, 0));
     }
     return names;
 }

@@ -15,10 +15,8 @@ namespace qs {
 
 bool is_allowed_outside_host(const std::string& host, int port, const std::vector<std::string>& allowed_hosts) {
     for (const std::string& entry : allowed_hosts) {
-        size_t colon = entry.rfind(':');
-        bool with_port = colon != std::string::npos && entry.find(':') == colon;
-        std::string name = with_port ? entry.substr(0, colon) : entry;
-        if (same_browser_host(name, host) && (!with_port || decimal_int(entry.substr(colon + 1)) == port))
+        std::optional<authority_parts> parts = split_authority(entry);
+        if (parts && same_browser_host(parts->host, host) && (!parts->has_port || read_port(parts->port) == port))
             return true;
     }
     return false;

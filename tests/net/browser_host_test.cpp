@@ -77,5 +77,49 @@ TEST(BrowserHost, ReadsEveryFormABrowserReads) {
     for (const auto& [host, expected] : rows) EXPECT_EQ(reading(host), expected) << "[" << host << "]";
 }
 
+// Every reader of a Host header, a Referer's authority or a setting cuts it
+// here: "host", "host port[p]" or "none".
+TEST(BrowserHost, SplitsAnAuthorityOneWay) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"pc.lan", "pc.lan"},
+        {"pc.lan:8080", "pc.lan port[8080]"},
+        {"pc.lan:", "pc.lan port[]"},
+        {":8080", " port[8080]"},
+        {"[::1]", "[::1]"},
+        {"[::1]:8080", "[::1] port[8080]"},
+        {"[::1]:", "[::1] port[]"},
+        {"::1", "::1"},  // bare IPv6: no port
+        {"fe80::1:8080", "fe80::1:8080"},
+        {"[::1", "none"},
+        {"[::1]8080", "none"},
+        {"[::1]/x", "none"},
+        {"", ""},
+    };
+    for (const auto& [authority, expected] : rows) {
+        std::optional<authority_parts> parts = split_authority(authority);
+        std::string cut = !parts ? "none"
+                                 : std::string(parts->host) +
+                                       (parts->has_port ? " port[" + std::string(parts->port) + "]" : "");
+        EXPECT_EQ(cut, expected) << "[" << authority << "]";
+    }
+    for (const auto& [text, port] : std::vector<std::pair<const char*, int>>{
+             {"80", 80}, {"080", 80}, {"65535", 65535}, {"", -1}, {"0", -1}, {"65536", -1}, {"+80", -1}, {"8o", -1}})
+        EXPECT_EQ(read_port(text), port) << "[" << text << "]";
+}
+
+TEST(BrowserHost, WritesAnAuthorityAndKnowsLoopbackInEveryForm) {
+    EXPECT_EQ(authority_text("::1", 8080), "[::1]:8080");
+    EXPECT_EQ(authority_text("fe80::1", 0), "[fe80::1]");
+    EXPECT_EQ(authority_text("[::1]", 0), "[::1]");
+    EXPECT_EQ(authority_text("192.0.2.2", 80), "192.0.2.2:80");
+    EXPECT_EQ(authority_text("pc.lan", 0), "pc.lan");
+    EXPECT_EQ(authority_text("", 80), ":80");
+    for (const char* host : {"127.0.0.1", "127.8.9.10", "127.1", "2130706433", "0x7f.1", "[::1]", "::1", "[0:0::1]"})
+        EXPECT_TRUE(is_loopback_address(host)) << host;
+    for (const char* host : {"localhost", "128.0.0.1", "126.255.255.255", "[::2]", "[::ffff:127.0.0.1]", "127.0.0.256",
+                             "127.0.0.1.evil.example", "[::1]:80", ""})
+        EXPECT_FALSE(is_loopback_address(host)) << host;
+}
+
 }  // namespace
 }  // namespace qs
