@@ -1,11 +1,9 @@
 #include "net/address_policy.h"
 
-#include <arpa/inet.h>
 #include <ifaddrs.h>
-#include <netinet/in.h>
 
-#include <bit>
-#include <cstring>
+#include <algorithm>
+#include <array>
 
 namespace qs {
 
@@ -17,18 +15,15 @@ struct block {
     const char* reason;  // as the log says it
 };
 
-bool starts_with_bits(const std::array<unsigned char, 16>& a, size_t first, const unsigned char* prefix, int bits) {
+bool starts_with_bits(const unsigned char* a, const unsigned char* prefix, int bits) {
     for (size_t i = 0; bits > 0; ++i, bits -= 8) {
         unsigned char mask = bits >= 8 ? 0xFF : static_cast<unsigned char>(0xFF << (8 - bits));
-        if ((a[first + i] & mask) != (prefix[i] & mask)) return false;
+        if ((a[i] & mask) != (prefix[i] & mask)) return false;
     }
     return true;
 }
 
-bool in_block(const ip_address& a, const block& b) {
-    return a.is_ipv4 ? starts_with_bits(a.bytes, 12, b.start.data(), b.bits)
-                     : starts_with_bits(a.bytes, 0, b.start.data(), b.bits);
-}
+bool in_block(const ipaddress& a, const block& b) { return starts_with_bits(a.data(), b.start.data(), b.bits); }
 
 const block refused_ipv4[] = {
     // 0.0.0.0 reaches this host
@@ -54,44 +49,20 @@ const block refused_ipv6[] = {
 };
 
 int prefix_bits(const sockaddr* netmask) {
-    std::optional<ip_address> mask = address_of(netmask);
-    if (!mask) return 128;
-    int bits = 0;
-    for (size_t i = mask->is_ipv4 ? 12 : 0; i < 16; ++i) bits += std::popcount(mask->bytes[i]);
-    return bits;
+    std::optional<ipaddress> mask = address_of(netmask);
+    return mask ? prefix_length_of(*mask) : 128;
 }
 
 }  // namespace
-
-std::optional<ip_address> address_of(const sockaddr* address) {
-    if (!address) return std::nullopt;
-    ip_address out;
-    if (address->sa_family == AF_INET) {
-        out.is_ipv4 = true;
-        std::memcpy(out.bytes.data() + 12, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, 4);
-        return out;
-    }
-    if (address->sa_family == AF_INET6) {
-        std::memcpy(out.bytes.data(), &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, 16);
-        return out;
-    }
-    return std::nullopt;
-}
-
-std::string address_text(const ip_address& address) {
-    char buffer[INET6_ADDRSTRLEN] = {};
-    const void* bytes = address.bytes.data() + (address.is_ipv4 ? 12 : 0);
-    return inet_ntop(address.is_ipv4 ? AF_INET : AF_INET6, bytes, buffer, sizeof buffer) ? buffer : "";
-}
 
 std::vector<ip_network> own_networks() {
     std::vector<ip_network> networks;
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return networks;
     for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        std::optional<ip_address> address = address_of(entry->ifa_addr);
+        std::optional<ipaddress> address = address_of(entry->ifa_addr);
         if (!address) continue;
-        int bits = address->is_ipv4 ? 32 : 128;
+        int bits = int(address->size()) * 8;
         if (entry->ifa_netmask && entry->ifa_netmask->sa_family == entry->ifa_addr->sa_family)
             bits = prefix_bits(entry->ifa_netmask);
         networks.push_back({*address, bits});
@@ -100,18 +71,18 @@ std::vector<ip_network> own_networks() {
     return networks;
 }
 
-bool is_in_network(const ip_address& address, const ip_network& network) {
-    if (address.is_ipv4 != network.address.is_ipv4) return false;
-    size_t first = address.is_ipv4 ? 12 : 0;
-    return starts_with_bits(address.bytes, first, network.address.bytes.data() + first, network.prefix_length);
+bool is_in_network(const ipaddress& address, const ip_network& network) {
+    if (address.is_ipv6 != network.address.is_ipv6) return false;
+    const int bits = std::min(network.prefix_length, int(address.size()) * 8);
+    return starts_with_bits(address.data(), network.address.data(), bits);
 }
 
-const char* refusal_reason(const ip_address& address, const std::vector<ip_network>& own) {
-    if (address.is_ipv4) {
-        for (const block& b : refused_ipv4)
+const char* refusal_reason(const ipaddress& address, const std::vector<ip_network>& own) {
+    if (address.is_ipv6) {
+        for (const block& b : refused_ipv6)
             if (in_block(address, b)) return b.reason;
     } else {
-        for (const block& b : refused_ipv6)
+        for (const block& b : refused_ipv4)
             if (in_block(address, b)) return b.reason;
     }
     for (const ip_network& network : own)
@@ -119,7 +90,7 @@ const char* refusal_reason(const ip_address& address, const std::vector<ip_netwo
     return nullptr;
 }
 
-bool is_outside_address(const ip_address& address, const std::vector<ip_network>& own) {
+bool is_outside_address(const ipaddress& address, const std::vector<ip_network>& own) {
     return refusal_reason(address, own) == nullptr;
 }
 

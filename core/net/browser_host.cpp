@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/decimal.h"
+
 namespace qs {
 
 namespace {
@@ -65,7 +67,7 @@ bool ends_in_a_number(const std::vector<std::string_view>& parts) {
     return digits || read_ipv4_number(last).has_value();
 }
 
-std::optional<ip_address> read_ipv4(const std::vector<std::string_view>& parts) {
+std::optional<ipaddress> read_ipv4(const std::vector<std::string_view>& parts) {
     if (parts.size() > 4) return std::nullopt;
     uint64_t value = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -77,16 +79,18 @@ std::optional<ip_address> read_ipv4(const std::vector<std::string_view>& parts) 
         if (*number >= limit) return std::nullopt;
         value = last ? value + *number : value + (*number << (8 * (3 - i)));
     }
-    ip_address out;
-    out.is_ipv4 = true;
-    for (int byte = 0; byte < 4; ++byte) out.bytes[12 + byte] = static_cast<unsigned char>(value >> (8 * (3 - byte)));
+    ipaddress out;
+    for (int byte = 0; byte < 4; ++byte) out.bytes[byte] = static_cast<unsigned char>(value >> (8 * (3 - byte)));
     return out;
 }
 
 browser_host ipv6_host(std::string_view text) {
     browser_host out;
     std::string inside(text);
-    if (inet_pton(AF_INET6, inside.c_str(), out.address.bytes.data()) == 1) out.kind = host_kind::address;
+    if (inet_pton(AF_INET6, inside.c_str(), out.address.ipv6_bytes) == 1) {
+        out.kind = host_kind::address;
+        out.address.is_ipv6 = true;
+    }
     return out;
 }
 
@@ -105,7 +109,7 @@ browser_host read_browser_host(std::string_view host) {
     std::vector<std::string_view> parts = split_at_dots(host);
     browser_host out;
     if (ends_in_a_number(parts)) {
-        std::optional<ip_address> address = read_ipv4(parts);
+        std::optional<ipaddress> address = read_ipv4(parts);
         if (!address) return out;
         out.kind = host_kind::address;
         out.address = *address;
@@ -127,6 +131,45 @@ bool same_browser_host(std::string_view a, std::string_view b) {
     if (first.kind != second.kind) return false;
     if (first.kind == host_kind::name) return first.name == second.name;
     return first.kind == host_kind::address && first.address == second.address;
+}
+
+bool is_loopback_address(std::string_view host) {
+    browser_host read = read_browser_host(host);
+    return read.kind == host_kind::address && read.address.is_loopback();
+}
+
+std::optional<authority_parts> split_authority(std::string_view authority) {
+    authority_parts out;
+    out.host = authority;
+    if (!authority.empty() && authority.front() == '[') {
+        size_t close = authority.find(']');
+        if (close == std::string_view::npos) return std::nullopt;
+        out.host = authority.substr(0, close + 1);
+        std::string_view rest = authority.substr(close + 1);
+        if (rest.empty()) return out;
+        if (rest.front() != ':') return std::nullopt;
+        out.has_port = true;
+        out.port = rest.substr(1);
+        return out;
+    }
+    size_t colon = authority.find(':');
+    if (colon == std::string_view::npos || authority.find(':', colon + 1) != std::string_view::npos) return out;
+    out.host = authority.substr(0, colon);
+    out.has_port = true;
+    out.port = authority.substr(colon + 1);
+    return out;
+}
+
+int read_port(std::string_view text) {
+    int port = decimal_int(text);
+    return port >= 1 && port <= 65535 ? port : -1;
+}
+
+std::string authority_text(std::string_view host, int port) {
+    const bool bare_ipv6 = host.find(':') != std::string_view::npos && host.front() != '[';
+    std::string out = bare_ipv6 ? "[" + std::string(host) + "]" : std::string(host);
+    if (port != 0) out += ":" + std::to_string(port);
+    return out;
 }
 
 }  // namespace qs

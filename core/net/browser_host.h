@@ -5,10 +5,11 @@
 // "3221225986", "0xc0000202", "0300.0.2.2", "192.0.514" and "192.0.2.02" for
 // 192.0.2.2, so a host compared as written would let such an address pass
 // for a name.
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "net/address_policy.h"
+#include "base/ipaddress.h"
 
 namespace qs {
 
@@ -17,7 +18,7 @@ enum class host_kind { name, address, invalid };
 struct browser_host {
     host_kind kind = host_kind::invalid;
     std::string name;    // for a name: in lower case, without a final '.'
-    ip_address address;  // for an address
+    ipaddress address;   // for an address
 };
 
 // Reads a host without its port:
@@ -35,5 +36,30 @@ browser_host read_browser_host(std::string_view host);
 // name, or the same address in any of its forms. An invalid host is no
 // host's equal.
 bool same_browser_host(std::string_view a, std::string_view b);
+
+// Whether the host is one of this PC's loopback addresses (127.0.0.0/8,
+// ::1), in any form a browser reads ("127.1", "[::1]", "0x7f000001").
+bool is_loopback_address(std::string_view host);
+
+// An authority ("host", "host:port", "[v6]", "[v6]:port": a Host header, a
+// Referer's, a setting's) cut into its host and its port. A host with more
+// than one ':' and no brackets is an IPv6 address as the system writes one,
+// without a port.
+struct authority_parts {
+    std::string_view host;  // brackets kept
+    std::string_view port;  // the text after the ':', maybe empty
+    bool has_port = false;  // a ':' follows the host
+};
+// None when a '[' is never closed, or its ']' is followed by anything but
+// ':'.
+std::optional<authority_parts> split_authority(std::string_view authority);
+
+// A port's text as its number, 1 to 65535; -1 for anything else ("", "0",
+// "+80", "99999").
+int read_port(std::string_view text);
+
+// A host and a port written as an authority: an IPv6 address in brackets,
+// ":port" only when the port is not 0 ("[::1]:8080", "pc.lan").
+std::string authority_text(std::string_view host, int port);
 
 }  // namespace qs

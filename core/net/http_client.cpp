@@ -1,28 +1,25 @@
 #include "net/http_client.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <mutex>
 
 #include "base/textmap.h"
+#include "net/browser_host.h"
 
 namespace qs {
 
 namespace {
 
-// Whether the URL's host is this machine's loopback: "localhost", 127.x.x.x
-// or [::1].
+// Whether the URL's host is this machine's loopback: "localhost" or a
+// loopback address.
 bool names_loopback(const std::string& url) {
     CURLU* parsed = curl_url();
     char* host = nullptr;
     bool loopback = false;
     if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
         curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-        const std::string name = to_lower_ascii(host);
-        in_addr v4{};
-        loopback = name == "localhost" || name == "[::1]" ||
-                   (inet_pton(AF_INET, name.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127);
+        loopback = to_lower_ascii(host) == "localhost" || is_loopback_address(host);
     }
     curl_free(host);
     curl_url_cleanup(parsed);

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <vector>
 
-#include "base/decimal.h"
 #include "net/address_policy.h"
 #include "net/browser_host.h"
 #include "net/process_slots.h"
@@ -21,14 +20,14 @@ namespace {
 // (an address got since), at most once a second.
 class own_addresses {
 public:
-    bool contains(const ip_address& address) {
+    bool contains(const ipaddress& address) {
         std::lock_guard guard(lock_);
         if (find(address)) return true;
         if (!read_if_due()) return false;
         return find(address);
     }
 
-    std::vector<ip_address> all() {
+    std::vector<ipaddress> all() {
         std::lock_guard guard(lock_);
         read_if_due();
         return addresses_;
@@ -46,14 +45,14 @@ private:
         return true;
     }
 
-    bool find(const ip_address& address) const {
-        for (const ip_address& own : addresses_)
+    bool find(const ipaddress& address) const {
+        for (const ipaddress& own : addresses_)
             if (own == address) return true;
         return false;
     }
 
     std::mutex lock_;  // guards the fields below
-    std::vector<ip_address> addresses_;
+    std::vector<ipaddress> addresses_;
     bool read_ = false;
     std::chrono::steady_clock::time_point read_at_;
 };
@@ -65,12 +64,6 @@ own_addresses& addresses() {
 
 bool ends_with(std::string_view text, std::string_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
-bool is_loopback(const ip_address& address) {
-    static const unsigned char ipv6_loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    return address.is_ipv4 ? address.bytes[12] == 127
-                           : std::memcmp(address.bytes.data(), ipv6_loopback, sizeof ipv6_loopback) == 0;
 }
 
 qs_server_names_slot& names_slot() { return QS_PROGRAM_SLOT(qs_process_server_names_slot); }
@@ -91,12 +84,6 @@ std::string own_name() {
     return name;
 }
 
-// As a Host names it: an IPv6 address in brackets.
-std::string host_text(const ip_address& address) {
-    const std::string text = address_text(address);
-    return address.is_ipv4 || text.empty() ? text : "[" + text + "]";
-}
-
 }  // namespace
 
 std::string system_host_name() {
@@ -107,7 +94,7 @@ std::string system_host_name() {
 
 bool names_this_machine(std::string_view host) {
     browser_host read = read_browser_host(host);
-    if (read.kind == host_kind::address) return is_loopback(read.address) || addresses().contains(read.address);
+    if (read.kind == host_kind::address) return read.address.is_loopback() || addresses().contains(read.address);
     if (read.kind != host_kind::name) return false;
     const std::string& name = read.name;
     if (name == "localhost" || ends_with(name, ".localhost")) return true;
@@ -117,31 +104,9 @@ bool names_this_machine(std::string_view host) {
 }
 
 bool names_this_server(std::string_view authority) {
-    std::string_view host = authority;
-    std::string_view port_text;
-    bool has_port = false;
-    if (!authority.empty() && authority.front() == '[') {
-        size_t close = authority.find(']');
-        if (close == std::string_view::npos) return false;
-        host = authority.substr(0, close + 1);
-        std::string_view rest = authority.substr(close + 1);
-        if (!rest.empty()) {
-            if (rest.front() != ':') return false;
-            has_port = true;
-            port_text = rest.substr(1);
-        }
-    } else if (size_t colon = authority.find(':');
-               colon != std::string_view::npos && authority.find(':', colon + 1) == std::string_view::npos) {
-        // One colon: a name or an IPv4 address and its port (more: a bare IPv6 address).
-        host = authority.substr(0, colon);
-        has_port = true;
-        port_text = authority.substr(colon + 1);
-    }
-    if (has_port) {
-        int port = decimal_int(port_text);
-        if (port < 1 || port > 65535) return false;
-    }
-    return names_this_machine(host);
+    std::optional<authority_parts> parts = split_authority(authority);
+    if (!parts || (parts->has_port && read_port(parts->port) < 0)) return false;
+    return names_this_machine(parts->host);
 }
 
 std::vector<std::string> set_extra_server_names(const std::vector<std::string>& names) {
@@ -179,9 +144,10 @@ std::vector<std::string> names_answered(bool extra_names_and_addresses) {
     }
     if (!extra_names_and_addresses) return names;
     for (const std::string& extra : extra_server_names()) names.push_back(extra);
-    for (const ip_address& address : addresses().all()) {
-        std::string text = host_text(address);
-        if (!text.empty() && (!is_loopback(address) || text == "127.0.0.1" || text == "[::1]")) names.push_back(text);
+    for (const ipaddress& address : addresses().all()) {
+        std::string text = address.text();
+        if (text.empty() || (address.is_loopback() && text != "127.0.0.1" && text != "::1")) continue;
+        names.push_back(authority_text(text, 0));
     }
     return names;
 }

@@ -257,18 +257,8 @@ bool read_peer_address(int fd, ipaddress& address) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return false;
-    if (peer.ss_family == AF_INET) {
-        std::memcpy(address.bytes, &reinterpret_cast<const sockaddr_in&>(peer).sin_addr.s_addr, 4);
-    } else if (peer.ss_family == AF_INET6) {
-        const in6_addr& ip = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr;
-        // An IPv4 client of the dual-stack socket is an IPv4 client.
-        if (IN6_IS_ADDR_V4MAPPED(&ip)) {
-            std::memcpy(address.bytes, ip.s6_addr + 12, 4);
-        } else {
-            address.is_ipv6 = true;
-            std::memcpy(address.ipv6_bytes, ip.s6_addr, 16);
-        }
-    }
+    // An IPv4 client of the dual-stack socket is an IPv4 client.
+    if (std::optional<ipaddress> read = address_of(reinterpret_cast<const sockaddr*>(&peer))) address = read->unmapped();
     return true;
 }
 

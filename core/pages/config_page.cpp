@@ -65,16 +65,11 @@ std::vector<std::string> take_outcome(const std::string& name) {
     return {};
 }
 
-// The names a browser on this PC reaches us by. The peer must be loopback as
-// well: a Host header proves nothing, but checking it keeps out pages of
-// other sites whose name was made to resolve to 127.0.0.1.
-bool is_loopback_host_name(const std::string& host) {
-    if (host == "localhost") return true;
-    browser_host read = read_browser_host(host);
-    if (read.kind != host_kind::address) return false;
-    const ip_address& address = read.address;
-    return address.is_ipv4 ? address.bytes[12] == 127 : address == read_browser_host("[::1]").address;
-}
+// The names a browser on this PC reaches us by: "localhost" as the tray
+// writes it, or a loopback address. The peer must be loopback as well: a
+// Host header proves nothing, but checking it keeps out pages of other sites
+// whose name was made to resolve to 127.0.0.1.
+bool is_loopback_host_name(const std::string& host) { return host == "localhost" || is_loopback_address(host); }
 
 bool is_from_this_pc(const http_request& request) {
     return request.client_address.is_loopback() && is_loopback_host_name(request.url.host);

@@ -1,13 +1,12 @@
 #include "platform/host_name.h"
 
-#include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <netinet/in.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/ipaddress.h"
 #include "net/own_host.h"
 
 namespace qs {
@@ -40,17 +39,9 @@ lan_interface get_lan_interface() {
     for (const ifaddrs* i = interfaces; i != nullptr && found.address.empty(); i = i->ifa_next) {
         if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET) continue;
         if (!(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
-        if (!::inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text)) continue;
-        found.address = text;
-        if (i->ifa_netmask != nullptr && i->ifa_netmask->sa_family == AF_INET) {
-            uint32_t mask = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_netmask)->sin_addr.s_addr);
-            while (mask & 0x80000000u) {
-                ++found.prefix_bits;
-                mask <<= 1;
-            }
-        }
+        found.address = address_of(i->ifa_addr)->text();
+        std::optional<ipaddress> mask = address_of(i->ifa_netmask);
+        if (mask && !mask->is_ipv6) found.prefix_bits = prefix_length_of(*mask);
     }
     ::freeifaddrs(interfaces);
     return found;

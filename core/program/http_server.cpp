@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "base/paths.h"
+#include "net/browser_host.h"
 #include "net/local_ports.h"
 #include "net/socket_stream.h"
 #include "pages/dispatcher.h"
@@ -46,9 +47,8 @@ void announce_address() {
     const std::string host = lan.address.empty() ? server_host_name() : lan.address;
     std::printf("Quillstream: open http://%s:%d/skin/home.tpl on the box; log: %s\n", host.c_str(), server_port(),
                 get_full_path(log_file_name).c_str());
-    ipaddress address;
-    if (!lan.address.empty() && inet_pton(AF_INET, lan.address.c_str(), address.bytes) == 1 &&
-        !is_allowed_client(address)) {
+    const browser_host lan_host = read_browser_host(lan.address);
+    if (lan_host.kind == host_kind::address && !is_allowed_client(lan_host.address)) {
         const std::string advice = "boxes on the network of " + lan.address + " are not let in: add " +
                                    authip_line_for(lan.address, lan.prefix_bits) + " to the Security section of " +
                                    get_full_path(settings_file) + ", then start Quillstream again";

@@ -16,18 +16,11 @@ namespace qs {
 
 namespace {
 
-// The host part of a Host header ("name:port", "[v6]:port").
-std::string host_without_port(const std::string& authority) {
-    if (!authority.empty() && authority.front() == '[') return authority.substr(0, authority.find(']') + 1);
-    size_t colon = authority.find(':');
-    if (colon != std::string::npos && authority.find(':', colon + 1) == std::string::npos)
-        return authority.substr(0, colon);
-    return authority;
-}
-
 // The line that adds a name, when the refused host is one.
 std::string line_to_add(const std::string& host) {
-    browser_host read = read_browser_host(host_without_port(host));
+    std::optional<authority_parts> parts = split_authority(host);
+    if (!parts) return "";
+    browser_host read = read_browser_host(parts->host);
     if (read.kind != host_kind::name) return "";
     return "<" + std::string(server_name_key) + ">" + read.name + "</" + server_name_key + ">";
 }
@@ -48,8 +41,7 @@ void write_host_refusal_line(const std::string& host, int count) {
 std::optional<std::string> refused_name(const http_request& request) {
     if (!request.host.empty() && !names_this_server(request.host)) return request.host;
     if (!has_url_scheme(request.uri)) return std::nullopt;
-    std::string authority = request.url.host;
-    if (request.url.port != 0) authority += ":" + std::to_string(request.url.port);
+    std::string authority = authority_text(request.url.host, request.url.port);
     if (names_this_server(authority)) return std::nullopt;
     return authority;
 }

@@ -1,5 +1,6 @@
 #include "util/outside_failure.h"
 
+#include "net/browser_host.h"
 #include "util/log.h"
 #include "util/text.h"
 #include "util/url.h"
@@ -12,8 +13,7 @@ outside_outcome outside_outcome_for(const std::string& url, int seconds) {
     outcome.seconds = seconds;
     url_parts parts;
     parse_url(url, parts);
-    outcome.site = parts.host;
-    if (!parts.host.empty() && parts.port != 0) outcome.site += ":" + std::to_string(parts.port);
+    if (!parts.host.empty()) outcome.site = authority_text(parts.host, parts.port);
     return outcome;
 }
 

@@ -15,10 +15,8 @@ namespace qs {
 
 bool is_allowed_outside_host(const std::string& host, int port, const std::vector<std::string>& allowed_hosts) {
     for (const std::string& entry : allowed_hosts) {
-        size_t colon = entry.rfind(':');
-        bool with_port = colon != std::string::npos && entry.find(':') == colon;
-        std::string name = with_port ? entry.substr(0, colon) : entry;
-        if (same_browser_host(name, host) && (!with_port || decimal_int(entry.substr(colon + 1)) == port))
+        std::optional<authority_parts> parts = split_authority(entry);
+        if (parts && same_browser_host(parts->host, host) && (!parts->has_port || read_port(parts->port) == port))
             return true;
     }
     return false;
@@ -84,10 +82,10 @@ bool may_connect_outside(const std::string& host, int port, const sockaddr* addr
 std::string outside_refusal(const std::string& host, int port, const sockaddr* address,
                             const std::vector<std::string>& allowed_hosts) {
     if (is_allowed_outside_host(host, port, allowed_hosts)) return "";
-    std::optional<ip_address> destination = address_of(address);
+    std::optional<ipaddress> destination = address_of(address);
     const char* reason = destination ? refusal_reason(*destination, own_networks()) : "adresse d'un autre type";
     if (reason == nullptr) return "";
-    const std::string text = destination ? address_text(*destination) : "?";
+    const std::string text = destination ? destination->text() : "?";
     return std::string("adresse ") + text + " de " + printable_text(host) + " refusée : " + reason + " ; " +
            allow_outside_host_advice(host, port);
 }

@@ -19,7 +19,8 @@ namespace qs {
 // The entries of Security/RelayHost.
 std::vector<std::string> outside_hosts_allowed();
 
-// Whether Security/RelayHost names that host (and port).
+// Whether Security/RelayHost names that host (and port): an entry is a host
+// with a port or without one (any port), an IPv6 address in brackets or bare.
 bool is_allowed_outside_host(const std::string& host, int port, const std::vector<std::string>& allowed_hosts);
 
 // Whether a connection to `address`, for the host and port an address names,

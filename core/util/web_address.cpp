@@ -1,11 +1,7 @@
 #include "util/web_address.h"
 
-#include <arpa/inet.h>
-
-#include <cstring>
 #include <optional>
 
-#include "base/decimal.h"
 #include "net/address_policy.h"
 #include "net/browser_host.h"
 #include "net/own_host.h"
@@ -97,35 +93,22 @@ bool is_http_scheme(std::string_view scheme) {
 // Writes "host[:port]" from an authority; false when it is not a plain one.
 bool write_authority(std::string_view authority, std::string& out, std::string& host) {
     if (authority.find('@') != npos) return false;
-    std::string_view name = authority, port;
-    if (!authority.empty() && authority[0] == '[') {
-        size_t close = authority.find(']');
-        if (close == npos) return false;
-        name = authority.substr(0, close + 1);
-        std::string_view rest = authority.substr(close + 1);
-        if (!rest.empty()) {
-            if (rest[0] != ':') return false;
-            port = rest.substr(1);
-        }
-        std::string inside(name.substr(1, name.size() - 2));
-        in6_addr v6{};
-        if (inet_pton(AF_INET6, inside.c_str(), &v6) != 1) return false;
+    std::optional<authority_parts> parts = split_authority(authority);
+    if (!parts) return false;
+    std::string_view name = parts->host;
+    if (name.empty()) return false;
+    if (name[0] == '[') {
+        if (read_browser_host(name).kind != host_kind::address) return false;
     } else {
-        size_t colon = authority.find(':');
-        if (colon != npos) {
-            name = authority.substr(0, colon);
-            port = authority.substr(colon + 1);
-        }
-        if (name.empty()) return false;
         for (char c : name)
             if (!is_letter(c) && !is_digit(c) && c != '.' && c != '-' && c != '_') return false;
     }
     host.clear();
     for (char c : name) host += lower(c);
     out += host;
-    if (!port.empty()) {
-        int number = decimal_int(port);
-        if (number < 1 || number > 65535) return false;
+    if (!parts->port.empty()) {
+        int number = read_port(parts->port);
+        if (number < 0) return false;
         out += ':';
         out += std::to_string(number);
     }

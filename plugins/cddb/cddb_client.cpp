@@ -11,6 +11,7 @@
 
 #include "cddb_parsers.h"
 #include "base/textmap.h"
+#include "net/browser_host.h"
 #include "util/outside_fetch.h"
 #include "util/outside_text.h"
 #include "util/text.h"
@@ -123,7 +124,7 @@ bool cddb_client::run_request(const cddb_site& site, bool listed_site, const std
                               std::string& reply, std::string_view& body) {
     refusal.clear();
     if (listed_site && site.port != 80 && !is_allowed_outside_host(site.host, site.port, allowed_hosts)) {
-        refusal = "site " + printable_text(site.host) + ":" + std::to_string(site.port) +
+        refusal = "site " + printable_text(authority_text(site.host, site.port)) +
                   " refusé : un site que nomme le serveur maître n'est interrogé que sur le port 80 ; " +
                   allow_outside_host_advice(site.host, site.port);
         return false;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include "base/datetime.h"
 #include "base/decimal.h"
+#include "base/ipaddress.h"
 #include "base/textmap.h"
 
 namespace qs {
@@ -56,6 +60,52 @@ TEST(SortedTextList, KeepsNamesThatDifferOnlyByCase) {
     EXPECT_EQ(order[2], "b.mp3");
     EXPECT_EQ(order[3], "C.mp3");
     EXPECT_EQ(to_lower_ascii("ÉtÉ ABC"), "ÉtÉ abc");  // UTF-8 bytes untouched
+}
+
+// One address type for peers, interfaces and hosts: read from a socket
+// address as it stands, printed, tested for loopback; an IPv4 address inside
+// IPv6 is IPv4 only once unmapped.
+TEST(IpAddress, ReadsPrintsAndTellsLoopback) {
+    struct row {
+        const char* written;
+        bool loopback;
+        const char* unmapped;
+    };
+    const row rows[] = {
+        {"127.0.0.1", true, "127.0.0.1"},
+        {"127.255.0.9", true, "127.255.0.9"},
+        {"100.20.3.255", false, "100.20.3.255"},
+        {"0.0.0.0", false, "0.0.0.0"},
+        {"::1", true, "::1"},
+        {"::ffff:127.0.0.1", false, "127.0.0.1"},
+        {"::ffff:192.0.2.2", false, "192.0.2.2"},
+        {"::127.0.0.1", false, "::127.0.0.1"},
+        {"2001:db8::1", false, "2001:db8::1"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.written);
+        sockaddr_storage storage{};
+        if (inet_pton(AF_INET, r.written, &reinterpret_cast<sockaddr_in&>(storage).sin_addr) == 1) {
+            storage.ss_family = AF_INET;
+        } else {
+            ASSERT_EQ(inet_pton(AF_INET6, r.written, &reinterpret_cast<sockaddr_in6&>(storage).sin6_addr), 1);
+            storage.ss_family = AF_INET6;
+        }
+        std::optional<ipaddress> read = address_of(reinterpret_cast<const sockaddr*>(&storage));
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->text(), r.written);
+        EXPECT_EQ(read->is_loopback(), r.loopback);
+        EXPECT_EQ(read->unmapped().text(), r.unmapped);
+        EXPECT_EQ(read->unmapped() == *read, std::string(r.unmapped) == r.written);
+    }
+    sockaddr_in v4{};
+    v4.sin_family = AF_INET;
+    v4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(address_of(reinterpret_cast<const sockaddr*>(&v4)), (ipaddress{{127, 0, 0, 1}}));
+    sockaddr unix_address{};
+    unix_address.sa_family = AF_UNIX;
+    EXPECT_FALSE(address_of(&unix_address).has_value());
+    EXPECT_FALSE(address_of(nullptr).has_value());
 }
 
 }  // namespace

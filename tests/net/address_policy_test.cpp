@@ -6,7 +6,7 @@
 namespace qs {
 namespace {
 
-ip_address address(const std::string& text) {
+ipaddress address(const std::string& text) {
     browser_host read = read_browser_host(text);
     if (read.kind != host_kind::address) ADD_FAILURE() << "not an address: " << text;
     return read.address;

@@ -2,8 +2,6 @@
 // IPv4 address gives that address, and what a browser refuses is invalid.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-
 #include "net/browser_host.h"
 
 namespace qs {
@@ -12,14 +10,11 @@ namespace {
 // "name x", "ipv4 a.b.c.d", "ipv6 x", or "invalid".
 std::string reading(std::string_view host) {
     browser_host read = read_browser_host(host);
-    char text[INET6_ADDRSTRLEN] = {};
     switch (read.kind) {
     case host_kind::name:
         return "name " + read.name;
     case host_kind::address:
-        if (read.address.is_ipv4)
-            return std::string("ipv4 ") + inet_ntop(AF_INET, read.address.bytes.data() + 12, text, sizeof text);
-        return std::string("ipv6 ") + inet_ntop(AF_INET6, read.address.bytes.data(), text, sizeof text);
+        return (read.address.is_ipv6 ? "ipv6 " : "ipv4 ") + read.address.text();
     case host_kind::invalid:
         break;
     }
@@ -80,6 +75,50 @@ TEST(BrowserHost, ReadsEveryFormABrowserReads) {
         {"a\tb", "invalid"},
     };
     for (const auto& [host, expected] : rows) EXPECT_EQ(reading(host), expected) << "[" << host << "]";
+}
+
+// Every reader of a Host header, a Referer's authority or a setting cuts it
+// here: "host", "host port[p]" or "none".
+TEST(BrowserHost, SplitsAnAuthorityOneWay) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"pc.lan", "pc.lan"},
+        {"pc.lan:8080", "pc.lan port[8080]"},
+        {"pc.lan:", "pc.lan port[]"},
+        {":8080", " port[8080]"},
+        {"[::1]", "[::1]"},
+        {"[::1]:8080", "[::1] port[8080]"},
+        {"[::1]:", "[::1] port[]"},
+        {"::1", "::1"},  // bare IPv6: no port
+        {"fe80::1:8080", "fe80::1:8080"},
+        {"[::1", "none"},
+        {"[::1]8080", "none"},
+        {"[::1]/x", "none"},
+        {"", ""},
+    };
+    for (const auto& [authority, expected] : rows) {
+        std::optional<authority_parts> parts = split_authority(authority);
+        std::string cut = !parts ? "none"
+                                 : std::string(parts->host) +
+                                       (parts->has_port ? " port[" + std::string(parts->port) + "]" : "");
+        EXPECT_EQ(cut, expected) << "[" << authority << "]";
+    }
+    for (const auto& [text, port] : std::vector<std::pair<const char*, int>>{
+             {"80", 80}, {"080", 80}, {"65535", 65535}, {"", -1}, {"0", -1}, {"65536", -1}, {"+80", -1}, {"8o", -1}})
+        EXPECT_EQ(read_port(text), port) << "[" << text << "]";
+}
+
+TEST(BrowserHost, WritesAnAuthorityAndKnowsLoopbackInEveryForm) {
+    EXPECT_EQ(authority_text("::1", 8080), "[::1]:8080");
+    EXPECT_EQ(authority_text("fe80::1", 0), "[fe80::1]");
+    EXPECT_EQ(authority_text("[::1]", 0), "[::1]");
+    EXPECT_EQ(authority_text("192.0.2.2", 80), "192.0.2.2:80");
+    EXPECT_EQ(authority_text("pc.lan", 0), "pc.lan");
+    EXPECT_EQ(authority_text("", 80), ":80");
+    for (const char* host : {"127.0.0.1", "127.8.9.10", "127.1", "2130706433", "0x7f.1", "[::1]", "::1", "[0:0::1]"})
+        EXPECT_TRUE(is_loopback_address(host)) << host;
+    for (const char* host : {"localhost", "128.0.0.1", "126.255.255.255", "[::2]", "[::ffff:127.0.0.1]", "127.0.0.256",
+                             "127.0.0.1.evil.example", "[::1]:80", ""})
+        EXPECT_FALSE(is_loopback_address(host)) << host;
 }
 
 }  // namespace

@@ -115,6 +115,12 @@ TEST(OutsideHosts, AllowedByNameOrByNameAndPort) {
     EXPECT_FALSE(is_allowed_outside_host("127.0.0.1", 8080, allowed));
     EXPECT_FALSE(is_allowed_outside_host("localhost", 8000, allowed));
     EXPECT_FALSE(is_allowed_outside_host("other.example", 80, {}));
+    // IPv6: bare, any port; in brackets, with its port.
+    const std::vector<std::string> ipv6 = {"::1", "[FD00::5]:8080", "[fd00::6"};
+    EXPECT_TRUE(is_allowed_outside_host("::1", 9999, ipv6));
+    EXPECT_TRUE(is_allowed_outside_host("fd00::5", 8080, ipv6));
+    EXPECT_FALSE(is_allowed_outside_host("fd00::5", 8081, ipv6));
+    EXPECT_FALSE(is_allowed_outside_host("fd00::6", 80, ipv6)) << "an entry not closed names nothing";
 }
 
 }  // namespace

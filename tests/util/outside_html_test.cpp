@@ -146,8 +146,8 @@ TEST(OutsideHtml, OverlongTagIsDroppedAndTheTextGoesOn) {
 }
 
 // The forms in which a browser reads an IPv4 address a.b.c.d.
-std::vector<std::string> numeric_forms(const ip_address& address) {
-    const unsigned char* b = address.bytes.data() + 12;
+std::vector<std::string> numeric_forms(const ipaddress& address) {
+    const unsigned char* b = address.bytes;
     uint32_t value = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
     auto hex = [](uint32_t n) { std::ostringstream out; out << "0x" << std::hex << n; return out.str(); };
     auto oct = [](uint32_t n) { std::ostringstream out; out << '0' << std::oct << n; return out.str(); };
@@ -172,7 +172,7 @@ std::vector<std::string> numeric_forms(const ip_address& address) {
 TEST(OutsideHtml, OwnAddressesInEveryFormABrowserReadsAreDropped) {
     size_t checked = 0;
     for (const ip_network& network : own_networks()) {
-        if (!network.address.is_ipv4) continue;
+        if (network.address.is_ipv6) continue;
         for (const std::string& form : numeric_forms(network.address)) {
             std::string page = "<img src=\"http://" + form + ":8080/favedit/delete?id=0\"><a href=\"http://" + form +
                                "/quit\">q</a>";
