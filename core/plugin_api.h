@@ -66,6 +66,10 @@
 // keeps its shared state under its own lock. on_unload_plugin, then
 // end_plugin_threads, run once, on whichever thread lets go of the library
 // last: after every other call into it has returned, and before dlclose.
+// A plug-in's code, its copy of the core included, has no thread_local
+// object with a destructor: the C library would keep the library mapped past
+// its last dlclose while a thread that made one lives, and a reload would get
+// that old copy back, its state and code as they were.
 #include <cstdint>
 
 #define QS_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))

@@ -120,13 +120,21 @@ start_run_folder() {
 
 # use_run_tmp <kind>: the tests' temporary folder is the run's: the run
 # folder the caller (test.sh as root) gave in QS_RUN_FOLDER, else one of
-# this script's own (start_run_folder).
+# this script's own (start_run_folder). So are their home, whose XDG
+# folders follow it (a test that moves HOME moves them too), and their
+# runtime folder: the user's own settings (VLC's preferences, which the
+# program hands its VLC) never reach a test, and runs side by side never
+# write each other's (VLC's media library, Qt's dialog state).
 use_run_tmp() {
   if [ -z "${QS_RUN_FOLDER:-}" ]; then
     start_run_folder "$1"
     QS_RUN_FOLDER=$run_folder
   fi
   export QS_RUN_FOLDER TMPDIR=$QS_RUN_FOLDER/tmp
+  export HOME=$QS_RUN_FOLDER/home XDG_RUNTIME_DIR=$QS_RUN_FOLDER/runtime
+  unset XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME
+  mkdir -p "$HOME"
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
 }
 
 # as_service_user_in_run <tree> <kind> <script in the tree> [arguments]: as

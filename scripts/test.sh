@@ -14,14 +14,14 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 . "$here/scripts/lib.sh"
 
-# The few tests that only root can run (they give files to another user),
+# The tests that only root can run (they give files to another user),
 # which the service user's run skips: as root, from that run's plain build.
 run_root_only_tests() {
   local binary=$1/test-plain/tests/platform_tests scratch status=0
   scratch=$(mktemp -d)
   echo "== testing as root"
   (cd "$scratch" && GTEST_COLOR=no "$binary" \
-    --gtest_filter='TempDir.FolderOfAnotherUserIsNeverUsed:TrustedProgram.StickyFolderTrustsOnlyWhatThisUserOrRootOwns') ||
+    --gtest_filter='TempDir.FolderOfAnotherUserIsNeverUsed') ||
     status=1
   rm -rf "$scratch"
   return $status

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -160,21 +161,29 @@ std::string real_path(const std::string& path) {
     return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
 }
 
-// The resolved document root, kept per thread while content_root stays.
-const std::string& real_content_root() {
-    thread_local std::string root;
-    thread_local std::string resolved;
-    if (root != content_root || resolved.empty()) {
-        root = content_root;
-        resolved = real_path(content_root);
+// The resolved document root, kept while content_root stays: one per module
+// under a lock, not one per thread (see plugin_api.h on thread-locals), and
+// never destroyed, since a connection thread may serve a file while the
+// program ends.
+std::string real_content_root() {
+    struct resolved_root {
+        std::mutex lock;
+        std::string root;
+        std::string resolved;
+    };
+    static resolved_root& cache = *new resolved_root;
+    std::lock_guard hold(cache.lock);
+    if (cache.root != content_root || cache.resolved.empty()) {
+        cache.root = content_root;
+        cache.resolved = real_path(content_root);
     }
-    return resolved;
+    return cache.resolved;
 }
 
 // Whether the path, links followed, is the root or lies under it; the
 // segments of its resolved form below the root go to `segments`.
 bool is_inside_root(const std::string& path, std::vector<std::string>* segments = nullptr) {
-    const std::string& root = real_content_root();
+    const std::string root = real_content_root();
     std::string resolved = real_path(path);
     if (root.empty() || resolved.empty()) return false;
     if (resolved == root) return true;

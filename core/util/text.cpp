@@ -178,15 +178,17 @@ std::string write_http_date(datetime value) {
 std::string format_http_date(datetime value) {
     if (value >= 0) return write_http_date(value);
     // A busy server dates many answers within one second: each thread keeps
-    // the last second it wrote.
+    // the last second it wrote, in plain characters (see plugin_api.h on
+    // thread-locals).
     thread_local datetime cached_second = -1;
-    thread_local std::string cached_text;
+    thread_local char cached_text[32];
+    thread_local size_t cached_size = 0;
     const datetime now = now_utc();
     if (now / ms_per_second != cached_second) {
-        cached_text = write_http_date(now);
+        cached_size = write_http_date(now).copy(cached_text, sizeof cached_text);
         cached_second = now / ms_per_second;
     }
-    return cached_text;
+    return std::string(cached_text, cached_size);
 }
 
 namespace {

@@ -11,7 +11,8 @@
 #include <string>
 #include <thread>
 
-using namespace std::chrono_literals;
+#include "support/eventually.h"
+
 using qs::test::fake_http_server;
 using qs::test::fake_response;
 
@@ -90,16 +91,17 @@ TEST(FakeHttpServer, KeepsConnectionAliveForSeveralRequests) {
     EXPECT_NE(reply.find("HTTP/1.1 200", 10), std::string::npos);
 }
 
+// Only the stop can end the answer's delay.
 TEST(FakeHttpServer, StopEndsDelayedAnswersAndHangingClients) {
     auto server = std::make_unique<fake_http_server>();
-    server->on("/slow", fake_response(200, "late").after(60s));
+    server->on("/slow", fake_response(200, "late").after(qs::test::longer_than_any_test));
     int port = server->port();
-    std::thread client([port] { get(port, "/slow"); });
-    ASSERT_TRUE(server->wait_for_requests(1, 30s));
-    auto begin = std::chrono::steady_clock::now();
-    server.reset();  // must not wait for the minute of delay
+    std::string answer = "none yet";
+    std::thread client([port, &answer] { answer = get(port, "/slow"); });
+    ASSERT_TRUE(server->wait_for_requests(1, qs::test::wait_limit));
+    server.reset();
     client.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 30s);
+    EXPECT_EQ(answer.find("late"), std::string::npos) << answer;
 }
 
 // A test holds its ports: nothing answers there until a server of its own

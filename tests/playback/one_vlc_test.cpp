@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -21,9 +20,6 @@
 
 namespace qs::test {
 namespace {
-
-using namespace std::chrono_literals;
-using steady = std::chrono::steady_clock;
 
 size_t count_of(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -87,12 +83,12 @@ TEST(OneVlc, VlcThatNeverAnswersDoesNotDelayTheQuit) {
     ASSERT_TRUE(eventually([&program] { return program.child_processes().size() == 1; }));
     const pid_t vlc = program.child_processes()[0];
 
-    const auto asked = steady::now();
     EXPECT_TRUE(program.stop());
-    // Long before the start would have given up by itself (20 s).
-    EXPECT_LT(steady::now() - asked, 15s);
     view.join();
     EXPECT_FALSE(process_is_running(vlc));
+    // Cut short by the quit, not given up by itself (20 s), which says so.
+    const std::string log = temp_folder::read(program.folder.path("Quillstream.log"));
+    EXPECT_EQ(log.find("VLC ne répond pas sur son interface HTTP."), std::string::npos) << log;
 }
 
 // A program killed outright (SIGKILL, the out-of-memory killer) left its VLC

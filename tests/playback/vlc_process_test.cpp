@@ -219,13 +219,12 @@ TEST_F(vlc_process_start, StopCutsAHangingStartShort) {
     // Its process runs (the program may see it a moment after it started).
     const bool started = !wait_for_file("args.txt").empty() && eventually([] { return vlc_process_id() > 0; });
     int64_t pid = vlc_process_id();
-    const auto asked = std::chrono::steady_clock::now();
     close_vlc_starts();
     page.join();
     ASSERT_TRUE(started);
     ASSERT_GT(pid, 0);
-    // Long before the start's own limit (20 s) or VLC's answer (30 s).
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, 15s);
+    // Given up, not answered (30 s); and cut short: a start that reached its
+    // own limit (20 s) keeps its process for the next play.
     EXPECT_EQ(outcome, vlc_start_outcome::failed);
     EXPECT_EQ(vlc_process_id(), 0);
     EXPECT_NE(::kill(pid_t(pid), 0), 0) << "the process of the start that gave up is ended";

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -280,6 +281,32 @@ TEST_F(PluginHost, LibraryIsFreedOnlyAfterTheThreadsItsCoreStarted) {
     EXPECT_EQ(request_page("/threads").status, 200);  // leaves a thread running in the library
     qs::unload_plugins();                              // would unmap it under that thread
     EXPECT_EQ(events(), (strings{"threads unload", "threads end threads", "threads thread done"}));
+}
+
+// A thread that served a plug-in's page lives on (a client's connection kept
+// open): the unload frees the library all the same, and the next load maps
+// what the file holds then, not the copy loaded before.
+TEST_F(PluginHost, UnloadFreesTheLibraryWhileAThreadThatRanItLives) {
+    folder.add_plugin("alpha", "alpha");
+    qs::load_plugins(qs::builtin_pages());
+    std::promise<void> served, done;
+    std::thread connection([&] {
+        EXPECT_EQ(request_page("/alpha").status, 200);
+        served.set_value();
+        done.get_future().wait();
+    });
+    served.get_future().wait();
+    qs::unload_plugins();
+    const std::string library = std::filesystem::canonical(folder.dir.path("plugins/alpha/alpha.so")).string();
+    EXPECT_EQ(qs::test::temp_folder::read("/proc/self/maps").find(library), std::string::npos);
+
+    std::filesystem::remove(library);  // an update takes its place
+    folder.add_plugin("zeta", "alpha", "alpha.so");
+    qs::load_plugins(qs::builtin_pages());
+    EXPECT_EQ(request_page("/Zeta").body(), "page zeta /Zeta");
+    EXPECT_EQ(request_page("/alpha").status, 404);
+    done.set_value();
+    connection.join();
 }
 
 // Requests, content tags and re-dispatches through a plug-in's own core run

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/errors.h"
 #include "isolation_state.h"
 #include "support/loaded_library.h"
+#include "support/run_tool.h"
 #include "support/temp_folder.h"
 #include "util/log.h"
 
@@ -116,6 +119,25 @@ TEST(PluginIsolation, PluginLinesGoToTheProgramsLog) {
     EXPECT_NE(b_line, std::string::npos) << text;
     EXPECT_EQ(text.find("before"), std::string::npos);
     EXPECT_EQ(text.find("after"), std::string::npos);
+}
+
+// A thread-local with a destructor in a plug-in's code (its copy of the core
+// included) keeps the library mapped past its unload while a thread that made
+// one lives, and a reload then gets that old copy back: no staged plug-in
+// registers one.
+TEST(PluginIsolation, NoPluginLibraryRegistersThreadExitDestructors) {
+    int libraries = 0;
+    std::vector<std::string> registering;
+    for (const auto& file : std::filesystem::recursive_directory_iterator(std::string(QS_STAGE_DIR) + "/plugins")) {
+        if (file.path().extension() != ".so") continue;
+        ++libraries;
+        const std::string undefined = qs::test::run_for_output({"nm", "-D", "--undefined-only", file.path()});
+        ASSERT_FALSE(undefined.empty()) << "nm could not read " << file.path();
+        if (undefined.find("__cxa_thread_atexit") != std::string::npos)
+            registering.push_back(file.path().filename());
+    }
+    EXPECT_GT(libraries, 0);
+    EXPECT_EQ(registering, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -155,23 +155,18 @@ public:
         setenv("QS_HTTP_PORT", std::to_string(port).c_str(), 1);
         content_root = ".";
         clear_quit_request();
-        thread_ = std::thread([this] {
-            server_.run_server();
-            stopped_ = steady::now();
-        });
+        thread_ = std::thread([this] { server_.run_server(); });
         if (!eventually([this] { return accepts(); }))
             throw std::runtime_error("server did not start");
         // Start from no live connection: the probe's has ended.
         eventually([] { return live_client_count == 0; });
     }
     ~running_server() { stop(); }
-    // Requests a quit and waits for run_server; the time it took.
-    std::chrono::milliseconds stop() {
-        if (!thread_.joinable()) return 0ms;
-        auto asked = steady::now();
+    // Requests a quit and waits for run_server.
+    void stop() {
+        if (!thread_.joinable()) return;
         request_quit();
         thread_.join();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(stopped_ - asked);
     }
     // Waits for run_server to return by itself (after a /quit).
     void join() {
@@ -204,7 +199,6 @@ private:
     scoped_current_folder inside_{folder.path()};
     http_server server_;
     std::thread thread_;
-    steady::time_point stopped_;
 };
 
 // The error page the server writes, built here independently.

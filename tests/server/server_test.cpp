@@ -291,18 +291,17 @@ TEST_F(ServerTest, KeptAliveClientsKeepBeingServedWhileAThirtyFirstGets503) {
 // A refused client is dropped as soon as it is accepted: nothing of it is
 // read, it holds no thread, and it never gets the overload page.
 TEST_F(ServerTest, RefusedAddressIsDroppedBeforeAnythingIsReadOrCounted) {
-    // A server that read the request first would hold the stranger this long.
+    // A server that read the request first would hold the stranger this long,
+    // past the wait below.
     int saved = request_read_timeout_ms;
-    request_read_timeout_ms = 60000;
+    request_read_timeout_ms = int(longer_than_any_test.count());
     std::vector<std::unique_ptr<raw_client>> idle;
     for (int i = 0; i < 30; ++i) idle.push_back(std::make_unique<raw_client>(server.port));
     ASSERT_TRUE(eventually([] { return live_client_count == 30; }));
 
     raw_client stranger(server.port, "127.0.0.2");
-    auto connected = steady::now();
-    EXPECT_EQ(stranger.read_all(90s), "");  // not even a 503 page
-    EXPECT_TRUE(stranger.closed());
-    EXPECT_LT(steady::now() - connected, 30s) << "closed without waiting for a request";
+    EXPECT_EQ(stranger.read_all(wait_limit), "");  // not even a 503 page
+    EXPECT_TRUE(stranger.closed()) << "the server waits for a request";
     request_read_timeout_ms = saved;
     EXPECT_EQ(live_client_count, 30);
     EXPECT_TRUE(eventually([&] {
@@ -314,16 +313,16 @@ TEST_F(ServerTest, RefusedAddressIsDroppedBeforeAnythingIsReadOrCounted) {
 }
 
 // The stop gives live connections 5 s to end once it has ended them: a
-// server that left them to their (here long) time-outs waits all of that.
+// server that left them to their time-outs (here longer than any test runs)
+// would not stop.
 TEST_F(ServerTest, QuitEndsTheLoopPromptlyAndEndsLiveConnections) {
     int saved_read = request_read_timeout_ms, saved_keep_alive = keep_alive_timeout_ms;
-    request_read_timeout_ms = keep_alive_timeout_ms = 60000;
+    request_read_timeout_ms = keep_alive_timeout_ms = int(longer_than_any_test.count());
     raw_client idle(server.port);
     raw_client kept(server.port);
     kept.send("GET /missing HTTP/1.1\r\nHost: localhost\r\n\r\n");
     kept.read_response();
-    auto took = server.stop();
-    EXPECT_LT(took, wait_limit) << "the stop waited for connections it should have ended";
+    server.stop();
     EXPECT_EQ(live_client_count, 0);
     EXPECT_EQ(kept.read_all(), "");
     EXPECT_TRUE(kept.closed());
@@ -335,18 +334,16 @@ TEST_F(ServerTest, QuitEndsTheLoopPromptlyAndEndsLiveConnections) {
 
 TEST_F(ServerTest, QuitRequestGetsItsAnswerWhileTheServerStops) {
     int saved = request_read_timeout_ms;
-    request_read_timeout_ms = 60000;
+    request_read_timeout_ms = int(longer_than_any_test.count());
     raw_client idle(server.port);
     raw_client client(server.port);
-    auto asked = steady::now();
     client.send("GET /quit HTTP/1.1\r\nHost: localhost\r\nReferer: http://localhost/skin/home.tpl\r\n\r\n");
     EXPECT_EQ(mask_date(client.read_all()),
               "HTTP/1.1 200 OK\r\nDate: *\r\nServer: Quillstream/1.0 (Win32)\r\n" + own_frames +
                   "Connection: close\r\nContent-Type: text/html\r\n\r\nOK");
     client.close();
+    // The idle one was ended, not waited for: its time-out outlasts the test.
     server.join();
-    // Long before the idle one's time-out: it was ended, not waited for.
-    EXPECT_LT(steady::now() - asked, wait_limit);
     EXPECT_EQ(live_client_count, 0);
     EXPECT_EQ(idle.read_all(), "");
     EXPECT_TRUE(idle.closed());

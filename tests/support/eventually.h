@@ -12,6 +12,12 @@ namespace qs::test {
 // (a server's, a worker's) take it too.
 inline constexpr std::chrono::milliseconds wait_limit = std::chrono::seconds(30);
 
+// A limit of the code under test (a time-out, a site's delay) that no test
+// reaches: set where what the test is about must end a wait first, so that
+// no duration decides the outcome (a fault shows as the test run's own
+// time-out).
+inline constexpr std::chrono::milliseconds longer_than_any_test = std::chrono::hours(1);
+
 // A condition that is costly to check (one that runs a program) may be
 // checked less often.
 template <class Condition>

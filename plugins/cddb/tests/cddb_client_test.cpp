@@ -8,6 +8,7 @@
 
 #include "cddb_client.h"
 #include "support/cd_image.h"
+#include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "xmcd_text.h"
 
@@ -38,9 +39,7 @@ cddb_site site_of(const test::fake_http_server& server) {
     return site;
 }
 
-long long elapsed_ms(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
+constexpr int longer_than_any_test_ms = int(test::longer_than_any_test.count());
 
 TEST(CddbClient, SitesQueryAndReadSendTheExactRequestBytes) {
     test::temp_folder dir;
@@ -112,17 +111,14 @@ TEST(CddbClient, QueryRepliesSplitOverPacketsAreReadWhole) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         test::fake_http_server server;
-        // Held open: only the reply itself may end the reception, long
-        // before a wait for more data would give up.
+        // Held open: only the reply itself may end the reception.
         server.set_fallback(fake_response::raw_in_parts(r.parts, 40ms).then_hold());
         fixed_client client;
-        client.receive_timeout = 60000;
-        client.reply_time_limit = 120000;
+        client.receive_timeout = longer_than_any_test_ms;
+        client.reply_time_limit = longer_than_any_test_ms;
         cddb_match_list matches;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(client.query_disc(site_of(server), 0x1b02bf03, {{0, 2, 0}, {1, 0, 0}}, matches));
         EXPECT_EQ(matches.size(), r.matches);
-        EXPECT_LT(elapsed_ms(start), 30000);
     }
 }
 
@@ -132,12 +128,10 @@ TEST(CddbClient, SingleLineQueryRepliesEndWithoutTerminator) {
         test::fake_http_server server;
         server.set_fallback(fake_response::raw_bytes(http_reply(body)).then_hold());
         fixed_client client;
-        client.receive_timeout = 60000;
-        client.reply_time_limit = 120000;
+        client.receive_timeout = longer_than_any_test_ms;
+        client.reply_time_limit = longer_than_any_test_ms;
         cddb_match_list matches;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client.query_disc(site_of(server), 0x0a1b2c3d, {{0, 2, 0}, {1, 0, 0}}, matches), found) << body;
-        EXPECT_LT(elapsed_ms(start), 30000) << body;
     }
 }
 
@@ -162,10 +156,8 @@ TEST(CddbClient, ServersThatNeverFinishCannotHoldTheClient) {
         client.reply_time_limit = 600;
         client.reply_size_limit = 256 * 1024;
         cddb_site_list sites;
-        const auto start = std::chrono::steady_clock::now();
+        // Ended by its limits, where the server never ends.
         EXPECT_FALSE(client.request_cddb_sites(site_of(server), sites));
-        // Ended by its limits (0.6 s at most), where the server never ends.
-        EXPECT_LT(elapsed_ms(start), 30000);
     }
 }
 

@@ -16,8 +16,6 @@
 namespace qs::test {
 namespace {
 
-using namespace std::chrono_literals;
-
 class RelayPage : public ::testing::Test {
 protected:
     void start(bool allow_site) {
@@ -74,18 +72,17 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    // What arrives until the marker does (10 s at most).
+    // What arrives until the marker does (the wide wait bound at most).
     std::string read_until(const std::string& marker) {
         std::string received;
-        auto until = std::chrono::steady_clock::now() + 10s;
-        while (received.find(marker) == std::string::npos && std::chrono::steady_clock::now() < until) {
+        eventually([&] {
             pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
+            if (::poll(&p, 1, 100) <= 0) return false;
             char buffer[4096];
             ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            received.append(buffer, size_t(n));
-        }
+            if (n > 0) received.append(buffer, size_t(n));
+            return n <= 0 || received.find(marker) != std::string::npos;
+        });
         return received;
     }
     // Gone without a goodbye: the server's next writes fail.
@@ -100,24 +97,29 @@ private:
     int fd_ = -1;
 };
 
-// A box that goes away in the middle of a relayed page: the connection's
-// thread ends its request and the server goes on serving.
+// A box that goes away in the middle of a relayed page that never ends: the
+// connection's thread ends its request, lets go of the site, and the server
+// goes on serving.
 TEST_F(RelayPage, BoxLeavingMidBodyLeavesTheServerRunning) {
     start(true);
-    site.on("/long", fake_response(200, "first part ").then_after(300ms, std::string(4 << 20, 'x')));
+    site.on("/endless", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nfirst part ")
+                            .then_repeat(std::string(64 * 1024, 'x'), std::chrono::milliseconds(10)));
     raw_box box(program.port());
-    box.send("GET /proxy?" + site.url("/long") + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    box.send("GET /proxy?" + site.url("/endless") + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
     EXPECT_NE(box.read_until("first part").find("first part"), std::string::npos) << "the body streams as it arrives";
     box.reset();
 
-    EXPECT_TRUE(eventually([&] { return connections_to(site.port(), program.pid()) == 0; }, 15s));
+    EXPECT_TRUE(eventually([&] { return connections_to(site.port(), program.pid()) == 0; }))
+        << "the relay still reads the site";
     EXPECT_EQ(program.get("/about").status, 200);
-    EXPECT_EQ(program.get("/proxy?" + site.url("/long")).status, 200) << "a relay after it still works";
+    site.on("/page", fake_response(200, "<p>next page</p>"));
+    EXPECT_NE(program.get("/proxy?" + site.url("/page")).body.find("next page"), std::string::npos)
+        << "a relay after it still works";
 }
 
 // The box closes its connection while the site sends nothing: the program
-// lets go of the site within seconds, long before the site's silence would
-// end the transfer.
+// lets go of the site because the box has gone, not because the site's
+// silence ends the transfer (which the log would tell as the site's failure).
 TEST_F(RelayPage, BoxClosingWhileTheSiteIsSilentEndsTheTransfer) {
     start(true);
     site.on("/silent", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nfirst part")
@@ -128,7 +130,9 @@ TEST_F(RelayPage, BoxClosingWhileTheSiteIsSilentEndsTheTransfer) {
         EXPECT_NE(box.read_until("first part").find("first part"), std::string::npos);
         ASSERT_EQ(connections_to(site.port(), program.pid()), 1);
     }
-    EXPECT_TRUE(eventually([&] { return connections_to(site.port(), program.pid()) == 0; }, 15s));
+    EXPECT_TRUE(eventually([&] { return connections_to(site.port(), program.pid()) == 0; }));
+    const std::string log = temp_folder::read(program.folder.path("Quillstream.log"));
+    EXPECT_EQ(log.find("Page extérieure"), std::string::npos) << log;
     EXPECT_EQ(program.get("/about").status, 200);
 }
 

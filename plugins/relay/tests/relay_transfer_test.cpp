@@ -33,6 +33,15 @@ relay_limits quick_limits() {
     return limits;
 }
 
+// Limits no test reaches: only what the test is about can end its transfer.
+relay_limits lasting_limits() {
+    const long seconds = std::chrono::duration_cast<std::chrono::seconds>(test::longer_than_any_test).count();
+    relay_limits limits;
+    limits.low_speed_seconds = seconds;
+    limits.total_seconds = seconds;
+    return limits;
+}
+
 std::string relayed(const std::string& url, const std::vector<std::string>& allowed = test_host,
                     bool* whole = nullptr, outside_reason* reason = nullptr) {
     outmemory out;
@@ -118,20 +127,20 @@ TEST(RelayTransfer, AnswerThatIsNoTextWritesNothing) {
     }
 }
 
+// The short limits, not the site, end a stalled transfer (it would come
+// whole a minute on) and a trickle (it never ends).
 TEST(RelayTransfer, StalledOrSlowSiteOrUnknownHostEndsTheTransfer) {
     fake_http_server site;
     site.on("/slow", fake_response(200, "start").then_after(60s, " rest"));
-    auto begin = std::chrono::steady_clock::now();
     outside_reason reason = outside_reason::none;
     EXPECT_EQ(relayed(site.url("/slow"), test_host, nullptr, &reason), "start");
     EXPECT_EQ(reason, outside_reason::time_out);
-    bool whole = true;
     // A few bytes a second forever: below a kilobyte a second it ends.
     site.on("/trickle", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nstart")
                             .then_repeat(std::string(100, 'x'), 200ms));
-    EXPECT_EQ(relayed(site.url("/trickle"), test_host, &whole).substr(0, 5), "start");
-    EXPECT_FALSE(whole);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 30s);
+    reason = outside_reason::none;
+    EXPECT_EQ(relayed(site.url("/trickle"), test_host, nullptr, &reason).substr(0, 5), "start");
+    EXPECT_EQ(reason, outside_reason::time_out);
 
     // The name server may be slow on a loaded machine: its answer decides,
     // not the short limits above.
@@ -143,17 +152,16 @@ TEST(RelayTransfer, StalledOrSlowSiteOrUnknownHostEndsTheTransfer) {
     EXPECT_EQ(reason, outside_reason::unknown_name);
 }
 
-// A site fast enough never to stall still ends at the total time.
+// A site fast enough never to stall, and that never ends, still ends at the
+// total time.
 TEST(RelayTransfer, TransferEndsAfterItsTotalTime) {
     fake_http_server site;
     site.on("/endless", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n")
                             .then_repeat(std::string(4096, 'x'), 50ms));
-    relay_limits limits = quick_limits();
+    relay_limits limits = lasting_limits();
     limits.total_seconds = 2;
     outmemory out;
-    auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(relay_page(site.url("/endless"), out, test_host, limits).reason, outside_reason::time_out);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 20s);
     EXPECT_GT(out.text().size(), 4096u);
 }
 
@@ -165,18 +173,16 @@ TEST(RelayTransfer, BoxGoneMidBodyStopsTheTransferAndRethrows) {
         void do_write(const char*, size_t) override { throw estream("connection reset by peer"); }
     } box;
     fake_http_server site;
-    site.on("/long", fake_response(200, "first part").then_after(60s, std::string(100000, 'x')));
-    auto begin = std::chrono::steady_clock::now();
-    EXPECT_THROW(relay_page(site.url("/long"), box, test_host), estream);
-    // Long before the site sends the rest.
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 30s);
+    // The site holds the rest for ever: only the box's leaving ends this.
+    site.on("/long", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nfirst part")
+                         .then_hold());
+    EXPECT_THROW(relay_page(site.url("/long"), box, test_host, lasting_limits()), estream);
     EXPECT_EQ(site.request_count(), 1u);
     EXPECT_EQ(connections_to(site.port()), 0) << "the connection to the site is closed";
 }
 
 // The box gone while the site sends nothing: the transfer does not wait for
-// the site's silence to end it (30 s here), but notices the box within
-// about a second.
+// the site's silence to end it (never, here), but notices the box.
 TEST(RelayTransfer, BoxGoneWhileTheSiteIsSilentEndsTheTransfer) {
     struct leaving_box : outstream {
         std::atomic<bool> gone{false};
@@ -186,17 +192,13 @@ TEST(RelayTransfer, BoxGoneWhileTheSiteIsSilentEndsTheTransfer) {
     } box;
     fake_http_server site;
     site.on("/silent", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nfirst").then_hold());
-    relay_limits limits;
-    limits.low_speed_seconds = 30;
     std::function<bool()> box_gone = [&box] { return bool(box.gone); };
-    auto begin = std::chrono::steady_clock::now();
     std::thread leave([&] {
-        site.wait_for_requests(1, 10s);
+        site.wait_for_requests(1, test::wait_limit);
         box.gone = true;
     });
-    EXPECT_THROW(relay_page(site.url("/silent"), box, test_host, limits, box_gone), estream);
+    EXPECT_THROW(relay_page(site.url("/silent"), box, test_host, lasting_limits(), box_gone), estream);
     leave.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 20s);
     EXPECT_EQ(connections_to(site.port()), 0) << "the connection to the site is closed";
 }
 
@@ -220,15 +222,13 @@ TEST(RelayTransfer, TextReachesTheBoxWhileTheSiteStillHoldsTheRest) {
     fake_http_server site;
     site.on("/held", fake_response::raw_bytes("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<p>first part")
                          .then_hold());
-    relay_limits limits;
-    limits.low_speed_seconds = 60;
     std::function<bool()> box_gone = [&box] { return bool(box.gone); };
     bool arrived = false;
     std::thread watch([&] {
         arrived = test::eventually([&] { return box.shows("first part"); });
         box.gone = true;  // ends the transfer
     });
-    EXPECT_THROW(relay_page(site.url("/held"), box, test_host, limits, box_gone), estream);
+    EXPECT_THROW(relay_page(site.url("/held"), box, test_host, lasting_limits(), box_gone), estream);
     watch.join();
     EXPECT_TRUE(arrived) << "the text the site sent stayed in the relay";
 }
