@@ -53,13 +53,16 @@ TEST_F(SiteFailures, EachPageSaysWhichSiteFailedAndWhy) {
         std::string extra_host;  // let in besides the site
         std::string said;
         bool relay = true;
+        // Also right: what a slow name server makes of an unknown name.
+        std::string or_said = "";
     };
     const failure_case cases[] = {
         {"http://127.0.0.1:" + closed.text(), "127.0.0.1:" + closed.text(),
          "Le site 127.0.0.1:" + closed.text() + " ne répond pas."},
         // As with no network at all.
         {"http://nowhere.invalid", "nowhere.invalid",
-         "Le site nowhere.invalid est introuvable : son nom est inconnu"},
+         "Le site nowhere.invalid est introuvable : son nom est inconnu", true,
+         "Le site nowhere.invalid n'a pas répondu à temps"},
         {"http://127.0.0.1:" + closed.text(), "",
          "Le site 127.0.0.1:" + closed.text() + " mène à une adresse de ce PC ou du réseau local"},
         {site.url("/404"), "", "Le site " + site_name + " a répondu par une erreur (HTTP 404)."},
@@ -71,6 +74,10 @@ TEST_F(SiteFailures, EachPageSaysWhichSiteFailedAndWhy) {
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.said);
+        auto says_why = [&c](const std::string& text) {
+            return text.find(c.said) != std::string::npos ||
+                   (!c.or_said.empty() && text.find(c.or_said) != std::string::npos);
+        };
         point_services_at(c.base, c.extra_host);
         std::vector<std::string> pages = {"/meteo?dpt=38", "/guidetele", "/lyrics?artist=Brel&song=Amsterdam"};
         if (c.relay) pages.push_back("/proxy?" + c.base + "/page.html");
@@ -83,7 +90,7 @@ TEST_F(SiteFailures, EachPageSaysWhichSiteFailedAndWhy) {
             SCOPED_TRACE(pages[i]);
             http_answer answer = answers[i].get();
             EXPECT_EQ(answer.status, 200);
-            EXPECT_NE(answer.body.find(c.said), std::string::npos) << answer.body;
+            EXPECT_TRUE(says_why(answer.body)) << answer.body;
             EXPECT_NE(answer.body.find("href=\"/skin/home.tpl\""), std::string::npos) << "no way home";
             for (const char* sent : {"Introuvable ici", "Panne du site", "garbage", "GIF89a"})
                 EXPECT_EQ(answer.body.find(sent), std::string::npos) << "the site's bytes are shown";
@@ -94,7 +101,7 @@ TEST_F(SiteFailures, EachPageSaysWhichSiteFailedAndWhy) {
              at = lines.find("Page extérieure [" + c.base, at + 1)) {
             ++count;
             const std::string line = lines.substr(at, lines.find('\n', at) - at);
-            EXPECT_NE(line.find(c.said), std::string::npos) << line;
+            EXPECT_TRUE(says_why(line)) << line;
         }
         EXPECT_EQ(count, pages.size()) << lines;
     }
