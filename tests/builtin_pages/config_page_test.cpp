@@ -436,22 +436,30 @@ std::string outside_address() {
     return found;
 }
 
-TEST_F(config_page, a_peer_outside_this_pc_gets_the_message_page_even_as_localhost) {
-    std::string address = outside_address();
+// The server starts letting in an address of this PC outside the loopback
+// network, as a box's network would be.
+class config_page_with_a_lan_peer : public config_page {
+protected:
+    std::string settings_at_start() override {
+        address = outside_address();
+        return "<Quillstream><Security><AuthIP>127.</AuthIP><AuthIP>" + address +
+               "</AuthIP></Security></Quillstream>";
+    }
+    std::string address;
+};
+
+TEST_F(config_page_with_a_lan_peer, gets_the_message_page_even_as_localhost) {
     if (address.empty()) GTEST_SKIP() << "no address outside the loopback network";
-    // Let that address in (read by the first request of the process).
-    std::string settings = temp_folder::read(folder().path(settings_file));
-    std::ofstream(folder().path(settings_file))
-        << "<Quillstream><Security><AuthIP>127.</AuthIP><AuthIP>" << address << "</AuthIP></Security></Quillstream>";
-    set("VLC", "SmartPlaylists", "0");
     std::string token = page_token();
 
     raw_client client(server->port, address.c_str());
-    client.send("GET /config?token=" + token + "&QS_VLC_Path=/tmp/evil HTTP/1.0\r\nHost: localhost\r\n\r\n");
+    client.send("GET /config?token=" + token + "&QS_VLC_WindowName=evil HTTP/1.0\r\nHost: localhost\r\n\r\n");
     std::string text = client.read_all();
+    // The addresses let in are read once a process: a run of every test in
+    // one process read them before this one.
     if (text.empty()) GTEST_SKIP() << "the allowed addresses were read before this test";
     EXPECT_NE(text.find("Pour configurer Quillstream, allez sur votre PC"), std::string::npos) << text;
-    EXPECT_EQ(setting("VLC", "Path"), "<unset>");
+    EXPECT_EQ(setting("VLC", "WindowName"), "<unset>");
 }
 
 TEST_F(config_page, settings_html_uses_the_digital_track_with_optical_output) {

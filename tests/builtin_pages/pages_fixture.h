@@ -30,7 +30,7 @@ class pages_fixture : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("QS_VLC_HTTP_PORT", std::to_string(vlc.port()).c_str(), 1);
-        server = std::make_unique<running_server>();
+        server = std::make_unique<running_server>(settings_at_start());
         fs::copy(fs::path(QS_SOURCE_DIR) / "skins", folder().path("skins"), fs::copy_options::recursive);
         setenv("TMPDIR", folder().make_dir("tmp").c_str(), 1);
         rc = std::make_unique<fake_rc_socket>(vlc_rc_socket_path());
@@ -46,6 +46,9 @@ protected:
         rc.reset();
         unsetenv("TMPDIR");
     }
+
+    // The settings file the server starts with ("": none).
+    virtual std::string settings_at_start() { return ""; }
 
     temp_folder& folder() { return server->folder; }
 

@@ -21,6 +21,7 @@
 #include "support/eventually.h"
 #include "support/fake_http_server.h"
 #include "support/temp_folder.h"
+#include "util/settings.h"
 
 namespace qs::test {
 
@@ -150,7 +151,10 @@ private:
 // for it and stopped (quit requested, run_server waited for) at the end.
 class running_server {
 public:
-    running_server() {
+    // settings_at_start, when given, is the settings file the server starts
+    // with: what the process reads once (Security/AuthIP) is read from it.
+    explicit running_server(const std::string& settings_at_start = "") {
+        if (!settings_at_start.empty()) folder.write(settings_file, settings_at_start);
         port = reserved_.number();
         setenv("QS_HTTP_PORT", std::to_string(port).c_str(), 1);
         content_root = ".";
