@@ -14,6 +14,12 @@ namespace {
 
 class tools_commands : public pages_fixture {
 protected:
+    // As a program just started, whatever an earlier test of this process
+    // left: the tests judge the mode the commands leave.
+    void SetUp() override {
+        pages_fixture::SetUp();
+        set_page_mode(page_list);
+    }
     void TearDown() override {
         set_page_mode(page_list);
         pages_fixture::TearDown();
