@@ -62,10 +62,6 @@ own_addresses& addresses() {
     return cache;
 }
 
-bool ends_with(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 qs_server_names_slot& names_slot() { return QS_PROGRAM_SLOT(qs_process_server_names_slot); }
 
 bool is_extra_server_name(const std::string& name) {
@@ -97,7 +93,7 @@ bool names_this_machine(std::string_view host) {
     if (read.kind == host_kind::address) return read.address.is_loopback() || addresses().contains(read.address);
     if (read.kind != host_kind::name) return false;
     const std::string& name = read.name;
-    if (name == "localhost" || ends_with(name, ".localhost")) return true;
+    if (name == "localhost" || name.ends_with(".localhost")) return true;
     const std::string& own = own_name();
     if (!own.empty() && (name == own || name == own + ".local")) return true;
     return is_extra_server_name(name);
