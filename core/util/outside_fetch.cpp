@@ -74,11 +74,6 @@ std::vector<std::string> outside_hosts_allowed() {
     return hosts;
 }
 
-bool may_connect_outside(const std::string& host, int port, const sockaddr* address,
-                         const std::vector<std::string>& allowed_hosts) {
-    return outside_refusal(host, port, address, allowed_hosts).empty();
-}
-
 std::string outside_refusal(const std::string& host, int port, const sockaddr* address,
                             const std::vector<std::string>& allowed_hosts) {
     if (is_allowed_outside_host(host, port, allowed_hosts)) return "";

@@ -23,16 +23,14 @@ std::vector<std::string> outside_hosts_allowed();
 // with a port or without one (any port), an IPv6 address in brackets or bare.
 bool is_allowed_outside_host(const std::string& host, int port, const std::vector<std::string>& allowed_hosts);
 
-// Whether a connection to `address`, for the host and port an address names,
-// may be opened: an allowed host anywhere, any other only outside.
-bool may_connect_outside(const std::string& host, int port, const sockaddr* address,
-                         const std::vector<std::string>& allowed_hosts);
 // The line that lets a host through, as the log offers it: "pour
 // l'autoriser, ajoutez <RelayHost>host:port</RelayHost> à la section Security
 // de Quillstream.xml" (an IPv6 address without its port: an entry cannot
 // give one).
 std::string allow_outside_host_advice(const std::string& host, int port);
-// Why not, for the log: the address, the host, the reason and the setting
+// Why a connection to `address`, for the host and port an address names, may
+// not be opened (an allowed host may be reached anywhere, any other only
+// outside), for the log: the address, the host, the reason and the setting
 // that would let it through; "" when it may be opened.
 std::string outside_refusal(const std::string& host, int port, const sockaddr* address,
                             const std::vector<std::string>& allowed_hosts);
