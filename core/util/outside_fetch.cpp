@@ -86,7 +86,7 @@ std::string outside_refusal(const std::string& host, int port, const sockaddr* a
 }
 
 std::string allow_outside_host_advice(const std::string& host, int port) {
-    // An entry holding more than one colon is an IPv6 address without a port.
+    // A host holding a colon is an IPv6 address, offered bare: any port.
     const bool ipv6 = host.find(':') != std::string::npos;
     return "pour l'autoriser, ajoutez <RelayHost>" + printable_text(host) + (ipv6 ? "" : ":" + std::to_string(port)) +
            "</RelayHost> à la section Security de " + settings_file;

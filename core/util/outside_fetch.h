@@ -25,8 +25,8 @@ bool is_allowed_outside_host(const std::string& host, int port, const std::vecto
 
 // The line that lets a host through, as the log offers it: "pour
 // l'autoriser, ajoutez <RelayHost>host:port</RelayHost> à la section Security
-// de Quillstream.xml" (an IPv6 address without its port: an entry cannot
-// give one).
+// de Quillstream.xml" (an IPv6 address bare, which lets it through on any
+// port).
 std::string allow_outside_host_advice(const std::string& host, int port);
 // Why a connection to `address`, for the host and port an address names, may
 // not be opened (an allowed host may be reached anywhere, any other only
