@@ -180,9 +180,7 @@ bool fits(const vlc_option_rule& rule, const vlc_option& option, bool from_setti
     case form::video_filters:
         return is_picture_filters(value, from_settings);
     case form::deinterlace_mode:
-        for (std::string_view mode : deinterlace_modes)
-            if (mode == value) return true;
-        return false;
+        return is_one_of(value, deinterlace_modes);
     case form::picture_shape: {
         const size_t colon = value.find(':');
         return colon != std::string_view::npos && is_digits(value.substr(0, colon)) &&
