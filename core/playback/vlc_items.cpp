@@ -50,14 +50,11 @@ private:
     }
 
     void add_filters(std::string_view names) {
-        for (;;) {
-            const size_t colon = names.find(':');
-            const std::string_view name = names.substr(0, colon);
+        do {
+            const std::string_view name = take_filter_name(names);
             if (name == "canvas") has_canvas_ = true;
             else filters_.emplace_back(name);
-            if (colon == std::string_view::npos) return;
-            names.remove_prefix(colon + 1);
-        }
+        } while (!names.empty());
     }
 
     // Several filters go in quotes: VLC 3 ends an unquoted value of the

@@ -128,14 +128,6 @@ bool is_frame_rate(std::string_view text) {
            is_within(decimal_number(text.substr(0, slash)) / denominator, slowest_frame_rate, fastest_frame_rate);
 }
 
-// The first name of picture filters joined by ':', taken off them.
-std::string_view take_filter_name(std::string_view& names) {
-    const size_t colon = names.find(':');
-    const std::string_view name = names.substr(0, colon);
-    names.remove_prefix(colon == std::string_view::npos ? names.size() : colon + 1);
-    return name;
-}
-
 bool is_picture_filters(std::string_view text, bool from_settings) {
     if (text.ends_with(':')) return false;  // an empty name last
     do {
@@ -180,9 +172,7 @@ bool fits(const vlc_option_rule& rule, const vlc_option& option, bool from_setti
     case form::video_filters:
         return is_picture_filters(value, from_settings);
     case form::deinterlace_mode:
-        for (std::string_view mode : deinterlace_modes)
-            if (mode == value) return true;
-        return false;
+        return is_one_of(value, deinterlace_modes);
     case form::picture_shape: {
         const size_t colon = value.find(':');
         return colon != std::string_view::npos && is_digits(value.substr(0, colon)) &&
@@ -221,6 +211,13 @@ std::string_view form_hint(vlc_value_form f) {
 }
 
 }  // namespace
+
+std::string_view take_filter_name(std::string_view& names) {
+    const size_t colon = names.find(':');
+    const std::string_view name = names.substr(0, colon);
+    names.remove_prefix(colon == std::string_view::npos ? names.size() : colon + 1);
+    return name;
+}
 
 std::span<const vlc_option_rule> vlc_option_rules() { return rules; }
 

@@ -75,6 +75,10 @@ const vlc_option_rule* carried_vlc_option(const vlc_option& option, bool from_se
 // lines go nowhere and are never refused.
 std::string first_refused_settings_line(const settings_lines& lines);
 
+// The first name of picture filters joined by ':' (a sout-transcode-vfilter
+// value), taken off them.
+std::string_view take_filter_name(std::string_view& names);
+
 // The option every transcoded item gets, "sout=#transcode:std": the item
 // goes through the one transcode chain to the stream output.
 vlc_option transcode_to_stream_option();

@@ -56,7 +56,6 @@ bool read_vlc_status(vlc_status_values& values) {
     values.time = vlc_page_value(page, "time");
     values.artist = vlc_page_value(page, "artist");
     values.title = vlc_page_value(page, "title");
-    values.opened = vlc_page_value(page, "opened");
     values.unreadable = vlc_page_value(page, "unreadable");
     return true;
 }

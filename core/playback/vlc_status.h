@@ -19,11 +19,10 @@ std::string vlc_page_value(std::string_view page, std::string_view tag);
 
 // What status.html reports: what plays (VLC's name for it, its address as a
 // path or URI, the state's words), its length and time in seconds, a song's
-// own artist and title tags, "1" in opened once VLC has opened what plays
-// and read from it, and, when nothing plays, in unreadable the path or URI
-// of the item VLC stopped on without reading anything from it.
+// own artist and title tags, and, when nothing plays, in unreadable the path
+// or URI of the item VLC stopped on without reading anything from it.
 struct vlc_status_values {
-    std::string media, uri, state, length, time, artist, title, opened, unreadable;
+    std::string media, uri, state, length, time, artist, title, unreadable;
 };
 
 // Reads status.html once: false (outputs untouched) when it gave no text;
