@@ -15,8 +15,6 @@
 // changes nothing: the box gets a page in the skin's look that asks it to
 // confirm, whose link carries a token for the action (one more key press).
 // Power asks on its own page, and only a token moves it.
-#include <string>
-
 #include "pages/state_changes.h"
 #include "util/handlers.h"
 

@@ -125,7 +125,7 @@ void answer_request(http_request& request) {
     page_to_run page = route_request(request);
     // A file is the one answer that may end by returning: the request cycle
     // is the only caller, so nothing above expects the throw.
-    if (!page.plugin && page.handler == handle_file_request) return serve_file_request(request);
+    if (page.handler == handle_file_request) return serve_file_request(request);
     run_page(request, page);
     request.send_not_found();
 }

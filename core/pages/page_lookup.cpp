@@ -45,7 +45,6 @@ page_to_run find_page_to_run(const std::vector<std::string>& path_components, st
     plugin_entry entry;
     std::string key = plugin_key_of(raw_uri);
     if (!the_plugin_host.find_entry(key, entry)) return page;
-    page.handler = node.callback;
     page.kind = declared_kind(entry, raw_uri);
     page.plugin_key = std::move(key);
     page.plugin = std::move(entry);

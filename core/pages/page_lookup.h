@@ -22,7 +22,7 @@ enum class server_command { none, unload_plugins, reload_plugins, quit };
 
 struct page_to_run {
     server_command command = server_command::none;
-    request_handler handler = nullptr;  // a registered page (the plug-in host's callback for a plug-in)
+    request_handler handler = nullptr;  // a registered page
     // A plug-in's page: its key and a copy of its entry, which holds the
     // library until the page has run.
     std::string plugin_key;

@@ -49,8 +49,6 @@ private:
 
 }  // namespace
 
-void handle_plugin_request(http_request& request) { the_plugin_host.dispatch_plugin_request(request); }
-
 handler_node* lookup_path_handler(const std::string& path) {
     std::shared_lock lock(the_plugin_host.table_lock);
     return find_node_unlocked(path);
@@ -82,13 +80,6 @@ char* copy_to_new_buffer(const std::string& text) {
 }
 
 void release_buffer(char* buffer) { delete[] buffer; }
-
-void plugin_host::dispatch_plugin_request(http_request& request) {
-    std::string key = plugin_key_of(request.uri);
-    plugin_entry entry;  // a copy: holds the library until this call ends
-    if (!find_entry(key, entry)) request.send_not_found();
-    dispatch_plugin_request(request, key, entry);
-}
 
 void plugin_host::dispatch_plugin_request(http_request& request, const std::string& key, const plugin_entry& entry) {
     if (entry.handle_request) {

@@ -9,11 +9,6 @@
 
 namespace qs {
 
-class http_request;
-
-// The callback of the_plugin_host's handler node.
-void handle_plugin_request(http_request& request);
-
 // The node of path_handlers named exactly `path` (the latest registration),
 // else the_plugin_host when a plug-in has that key, else null. A node may be
 // freed by the next unload_plugins: use it at once.
@@ -23,7 +18,7 @@ handler_node* lookup_path_handler(const std::string& path);
 // that lookup_path_handler finds holds: searched in one step, and copied, so
 // that an unload meanwhile cannot free what it returns.
 struct deepest_node {
-    request_handler callback = nullptr;  // null: nothing found
+    request_handler callback = nullptr;  // a registered page's (null: none)
     page_kind kind = page_kind::plain;   // a registered page's
     bool is_plugin_host = false;         // a plug-in key: plugin_key_of says which
 };

@@ -278,7 +278,6 @@ void load_plugins(const page_table& pages) {
         entry.filenames = std::move(filenames);
         entry.content_types = std::move(content_types);
     }
-    the_plugin_host.callback = pages.plugin_requests;
     for (const builtin_page& page : pages.builtin)
         if (table.find(page.path) == table.end()) register_path_handler(page.path, page.handler, page.kind);
 }
@@ -302,7 +301,7 @@ void unload_plugins() {
 
 void reload_plugins() {
     unload_plugins();
-    static const page_table no_pages{nullptr, {}};
+    static const page_table no_pages{};
     const page_table* pages = loaded_pages;
     load_plugins(pages ? *pages : no_pages);
 }

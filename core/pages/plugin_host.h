@@ -49,9 +49,9 @@ struct plugin_entry {
 // Keys compare byte-wise: "/Zeta" comes before "/alpha".
 using plugin_table = std::map<std::string, plugin_entry>;
 
-// Begins with a handler_node (no next node, empty name; its callback, the
-// handler of requests for a plug-in key, is the one load_plugins is given)
-// so the path lookup can hand it out like a registered page.
+// Begins with a handler_node (no next node, empty name, no callback) so the
+// path lookup can hand it out like a registered page: the page behind it is
+// the plug-in the request's key names (pages/page_lookup.h).
 struct plugin_host : handler_node {
     plugin_host() = default;
     // Erases the entries without calling a plug-in or freeing a library.
@@ -69,15 +69,11 @@ struct plugin_host : handler_node {
     // Copies of the entries in key order; each keeps its library loaded.
     std::vector<std::pair<std::string, plugin_entry>> snapshot() const;
 
-    // In plugin_dispatch.cpp: sends the request to the plug-in of its raw
-    // URI's first segment (plugin_key_of).
-    void dispatch_plugin_request(http_request& request);
-    // Sends the request to that plug-in, found already (an entry copy of
-    // this table).
+    // In plugin_dispatch.cpp: sends the request to the plug-in of that key,
+    // found already (an entry copy of this table).
     void dispatch_plugin_request(http_request& request, const std::string& key, const plugin_entry& entry);
 
     // In plugin_queries.cpp:
-    bool has_plugin(const std::string& key) const;
     // A copy of the entry of that key (it holds the library); false when
     // there is none.
     bool find_entry(const std::string& key, plugin_entry& entry) const;
@@ -115,13 +111,10 @@ struct builtin_page {
     page_kind kind = page_kind::plain;
 };
 
-// What load_plugins is handed besides the plug-ins it finds: the handler of
-// requests whose path is a plug-in key (the callback of the_plugin_host's
-// node), and the built-in pages, each registered unless a plug-in key takes
-// its path. The program's own table (program/builtin_pages.h) lives as long
-// as the module.
+// What load_plugins is handed besides the plug-ins it finds: the built-in
+// pages, each registered unless a plug-in key takes its path. The program's
+// own table (program/builtin_pages.h) lives as long as the module.
 struct page_table {
-    request_handler plugin_requests;
     std::vector<builtin_page> builtin;
 };
 

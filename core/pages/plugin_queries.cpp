@@ -18,11 +18,6 @@ bool holds(const std::vector<std::string>& list, const std::string& item) {
 
 }  // namespace
 
-bool plugin_host::has_plugin(const std::string& key) const {
-    std::shared_lock lock(table_lock);
-    return plugins.count(key) != 0;
-}
-
 bool plugin_host::find_entry(const std::string& key, plugin_entry& entry) const {
     std::shared_lock lock(table_lock);
     auto it = plugins.find(key);

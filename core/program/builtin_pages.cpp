@@ -4,7 +4,6 @@
 #include "pages/config_page.h"
 #include "pages/control_page.h"
 #include "pages/extras_page.h"
-#include "pages/plugin_dispatch.h"
 #include "pages/play_page.h"
 #include "pages/skin_page.h"
 #include "pages/tools_page.h"
@@ -19,7 +18,7 @@ const page_table& builtin_pages() {
     // What each page is to the guard of the pages that change something.
     // The settings page saves only with the token of a page it rendered, to
     // the PC alone: no Referer is proof enough for it, and none is needed.
-    static const page_table pages = {handle_plugin_request, {
+    static const page_table pages = {{
         {"/", handle_file_request, plain},
         {"/about", handle_about_request, plain},
         {"/play", handle_play_request, changes},

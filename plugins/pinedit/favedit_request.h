@@ -1,7 +1,6 @@
 #pragma once
 // A request for /favedit: the command after "/favedit" runs, and the editor's
 // page of the current skin answers it.
-#include <string>
 #include <string_view>
 
 #include "util/handlers.h"

@@ -87,7 +87,8 @@ void serve_weather_page(http_request& request) {
     std::string uri = request.uri;
     const std::string form_token = take_token_fields(uri);
     std::string department = department_in_uri(uri);
-    if (department.empty()) department = read_setting(department_file, "Meteo", "Dpt", "");
+    const bool named = !department.empty();
+    if (!named) department = read_setting(department_file, "Meteo", "Dpt", "");
     bool shown = false;
     if (department != "config" && is_department(department)) {
         outside_page page = fetch_outside_page(service_base_url("WeatherUrl") + "/meteo/region.pl?dept=" +
@@ -102,11 +103,15 @@ void serve_weather_page(http_request& request) {
         if (page.ok()) {
             out.put(forecast);
             out.put("<hr noshade>");
-            if (take_page_token(form_token, department_form_scope))
-                write_setting(department_file, "Meteo", "Dpt", department);
-            else
-                write_log(log_info, "Météo du département %s montrée sans être retenue : la demande ne vient pas "
-                                    "du formulaire de la page", department.c_str());
+            // A department the request names is kept when the page's form
+            // sent it; the stored one, shown again, stays as it is.
+            if (named) {
+                if (take_page_token(form_token, department_form_scope))
+                    write_setting(department_file, "Meteo", "Dpt", department);
+                else
+                    write_log(log_info, "Météo du département %s montrée sans être retenue : la demande ne vient "
+                                        "pas du formulaire de la page", department.c_str());
+            }
             shown = true;
         } else {
             // Said above the form, which stays for another try; the stored

@@ -13,7 +13,6 @@
 #include "pages/change_guard.h"
 #include "pages/page_lookup.h"
 #include "pages/page_tokens.h"
-#include "pages/plugin_dispatch.h"
 #include "pages/plugin_host.h"
 #include "pages/state_changes.h"
 #include "server/http_request.h"
@@ -36,7 +35,7 @@ class PageKinds : public ::testing::Test {
 protected:
     void SetUp() override {
         using enum page_kind;
-        static const page_table pages = {handle_plugin_request, {
+        static const page_table pages = {{
             {"/", shown_page, plain},
             {"/play", shown_page, changes},
             {"/tools", shown_page, changes},

@@ -66,6 +66,8 @@ TEST_F(WeatherPage, DepartmentIsShownStoredAndShownAgain) {
     // Without a department, or with one but no '=', the stored one.
     EXPECT_NE(message(program.get("/meteo")).find(forecast), std::string::npos);
     EXPECT_NE(message(program.get("/meteo?38")).find(forecast), std::string::npos);
+    EXPECT_EQ(temp_folder::read(program.folder.path("Quillstream.log")).find("sans être retenue"), std::string::npos)
+        << "the stored department is not said to be refused";
     // The settings link: the form alone, nothing fetched, nothing changed.
     provider.clear_requests();
     EXPECT_EQ(message(program.get("/meteo?dpt=config")), form);
