@@ -123,11 +123,7 @@ bool is_from_this_pc(const http_request& request) {
 std::string shown_value(const std::string& section, const std::string& key) {
     if (!is_changed_in_file_only(section, key))
         return read_setting(settings_file, section, key, default_setting(section, key));
-    setting_element_list elements;
-    read_setting_elements(settings_file, section, key, elements);
-    std::vector<std::string> values;
-    for (const auto& element : elements)
-        if (element_has_text(*element)) values.push_back(element_text(*element));
+    const std::vector<std::string> values = read_setting_list(settings_file, section, key);
     return values.empty() ? default_setting(section, key) : join_texts(values, ", ");
 }
 

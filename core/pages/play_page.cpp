@@ -47,13 +47,8 @@ void show_album_cover(const std::string& folder) {
         put_skin_background(true, true);
         return;
     }
-    setting_element_list elements;
-    read_setting_elements(settings_file, "AudioMode", "CoverMask", elements);
-    std::vector<std::string> masks;
-    for (const auto& element : elements) {
-        std::string mask = to_lower_ascii(element_text(*element));
-        if (!mask.empty()) masks.push_back(mask);
-    }
+    std::vector<std::string> masks = read_setting_list(settings_file, "AudioMode", "CoverMask");
+    for (std::string& mask : masks) mask = to_lower_ascii(mask);
 
     dir_list listing;
     list_directory(listing, folder, false, true);

@@ -42,11 +42,7 @@ bool listed(const std::vector<std::string>& list, const std::string& path) {
 }  // namespace
 
 void add_configured_extensions(const std::string& element, std::vector<std::string>& list) {
-    setting_element_list elements;
-    read_setting_elements(settings_file, "Extensions", element, elements);
-    for (const auto& e : elements) {
-        std::string ext = element_text(*e);
-        if (ext.empty()) continue;
+    for (std::string ext : read_setting_list(settings_file, "Extensions", element)) {
         if (ext[0] != '.') ext.insert(ext.begin(), '.');
         list.push_back(to_lower_ascii(ext));
     }

@@ -17,11 +17,7 @@ constexpr const char* builtin_client_prefix = "127.0.0.1";
 // Security/AuthIP, read once for the life of the process.
 const std::vector<std::string>& allowed_client_prefixes() {
     static const std::vector<std::string> prefixes = [] {
-        std::vector<std::string> list;
-        setting_element_list elements;
-        read_setting_elements(settings_file, "Security", "AuthIP", elements);
-        for (const auto& element : elements)
-            if (element_has_text(*element)) list.push_back(element_text(*element));
+        std::vector<std::string> list = read_setting_list(settings_file, "Security", "AuthIP");
         if (list.empty()) list.push_back(builtin_client_prefix);
         return list;
     }();

@@ -67,12 +67,7 @@ void check_request_host(http_request& request) {
 }
 
 std::vector<std::string> read_extra_server_names() {
-    std::vector<std::string> names;
-    setting_element_list elements;
-    read_setting_elements(settings_file, "Security", server_name_key, elements);
-    for (const auto& element : elements)
-        if (element_has_text(*element)) names.push_back(element_text(*element));
-    return set_extra_server_names(names);
+    return set_extra_server_names(read_setting_list(settings_file, "Security", server_name_key));
 }
 
 std::string answered_names_line() {

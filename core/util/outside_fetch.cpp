@@ -66,12 +66,7 @@ curl_socket_t open_checked_socket(void* user_data, curlsocktype purpose, curl_so
 }  // namespace
 
 std::vector<std::string> outside_hosts_allowed() {
-    std::vector<std::string> hosts;
-    setting_element_list elements;
-    read_setting_elements(settings_file, "Security", "RelayHost", elements);
-    for (const auto& element : elements)
-        if (element_has_text(*element)) hosts.push_back(element_text(*element));
-    return hosts;
+    return read_setting_list(settings_file, "Security", "RelayHost");
 }
 
 std::string outside_refusal(const std::string& host, int port, const sockaddr* address,

@@ -253,6 +253,18 @@ void read_setting_elements(const std::string& file, const std::string& section,
             out.push_back(std::make_unique<TiXmlElement>(*e));
 }
 
+std::vector<std::string> read_setting_list(const std::string& file, const std::string& section,
+                                           const std::string& element) {
+    setting_element_list elements;
+    read_setting_elements(file, section, element, elements);
+    std::vector<std::string> texts;
+    for (const auto& e : elements) {
+        std::string text = element_text(*e);
+        if (!text.empty()) texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
 void read_setting_sections(const std::string& file, setting_element_list& out, xml_values values) {
     TiXmlDocument document;
     if (load(document, file, values) != settings_file_state::usable) return;

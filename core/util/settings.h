@@ -89,6 +89,12 @@ void read_setting_elements(const std::string& file, const std::string& section,
                            const std::string& element, setting_element_list& out,
                            xml_values values = xml_values::text);
 
+// The text of every element named `element` in every section named
+// `section`, in document order, the empty ones left out: a list setting
+// (Security/AuthIP, Extensions/Video and the like).
+std::vector<std::string> read_setting_list(const std::string& file, const std::string& section,
+                                           const std::string& element);
+
 // Appends a copy of every section (every element child of the root), in
 // document order; adds nothing when the file does not load or its root is not
 // "Quillstream".
